@@ -1,0 +1,50 @@
+# Shared helpers for the project's targets: warnings, sanitizers, test registration.
+
+set(GUARDLINE_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion
+    -Wnon-virtual-dtor -Woverloaded-virtual -Wno-missing-field-initializers)
+
+function(guardline_configure target)
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "INTERFACE_LIBRARY")
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE ${GUARDLINE_WARNINGS})
+  target_compile_definitions(${target} PRIVATE GUARDLINE_ASSETS_DIR="${GUARDLINE_ASSETS_DIR}")
+  if(GUARDLINE_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# guardline_library(NAME SOURCES ... LIBS ...): a static library whose headers are included
+# from the project root ("engine/scene/game_object.h").
+function(guardline_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  guardline_configure(${name})
+endfunction()
+
+# guardline_add_test(NAME SOURCES ... LIBS ... [TIMEOUT s] [LABELS ...]): one GoogleTest
+# executable registered with CTest as a single test with a timeout.
+find_package(GTest QUIET)
+function(guardline_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  guardline_configure(${name})
+  target_compile_definitions(${name} PRIVATE GUARDLINE_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+                             GUARDLINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()
+
+find_package(Threads REQUIRED)
