@@ -1,0 +1,490 @@
+// Reflection of component, data-asset and record types for content files and named bindings.
+//
+// Each type registers once (see RegisterEngineTypes and the layers' Register...Types functions):
+//
+//   class Bodyguard : public engine::Component {
+//   public:
+//       static void Reflect(engine::TypeBuilder<Bodyguard>& b) {
+//           b.Field("m_runSpeed", &Bodyguard::m_runSpeed).Binding("ResetLevel", &Bodyguard::ResetLevel);
+//       }
+//   };
+//   engine::TypeRegistry::Instance().RegisterComponent<Bodyguard>("Bodyguard");
+//
+// A field of any type with a FieldCodec can be read from JSON: numbers, bools, strings, enums
+// (by number or registered name), vectors, quaternions (Euler degrees [x,y,z] or [x,y,z,w]),
+// colours, rectangles, curves, std::vector of any of these, registered record types (a JSON
+// object), handles to objects and components of the same file ({"ref": id} or
+// {"ref": id, "path": "Child/Name"}), asset references (a resource path string) and event
+// bindings. The registry is process-wide metadata, filled before the first world runs.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/content/asset.h"
+#include "engine/math/color.h"
+#include "engine/math/curve.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/rect.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
+#include "engine/math/vector4.h"
+#include "engine/scene/handle.h"
+
+namespace engine
+{
+class Component;
+class GameObject;
+class Transform;
+class LoadContext;
+
+using Json = nlohmann::json;
+
+// Argument of a named binding call: none, bool (toggles), int, float, string (input fields).
+using BindingArg = std::variant<std::monostate, bool, int, float, std::string>;
+
+struct FieldInfo
+{
+    std::string name;
+    // Reads `value` into the field of `instance`; reports errors through the context.
+    std::function<bool(void* instance, const Json& value, LoadContext& ctx)> read;
+};
+
+struct BindingInfo
+{
+    std::string name;
+    std::function<void(void* instance, const BindingArg& arg)> invoke;
+};
+
+enum class TypeKind
+{
+    Component,
+    DataAsset,
+    Record
+};
+
+// What the registry knows of one type.
+struct TypeInfo
+{
+    std::string name;
+    std::type_index type = typeid(void);
+    TypeKind kind = TypeKind::Component;
+    const TypeInfo* base = nullptr;
+    std::function<std::unique_ptr<Component>()> createComponent;
+    std::function<std::shared_ptr<DataAsset>()> createDataAsset;
+    // Converts a Component* or DataAsset* of this exact registered type to void* of T.
+    std::function<void*(void*)> fromBase;
+    std::vector<FieldInfo> fields;
+    std::vector<BindingInfo> bindings;
+
+    // Searches this type, then its registered bases.
+    const FieldInfo* FindField(std::string_view field) const;
+    const BindingInfo* FindBinding(std::string_view binding) const;
+    bool IsA(const TypeInfo& other) const;
+};
+
+template <class T>
+class TypeBuilder;
+
+class TypeRegistry
+{
+public:
+    static TypeRegistry& Instance();
+
+    // Registers a component type (default-constructible); calls T::Reflect(builder) if T has one.
+    template <class T>
+    TypeBuilder<T> RegisterComponent(std::string name);
+    // Registers a data-asset type (derived from DataAsset).
+    template <class T>
+    TypeBuilder<T> RegisterDataAsset(std::string name);
+    // Registers a plain record type read from a JSON object (entries of lists in data assets).
+    template <class T>
+    TypeBuilder<T> RegisterRecord(std::string name);
+    // Names of an enumeration's values, so content may write "DIFFICULTY_EASY" instead of 0.
+    template <class E>
+    void RegisterEnum(std::vector<std::pair<std::string, E>> names);
+
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(std::type_index type) const;
+    // The registered type of a live component (its most derived registered type).
+    const TypeInfo* FindFor(const Component& component) const;
+    // Calls the named binding on a component; false when the component's type offers none.
+    bool Invoke(Component& component, std::string_view binding, const BindingArg& arg = {}) const;
+    // Enumeration value of a registered name.
+    std::optional<long long> EnumValue(std::type_index enumType, std::string_view name) const;
+    // Reads the fields of a JSON object into a registered record or data asset; unknown fields
+    // are reported through the context and skipped.
+    bool ReadFields(const TypeInfo& info, void* instance, const Json& fields, LoadContext& ctx) const;
+
+    TypeInfo& Add(TypeInfo info);
+
+private:
+    std::vector<std::unique_ptr<TypeInfo>> m_types;
+    std::unordered_map<std::string, TypeInfo*> m_byName;
+    std::unordered_map<std::type_index, TypeInfo*> m_byType;
+    std::unordered_map<std::type_index, std::unordered_map<std::string, long long>> m_enums;
+};
+
+// Reports errors and resolves references while one content file is read. Implemented by the
+// content loader; codecs use only this interface.
+class LoadContext
+{
+public:
+    virtual ~LoadContext() = default;
+    // Reports a content error naming the file, the object being read and the field.
+    virtual void Error(std::string_view what) = 0;
+    // The object named by a reference value ({"ref": id[, "path": "A/B"]}), or nullptr (error
+    // reported when the id is unknown).
+    virtual GameObject* ResolveObject(const Json& reference) = 0;
+    // The component named by a reference to a component id, if the id names a component.
+    virtual Component* ResolveComponentId(const Json& reference) = 0;
+    // The field currently read (for messages).
+    std::string currentField;
+};
+
+// ---- Field codecs ----
+template <class T, class Enable = void>
+struct FieldCodec;  // static bool Read(const Json&, T& out, LoadContext&)
+
+namespace detail
+{
+bool ReadNumber(const Json& v, double& out, LoadContext& ctx);
+bool ReadFloats(const Json& v, float* out, int minCount, int maxCount, LoadContext& ctx, int* outCount);
+Component* FindComponentOfType(GameObject& object, const std::function<bool(Component*)>& match);
+GameObject* HandleTargetObject(const Json& v, LoadContext& ctx, Component** outComponent);
+std::shared_ptr<Asset> LoadAssetForField(std::type_index type, const std::string& path, LoadContext& ctx);
+
+template <class T>
+concept HasReflect = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+}  // namespace detail
+
+template <>
+struct FieldCodec<bool>
+{
+    static bool Read(const Json& v, bool& out, LoadContext& ctx);
+};
+template <>
+struct FieldCodec<std::string>
+{
+    static bool Read(const Json& v, std::string& out, LoadContext& ctx);
+};
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>>
+{
+    static bool Read(const Json& v, T& out, LoadContext& ctx)
+    {
+        double d = 0;
+        if (!detail::ReadNumber(v, d, ctx))
+            return false;
+        out = static_cast<T>(d);
+        return true;
+    }
+};
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>>
+{
+    static bool Read(const Json& v, E& out, LoadContext& ctx)
+    {
+        if (v.is_string())
+        {
+            auto value = TypeRegistry::Instance().EnumValue(typeid(E), v.get<std::string>());
+            if (!value)
+            {
+                ctx.Error("unknown enumeration name '" + v.get<std::string>() + "'");
+                return false;
+            }
+            out = static_cast<E>(*value);
+            return true;
+        }
+        double d = 0;
+        if (!detail::ReadNumber(v, d, ctx))
+            return false;
+        out = static_cast<E>(static_cast<long long>(d));
+        return true;
+    }
+};
+template <>
+struct FieldCodec<Vector2>
+{
+    static bool Read(const Json& v, Vector2& out, LoadContext& ctx);
+};
+template <>
+struct FieldCodec<Vector3>
+{
+    static bool Read(const Json& v, Vector3& out, LoadContext& ctx);
+};
+template <>
+struct FieldCodec<Vector4>
+{
+    static bool Read(const Json& v, Vector4& out, LoadContext& ctx);
+};
+template <>
+struct FieldCodec<Quaternion>
+{
+    static bool Read(const Json& v, Quaternion& out, LoadContext& ctx);
+};
+template <>
+struct FieldCodec<Color>
+{
+    static bool Read(const Json& v, Color& out, LoadContext& ctx);
+};
+template <>
+struct FieldCodec<Rect>
+{
+    static bool Read(const Json& v, Rect& out, LoadContext& ctx);
+};
+// A curve: {"keys": [[time, value, inTangent, outTangent], ...]} or [[time, value], ...] with
+// smooth tangents.
+template <>
+struct FieldCodec<Curve>
+{
+    static bool Read(const Json& v, Curve& out, LoadContext& ctx);
+};
+template <class T>
+struct FieldCodec<std::vector<T>>
+{
+    static bool Read(const Json& v, std::vector<T>& out, LoadContext& ctx)
+    {
+        if (!v.is_array())
+        {
+            ctx.Error("expected a list");
+            return false;
+        }
+        out.clear();
+        out.reserve(v.size());
+        bool ok = true;
+        for (const auto& element : v)
+        {
+            T item{};
+            if (FieldCodec<T>::Read(element, item, ctx))
+                out.push_back(std::move(item));
+            else
+                ok = false;
+        }
+        return ok;
+    }
+};
+// Handles to objects and components of the same file.
+template <class T>
+struct FieldCodec<Handle<T>>
+{
+    static bool Read(const Json& v, Handle<T>& out, LoadContext& ctx)
+    {
+        out.Reset();
+        if (v.is_null())
+            return true;
+        Component* direct = nullptr;
+        GameObject* object = detail::HandleTargetObject(v, ctx, &direct);
+        if constexpr (std::is_same_v<T, GameObject>)
+        {
+            out = Handle<T>(object);
+            return object != nullptr;
+        }
+        else
+        {
+            if (auto* typed = dynamic_cast<T*>(direct))
+            {
+                out = Handle<T>(typed);
+                return true;
+            }
+            if (!object)
+                return false;
+            Component* found = detail::FindComponentOfType(*object, [](Component* c) {
+                return dynamic_cast<T*>(c) != nullptr;
+            });
+            if (!found)
+            {
+                ctx.Error("the referenced object has no component of the field's type");
+                return false;
+            }
+            out = Handle<T>(dynamic_cast<T*>(found));
+            return true;
+        }
+    }
+};
+// Asset references: a resource path string (or null).
+template <class A>
+struct FieldCodec<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset, A>>>
+{
+    static bool Read(const Json& v, std::shared_ptr<A>& out, LoadContext& ctx)
+    {
+        out.reset();
+        if (v.is_null())
+            return true;
+        if (!v.is_string())
+        {
+            ctx.Error("expected an asset path");
+            return false;
+        }
+        auto asset = detail::LoadAssetForField(typeid(A), v.get<std::string>(), ctx);
+        out = std::dynamic_pointer_cast<A>(asset);
+        if (asset && !out)
+            ctx.Error("asset '" + v.get<std::string>() + "' is not of the field's type");
+        return out != nullptr;
+    }
+};
+// Registered record types (plain structs) read from a JSON object.
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_class_v<T> && detail::HasReflect<T> &&
+                                      !std::is_base_of_v<Component, T> && !std::is_base_of_v<Asset, T>>>
+{
+    static bool Read(const Json& v, T& out, LoadContext& ctx)
+    {
+        const TypeInfo* info = TypeRegistry::Instance().Find(typeid(T));
+        if (!info)
+        {
+            ctx.Error("record type is not registered");
+            return false;
+        }
+        if (!v.is_object())
+        {
+            ctx.Error("expected an object for record '" + info->name + "'");
+            return false;
+        }
+        return TypeRegistry::Instance().ReadFields(*info, &out, v, ctx);
+    }
+};
+
+// ---- Builder ----
+template <class T>
+class TypeBuilder
+{
+public:
+    explicit TypeBuilder(TypeInfo& info) : m_info(info) {}
+
+    // A serialised field read with its FieldCodec.
+    template <class M>
+    TypeBuilder& Field(std::string name, M T::*member)
+    {
+        m_info.fields.push_back({std::move(name), [member](void* instance, const Json& value, LoadContext& ctx) {
+                                     return FieldCodec<M>::Read(value, static_cast<T*>(instance)->*member, ctx);
+                                 }});
+        return *this;
+    }
+    // Inherit the fields and bindings of a registered base type (register the base first).
+    template <class B>
+    TypeBuilder& Base()
+    {
+        static_assert(std::is_base_of_v<B, T>);
+        m_info.base = TypeRegistry::Instance().Find(typeid(B));
+        return *this;
+    }
+    // Named operations callable from buttons, toggles, input fields and clip events.
+    TypeBuilder& Binding(std::string name, void (T::*fn)())
+    {
+        m_info.bindings.push_back({std::move(name), [fn](void* i, const BindingArg&) { (static_cast<T*>(i)->*fn)(); }});
+        return *this;
+    }
+    TypeBuilder& Binding(std::string name, void (T::*fn)(bool))
+    {
+        m_info.bindings.push_back({std::move(name), [fn](void* i, const BindingArg& a) {
+                                       const bool* b = std::get_if<bool>(&a);
+                                       (static_cast<T*>(i)->*fn)(b ? *b : false);
+                                   }});
+        return *this;
+    }
+    TypeBuilder& Binding(std::string name, void (T::*fn)(int))
+    {
+        m_info.bindings.push_back({std::move(name), [fn](void* i, const BindingArg& a) {
+                                       int v = 0;
+                                       if (auto* p = std::get_if<int>(&a)) v = *p;
+                                       else if (auto* f = std::get_if<float>(&a)) v = static_cast<int>(*f);
+                                       (static_cast<T*>(i)->*fn)(v);
+                                   }});
+        return *this;
+    }
+    TypeBuilder& Binding(std::string name, void (T::*fn)(float))
+    {
+        m_info.bindings.push_back({std::move(name), [fn](void* i, const BindingArg& a) {
+                                       float v = 0;
+                                       if (auto* p = std::get_if<float>(&a)) v = *p;
+                                       else if (auto* n = std::get_if<int>(&a)) v = static_cast<float>(*n);
+                                       (static_cast<T*>(i)->*fn)(v);
+                                   }});
+        return *this;
+    }
+    TypeBuilder& Binding(std::string name, void (T::*fn)(const std::string&))
+    {
+        m_info.bindings.push_back({std::move(name), [fn](void* i, const BindingArg& a) {
+                                       const std::string* s = std::get_if<std::string>(&a);
+                                       (static_cast<T*>(i)->*fn)(s ? *s : std::string());
+                                   }});
+        return *this;
+    }
+    TypeInfo& info() { return m_info; }
+
+private:
+    TypeInfo& m_info;
+};
+
+template <class T>
+TypeBuilder<T> TypeRegistry::RegisterComponent(std::string name)
+{
+    static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+    if (const TypeInfo* existing = Find(typeid(T)))
+        return TypeBuilder<T>(const_cast<TypeInfo&>(*existing));
+    TypeInfo info;
+    info.name = std::move(name);
+    info.type = typeid(T);
+    info.kind = TypeKind::Component;
+    info.createComponent = [] { return std::unique_ptr<Component>(new T()); };
+    info.fromBase = [](void* p) -> void* { return static_cast<T*>(static_cast<Component*>(p)); };
+    TypeBuilder<T> builder(Add(std::move(info)));
+    if constexpr (detail::HasReflect<T>)
+        T::Reflect(builder);
+    return builder;
+}
+
+template <class T>
+TypeBuilder<T> TypeRegistry::RegisterDataAsset(std::string name)
+{
+    static_assert(std::is_base_of_v<DataAsset, T>, "data assets derive from engine::DataAsset");
+    if (const TypeInfo* existing = Find(typeid(T)))
+        return TypeBuilder<T>(const_cast<TypeInfo&>(*existing));
+    TypeInfo info;
+    info.name = std::move(name);
+    info.type = typeid(T);
+    info.kind = TypeKind::DataAsset;
+    info.createDataAsset = [] { return std::shared_ptr<DataAsset>(std::make_shared<T>()); };
+    info.fromBase = [](void* p) -> void* { return static_cast<T*>(static_cast<DataAsset*>(p)); };
+    TypeBuilder<T> builder(Add(std::move(info)));
+    if constexpr (detail::HasReflect<T>)
+        T::Reflect(builder);
+    return builder;
+}
+
+template <class T>
+TypeBuilder<T> TypeRegistry::RegisterRecord(std::string name)
+{
+    if (const TypeInfo* existing = Find(typeid(T)))
+        return TypeBuilder<T>(const_cast<TypeInfo&>(*existing));
+    TypeInfo info;
+    info.name = std::move(name);
+    info.type = typeid(T);
+    info.kind = TypeKind::Record;
+    info.fromBase = [](void* p) -> void* { return p; };
+    TypeBuilder<T> builder(Add(std::move(info)));
+    if constexpr (detail::HasReflect<T>)
+        T::Reflect(builder);
+    return builder;
+}
+
+template <class E>
+void TypeRegistry::RegisterEnum(std::vector<std::pair<std::string, E>> names)
+{
+    auto& table = m_enums[typeid(E)];
+    for (auto& [n, v] : names)
+        table[n] = static_cast<long long>(v);
+}
+
+}  // namespace engine

@@ -1,0 +1,314 @@
+#include "engine/routines/routine.h"
+
+#include <algorithm>
+
+#include "engine/platform/log.h"
+#include "engine/routines/routine_scheduler.h"
+#include "engine/runtime/world.h"
+
+namespace engine
+{
+// ---- Routine ----
+
+Routine& Routine::operator=(Routine&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (m_handle)
+            m_handle.destroy();
+        m_handle = std::exchange(other.m_handle, {});
+    }
+    return *this;
+}
+
+Routine::~Routine()
+{
+    if (m_handle)
+        m_handle.destroy();
+}
+
+std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept
+{
+    promise_type& p = h.promise();
+    if (p.continuation)
+    {
+        // Back to the routine that awaited this one inline; it becomes the innermost frame.
+        if (p.root)
+            p.root->current = p.continuation;
+        return p.continuation;
+    }
+    if (p.root)
+        p.root->finished = true;
+    return std::noop_coroutine();
+}
+
+void Routine::promise_type::unhandled_exception() noexcept
+{
+    Log::Error("routine: an exception escaped a routine; the routine ends");
+    if (root)
+        root->finished = true;
+}
+
+bool Routine::SchedulerAwaiter::await_ready() const noexcept
+{
+    return false;
+}
+
+void Routine::SchedulerAwaiter::await_suspend(std::coroutine_handle<> h) noexcept
+{
+    RoutineState* state = promise->root;
+    if (!state)
+        return;
+    state->current = h;
+    RoutineWait wait = RoutineWait::NextFrame;
+    switch (kind)
+    {
+        case 1: wait = RoutineWait::GameTime; break;
+        case 2: wait = RoutineWait::RealTime; break;
+        case 3: wait = RoutineWait::Predicate; break;
+        default: break;
+    }
+    state->world->routines().Suspend(*state, wait, seconds, std::move(predicate));
+}
+
+std::coroutine_handle<> Routine::InlineAwaiter::await_suspend(std::coroutine_handle<> h) noexcept
+{
+    // The child frame stays owned by this awaiter (inside the parent's frame); it only learns
+    // where to continue and which chain it belongs to.
+    Routine::Handle frame = this->child.handle();
+    frame.promise().continuation = h;
+    frame.promise().root = parent->root;
+    if (parent->root)
+        parent->root->current = frame;
+    return frame;
+}
+
+void Routine::JoinAwaiter::await_suspend(std::coroutine_handle<> h) noexcept
+{
+    RoutineState* state = promise->root;
+    if (!state)
+        return;
+    state->current = h;
+    state->world->routines().Join(*state, other.id());
+}
+
+bool Coroutine::IsRunning() const
+{
+    World* w = World::Current();
+    return m_id != 0 && w && w->routines().IsRunning(m_id);
+}
+
+// ---- RoutineScheduler ----
+
+RoutineScheduler::RoutineScheduler(World& world) : m_world(world) {}
+
+RoutineScheduler::~RoutineScheduler()
+{
+    Clear();
+}
+
+Coroutine RoutineScheduler::Start(Component& owner, Routine routine)
+{
+    if (!routine.IsValid())
+        return {};
+    auto state = std::make_unique<RoutineState>();
+    state->id = m_nextId++;
+    state->owner = owner.GetObjectId();
+    state->ownerPtr = &owner;
+    state->world = &m_world;
+    state->top = routine.Release();
+    state->top.promise().root = state.get();
+    state->current = state->top;
+    RoutineState& s = *state;
+    uint64_t id = s.id;
+    m_states.emplace(id, std::move(state));
+    m_order.push_back(id);
+    m_byOwner[&owner].push_back(id);
+    Resume(s);
+    return Coroutine(id);
+}
+
+void RoutineScheduler::Resume(RoutineState& state)
+{
+    uint64_t id = state.id;
+    state.wait = RoutineWait::None;
+    state.running = true;
+    state.current.resume();
+    auto it = m_states.find(id);
+    if (it == m_states.end())
+        return;  // stopped from inside its own step
+    RoutineState& s = *it->second;
+    s.running = false;
+    if (s.finished)
+        Finish(s);
+}
+
+void RoutineScheduler::Finish(RoutineState& state)
+{
+    state.finished = true;
+    std::vector<uint64_t> joiners = std::move(state.joiners);
+    Destroy(state.id);
+    // Routines that waited for this one continue at once, in the order they started waiting.
+    for (uint64_t j : joiners)
+    {
+        auto it = m_states.find(j);
+        if (it != m_states.end() && it->second->wait == RoutineWait::Join && !it->second->running)
+            Resume(*it->second);
+    }
+}
+
+void RoutineScheduler::Destroy(uint64_t id)
+{
+    auto it = m_states.find(id);
+    if (it == m_states.end())
+        return;
+    std::unique_ptr<RoutineState> state = std::move(it->second);
+    m_states.erase(it);
+    auto owner = m_byOwner.find(state->ownerPtr);
+    if (owner != m_byOwner.end())
+    {
+        auto& ids = owner->second;
+        ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+        if (ids.empty())
+            m_byOwner.erase(owner);
+    }
+    std::vector<uint64_t> joiners = std::move(state->joiners);
+    if (state->running)
+    {
+        // Stopped from inside its own step: the frame is still executing, so it is destroyed
+        // once the step returns to the scheduler (the step ends at its next suspension).
+        state->top.promise().root = nullptr;
+        state->ownerPtr = nullptr;
+        m_detached.push_back(std::move(state));
+    }
+    else if (state->top)
+    {
+        state->top.destroy();
+    }
+    for (uint64_t j : joiners)
+    {
+        auto jt = m_states.find(j);
+        if (jt != m_states.end() && jt->second->wait == RoutineWait::Join)
+        {
+            jt->second->wait = RoutineWait::NextFrame;
+            jt->second->waitFrame = -1;
+        }
+    }
+}
+
+void RoutineScheduler::Stop(uint64_t id)
+{
+    Destroy(id);
+}
+
+void RoutineScheduler::StopAllOf(const Component& owner)
+{
+    auto it = m_byOwner.find(&owner);
+    if (it == m_byOwner.end())
+        return;
+    std::vector<uint64_t> ids = it->second;
+    for (uint64_t id : ids)
+        Destroy(id);
+}
+
+bool RoutineScheduler::IsRunning(uint64_t id) const
+{
+    return m_states.count(id) != 0;
+}
+
+void RoutineScheduler::Suspend(RoutineState& state, RoutineWait wait, double seconds, std::function<bool()> predicate)
+{
+    state.wait = wait;
+    state.waitFrame = m_world.clock().frameCount;
+    state.predicate = std::move(predicate);
+    if (wait == RoutineWait::GameTime)
+        state.resumeAt = m_world.clock().time + seconds;
+    else if (wait == RoutineWait::RealTime)
+        state.resumeAt = m_world.clock().unscaledTime + seconds;
+}
+
+void RoutineScheduler::Join(RoutineState& state, uint64_t other)
+{
+    auto it = m_states.find(other);
+    if (it == m_states.end())
+    {
+        Suspend(state, RoutineWait::NextFrame, 0, {});
+        state.waitFrame = -1;
+        return;
+    }
+    state.wait = RoutineWait::Join;
+    state.joined = other;
+    it->second->joiners.push_back(state.id);
+}
+
+void RoutineScheduler::RunPhase()
+{
+    const int frame = m_world.clock().frameCount;
+    // Tolerance for game-time comparisons: waits are accumulated in double precision, and a wait
+    // of exactly n frames' worth of time must not slip a frame through rounding.
+    constexpr double EPS = 1e-9;
+    std::vector<uint64_t> order;
+    order.swap(m_order);
+    // Compact the order list as we go; routines started during this phase append to m_order.
+    std::vector<uint64_t> keep;
+    keep.reserve(order.size());
+    for (uint64_t id : order)
+        if (m_states.count(id))
+            keep.push_back(id);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (uint64_t id : keep)
+        {
+            auto it = m_states.find(id);
+            if (it == m_states.end())
+                continue;
+            RoutineState& s = *it->second;
+            if (s.running || s.waitFrame >= frame)
+                continue;
+            bool due = false;
+            if (pass == 0)
+                due = s.wait == RoutineWait::NextFrame;
+            else if (s.wait == RoutineWait::GameTime)
+                due = m_world.clock().time + EPS >= s.resumeAt;
+            else if (s.wait == RoutineWait::RealTime)
+                due = m_world.clock().unscaledTime + EPS >= s.resumeAt;
+            else if (s.wait == RoutineWait::Predicate)
+                due = !s.predicate || s.predicate();
+            if (due)
+                Resume(s);
+        }
+    }
+    // Keep start order: survivors first, then routines started during the phase.
+    std::vector<uint64_t> merged;
+    merged.reserve(keep.size() + m_order.size());
+    for (uint64_t id : keep)
+        if (m_states.count(id))
+            merged.push_back(id);
+    for (uint64_t id : m_order)
+        if (m_states.count(id))
+            merged.push_back(id);
+    m_order.swap(merged);
+    FlushDetached();
+}
+
+void RoutineScheduler::FlushDetached()
+{
+    for (auto& state : m_detached)
+        if (state->top)
+            state->top.destroy();
+    m_detached.clear();
+}
+
+void RoutineScheduler::Clear()
+{
+    std::vector<uint64_t> ids;
+    ids.reserve(m_states.size());
+    for (auto& [id, s] : m_states)
+        ids.push_back(id);
+    for (uint64_t id : ids)
+        Destroy(id);
+    m_order.clear();
+    FlushDetached();
+}
+
+}  // namespace engine

@@ -1,0 +1,86 @@
+// The per-world scheduler behind routines (see routine.h). Internal to the engine.
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/routines/routine.h"
+#include "engine/scene/handle.h"
+
+namespace engine
+{
+class World;
+class Component;
+
+enum class RoutineWait
+{
+    None,
+    NextFrame,
+    GameTime,
+    RealTime,
+    Predicate,
+    Join
+};
+
+// Record of one started routine chain. The outermost frame owns the chain: nested routines
+// awaited inline live inside their parent's frame.
+struct RoutineState
+{
+    uint64_t id = 0;
+    ObjectId owner;
+    Component* ownerPtr = nullptr;
+    Routine::Handle top;              // outermost frame
+    std::coroutine_handle<> current;  // innermost suspended frame: what to resume
+    RoutineWait wait = RoutineWait::None;
+    double resumeAt = 0;
+    int waitFrame = 0;                // frame at which the wait began
+    std::function<bool()> predicate;
+    uint64_t joined = 0;              // routine awaited by a join
+    std::vector<uint64_t> joiners;    // routines waiting for this one to end
+    bool finished = false;
+    bool running = false;             // inside a resume right now
+    World* world = nullptr;
+};
+
+class RoutineScheduler
+{
+public:
+    explicit RoutineScheduler(World& world);
+    ~RoutineScheduler();
+
+    // Starts `routine` owned by `owner` and runs its first step.
+    Coroutine Start(Component& owner, Routine routine);
+    void Stop(uint64_t id);
+    // Stops every routine of a component (destruction, deactivation, StopAllRoutines).
+    void StopAllOf(const Component& owner);
+    bool IsRunning(uint64_t id) const;
+    // Phase 6: next-frame waiters, then elapsed waits.
+    void RunPhase();
+    size_t Count() const { return m_states.size(); }
+    // Stops everything (world teardown).
+    void Clear();
+
+    // Used by the awaiters.
+    void Suspend(RoutineState& state, RoutineWait wait, double seconds, std::function<bool()> predicate);
+    void Join(RoutineState& state, uint64_t other);
+    World& world() const { return m_world; }
+
+private:
+    void Resume(RoutineState& state);
+    void Finish(RoutineState& state);
+    void Destroy(uint64_t id);
+    void FlushDetached();
+    World& m_world;
+    std::vector<std::unique_ptr<RoutineState>> m_detached;  // stopped during their own step
+    uint64_t m_nextId = 1;
+    std::unordered_map<uint64_t, std::unique_ptr<RoutineState>> m_states;
+    std::vector<uint64_t> m_order;  // start order, for deterministic resumption
+    std::unordered_map<const Component*, std::vector<uint64_t>> m_byOwner;
+    std::vector<uint64_t> m_toDestroy;
+};
+
+}  // namespace engine

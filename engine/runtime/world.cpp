@@ -1,0 +1,624 @@
+#include "engine/runtime/world.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "engine/content/asset_database.h"
+#include "engine/content/scene_manager.h"
+#include "engine/platform/log.h"
+#include "engine/routines/routine_scheduler.h"
+#include "engine/scene/transform.h"
+
+namespace engine
+{
+namespace
+{
+World* s_current = nullptr;
+uint32_t s_nextSerial = 1;
+int64_t s_nextInstanceId = 1;
+
+std::string DefaultAssetsRoot()
+{
+#ifdef GUARDLINE_ASSETS_DIR
+    return GUARDLINE_ASSETS_DIR;
+#else
+    return "assets";
+#endif
+}
+}  // namespace
+
+World::World(WorldSettings settings) : m_settings(std::move(settings))
+{
+    m_serial = s_nextSerial++;
+    m_previousCurrent = s_current;
+    s_current = this;
+    if (m_settings.assetsPath.empty())
+        m_settings.assetsPath = DefaultAssetsRoot();
+    m_clock.fixedDeltaTime = m_settings.fixedDeltaTime;
+    m_clock.maximumDeltaTime = m_settings.maximumDeltaTime;
+    m_input.SetMaxTouches(m_settings.maxTouches);
+    m_input.SetScreenSize(m_settings.screenWidth, m_settings.screenHeight);
+    m_prefs = std::make_unique<PreferenceStore>(m_settings.dataPath);
+    m_routines = std::make_unique<RoutineScheduler>(*this);
+    m_assets = std::make_unique<AssetDatabase>(*this, m_settings.assetsPath);
+    m_scenes = std::make_unique<SceneManagerState>(*this);
+    m_persistentScene = m_scenes->CreateScene("DontDestroyOnLoad");
+}
+
+World::~World()
+{
+    MakeCurrent();
+    m_inTeardown = true;
+    // Roots first; each teardown takes its subtree (children first).
+    while (!m_objects.empty())
+    {
+        GameObject* root = m_objects.back().get();
+        while (root->transform().parent())
+            root = &root->transform().parent()->gameObject();
+        TearDown(root);
+    }
+    m_routines->Clear();
+    m_scenes.reset();
+    m_assets.reset();
+    // Systems go in reverse order of creation: later systems may use earlier ones.
+    while (!m_systems.empty())
+        m_systems.pop_back();
+    m_systemsByType.clear();
+    s_current = (m_previousCurrent && m_previousCurrent != this) ? m_previousCurrent : nullptr;
+}
+
+World* World::Current()
+{
+    return s_current;
+}
+
+void World::MakeCurrent()
+{
+    s_current = this;
+}
+
+// ---- Object table ----
+
+void World::RegisterObject(Object* object)
+{
+    uint32_t index;
+    if (!m_freeSlots.empty())
+    {
+        index = m_freeSlots.back();
+        m_freeSlots.pop_back();
+    }
+    else
+    {
+        index = static_cast<uint32_t>(m_slots.size());
+        m_slots.push_back({});
+    }
+    m_slots[index].object = object;
+    object->m_objectId = ObjectId{m_serial, index, m_slots[index].generation};
+    object->m_world = this;
+    object->m_instanceId = s_nextInstanceId++;
+}
+
+void World::ReleaseObject(Object* object)
+{
+    const ObjectId& id = object->m_objectId;
+    if (id.world == m_serial && id.index < m_slots.size() && m_slots[id.index].object == object)
+    {
+        m_slots[id.index].object = nullptr;
+        ++m_slots[id.index].generation;
+        m_freeSlots.push_back(id.index);
+    }
+    object->m_destroyed = true;
+    if (auto* c = dynamic_cast<Component*>(object))
+    {
+        if (c->m_updateIndex >= 0 && static_cast<size_t>(c->m_updateIndex) < m_components.size() &&
+            m_components[static_cast<size_t>(c->m_updateIndex)] == c)
+        {
+            m_components[static_cast<size_t>(c->m_updateIndex)] = nullptr;
+            ++m_deadComponents;
+        }
+        c->m_updateIndex = -1;
+        m_unstarted.erase(std::remove(m_unstarted.begin(), m_unstarted.end(), c), m_unstarted.end());
+    }
+}
+
+Object* World::Resolve(uint32_t index, uint32_t generation) const
+{
+    if (index >= m_slots.size())
+        return nullptr;
+    const Slot& slot = m_slots[index];
+    if (slot.generation != generation || !slot.object || slot.object->m_destroyed)
+        return nullptr;
+    return slot.object;
+}
+
+void World::RegisterComponent(Component* component)
+{
+    RegisterObject(component);
+    component->m_updateIndex = static_cast<int>(m_components.size());
+    m_components.push_back(component);
+}
+
+void World::NotifyActivated(Component* component)
+{
+    if (!component->m_started)
+        m_unstarted.push_back(component);
+}
+
+GameObject* World::CreateGameObject(std::string name)
+{
+    GameObject* go = CreateGameObjectInactive(std::move(name), m_scenes->ActiveHandle());
+    go->m_suspended = false;
+    go->m_activeInHierarchy = true;
+    go->m_everActive = true;
+    return go;
+}
+
+GameObject* World::CreateGameObjectInactive(std::string name, SceneHandle scene)
+{
+    std::unique_ptr<GameObject> owned(new GameObject());
+    GameObject* go = owned.get();
+    go->m_name = std::move(name);
+    RegisterObject(go);
+    go->m_ownerIndex = m_objects.size();
+    m_objects.push_back(std::move(owned));
+    go->m_scene = scene;
+    go->m_suspended = true;
+    go->m_activeInHierarchy = false;
+    auto transform = std::make_unique<Transform>();
+    go->m_transform = transform.get();
+    transform->m_awakened = true;
+    transform->m_started = true;
+    go->AttachComponent(std::move(transform), false);
+    return go;
+}
+
+void World::ActivateLoaded(const std::vector<GameObject*>& objects)
+{
+    for (GameObject* go : objects)
+        if (go && !go->IsDestroyed())
+            go->m_suspended = false;
+    // First decide who is active (a child may come before its parent in the file), then run
+    // the lifecycle per object in file order.
+    std::unordered_set<const GameObject*> loaded(objects.begin(), objects.end());
+    auto activeChain = [&loaded](const GameObject* go) {
+        for (const Transform* t = &go->transform(); t; t = t->parent())
+        {
+            const GameObject& g = t->gameObject();
+            if (!loaded.count(&g))
+                return g.m_activeInHierarchy;  // an existing parent decides for its subtree
+            if (!g.m_activeSelf)
+                return false;
+        }
+        return true;
+    };
+    std::vector<GameObject*> toActivate;
+    for (GameObject* go : objects)
+        if (go && !go->IsDestroyed() && activeChain(go))
+            toActivate.push_back(go);
+    for (GameObject* go : toActivate)
+        go->m_activeInHierarchy = true;
+    for (GameObject* go : toActivate)
+    {
+        if (go->IsDestroyed() || !go->m_activeInHierarchy)
+            continue;
+        go->m_everActive = true;
+        for (size_t i = 0; i < go->m_components.size(); ++i)
+        {
+            Component* c = go->m_components[i].get();
+            if (c->IsDestroyed() || !go->m_activeInHierarchy)
+                continue;
+            if (!c->m_awakened)
+            {
+                c->m_awakened = true;
+                c->Awake();
+            }
+            if (c->m_enabled && !c->m_enableDelivered && go->m_activeInHierarchy && !c->IsDestroyed())
+            {
+                c->m_enableDelivered = true;
+                c->OnEnable();
+                NotifyActivated(c);
+            }
+        }
+    }
+}
+
+void World::Destroy(Object* object, double delaySeconds)
+{
+    if (!object || object->m_destroyed)
+        return;
+    if (auto* t = dynamic_cast<Transform*>(object))
+        object = &t->gameObject();
+    object->m_destroyPending = true;
+    m_pendingDestroy.push_back({object->GetObjectId(), m_clock.time + std::max(0.0, delaySeconds)});
+}
+
+void World::DestroyImmediate(Object* object)
+{
+    if (!object || object->m_destroyed)
+        return;
+    if (auto* t = dynamic_cast<Transform*>(object))
+        object = &t->gameObject();
+    if (auto* go = dynamic_cast<GameObject*>(object))
+        TearDown(go);
+    else if (auto* c = dynamic_cast<Component*>(object))
+        DestroyComponentNow(c);
+}
+
+void World::DestroyComponentNow(Component* c)
+{
+    if (c->m_destroyed)
+        return;
+    c->m_destroyPending = true;
+    if (c->m_enableDelivered)
+    {
+        c->m_enableDelivered = false;
+        c->OnDisable();
+    }
+    if (c->m_awakened)
+        c->OnDestroy();
+    m_routines->StopAllOf(*c);
+    GameObject* go = c->m_gameObject;
+    ReleaseObject(c);
+    auto& list = go->m_components;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == c)
+        {
+            list.erase(it);
+            break;
+        }
+}
+
+void World::TearDown(GameObject* go)
+{
+    if (go->m_destroyed)
+        return;
+    go->m_destroyed = true;  // from here on handles read it as gone; re-entrant calls stop here
+    go->m_destroyPending = true;
+    // Children first.
+    std::vector<Transform*> children = go->transform().children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        TearDown(&(*it)->gameObject());
+    for (size_t i = 0; i < go->m_components.size(); ++i)
+    {
+        Component* c = go->m_components[i].get();
+        if (c->m_enableDelivered)
+        {
+            c->m_enableDelivered = false;
+            c->OnDisable();
+        }
+    }
+    for (size_t i = 0; i < go->m_components.size(); ++i)
+    {
+        Component* c = go->m_components[i].get();
+        if (c->m_awakened && !c->m_destroyed)
+            c->OnDestroy();
+        m_routines->StopAllOf(*c);
+    }
+    go->transform().DetachFromParent();
+    for (Transform* child : go->transform().m_children)
+        child->m_parent = nullptr;
+    go->transform().m_children.clear();
+    for (auto& c : go->m_components)
+    {
+        m_routines->StopAllOf(*c);
+        ReleaseObject(c.get());
+    }
+    // Free the slot of the object itself (m_destroyed is already set, so do it by hand).
+    const ObjectId& id = go->m_objectId;
+    if (id.index < m_slots.size() && m_slots[id.index].object == go)
+    {
+        m_slots[id.index].object = nullptr;
+        ++m_slots[id.index].generation;
+        m_freeSlots.push_back(id.index);
+    }
+    // Swap-remove from the owning list.
+    size_t index = go->m_ownerIndex;
+    std::unique_ptr<GameObject> owned = std::move(m_objects[index]);
+    if (index + 1 != m_objects.size())
+    {
+        m_objects[index] = std::move(m_objects.back());
+        m_objects[index]->m_ownerIndex = index;
+    }
+    m_objects.pop_back();
+    owned.reset();
+}
+
+void World::DontDestroyOnLoad(GameObject* object)
+{
+    if (!object || object->IsDestroyed())
+        return;
+    if (object->transform().parent())
+    {
+        Log::Warning("DontDestroyOnLoad only works for root objects ('" + object->name() + "')");
+        return;
+    }
+    SetSceneRecursive(object, m_persistentScene);
+}
+
+void World::SetSceneRecursive(GameObject* object, SceneHandle scene)
+{
+    object->m_scene = scene;
+    for (Transform* child : object->transform().children())
+        SetSceneRecursive(&child->gameObject(), scene);
+}
+
+GameObject* World::Find(std::string_view name) const
+{
+    std::string_view first = name;
+    std::string_view rest;
+    if (auto slash = name.find('/'); slash != std::string_view::npos)
+    {
+        first = name.substr(0, slash);
+        rest = name.substr(slash + 1);
+    }
+    for (Component* c : m_components)
+    {
+        auto* t = dynamic_cast<Transform*>(c);
+        if (!t || t->IsDestroyed())
+            continue;
+        GameObject& go = t->gameObject();
+        if (go.m_suspended || !go.activeInHierarchy())
+            continue;
+        if (rest.empty())
+        {
+            if (go.name() == name)
+                return &go;
+        }
+        else if (!t->parent() && go.name() == first)
+        {
+            if (Transform* found = t->Find(rest); found && found->gameObject().activeInHierarchy())
+                return &found->gameObject();
+        }
+    }
+    return nullptr;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const
+{
+    auto all = FindGameObjectsWithTag(tag);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const
+{
+    std::vector<GameObject*> out;
+    for (Component* c : m_components)
+    {
+        auto* t = dynamic_cast<Transform*>(c);
+        if (!t || t->IsDestroyed())
+            continue;
+        GameObject& go = t->gameObject();
+        if (go.activeInHierarchy() && go.tag() == tag)
+            out.push_back(&go);
+    }
+    return out;
+}
+
+std::vector<GameObject*> World::GetRootObjects(SceneHandle scene) const
+{
+    std::vector<GameObject*> out;
+    for (Component* c : m_components)
+    {
+        auto* t = dynamic_cast<Transform*>(c);
+        if (!t || t->IsDestroyed() || t->parent())
+            continue;
+        GameObject& go = t->gameObject();
+        if (go.m_scene == scene && !go.IsDestroyed())
+            out.push_back(&go);
+    }
+    return out;
+}
+
+// ---- Frame loop ----
+
+void World::RunStarts()
+{
+    // Start may enable or create other components; they are started in the same pass.
+    for (size_t i = 0; i < m_unstarted.size(); ++i)
+    {
+        Component* c = m_unstarted[i];
+        if (!c || c->m_started || c->IsDestroyed() || !c->isActiveAndEnabled())
+            continue;
+        c->m_started = true;
+        c->Start();
+    }
+    // Keep those that are still waiting (disabled before their first Start).
+    std::vector<Component*> waiting;
+    for (Component* c : m_unstarted)
+        if (c && !c->m_started && !c->IsDestroyed())
+            waiting.push_back(c);
+    m_unstarted.swap(waiting);
+}
+
+void World::RunFrame(double realDeltaSeconds)
+{
+    MakeCurrent();
+    const double real = std::max(0.0, realDeltaSeconds);
+    const double unscaled = std::min(real, m_clock.maximumDeltaTime);
+    const double scaled = unscaled * std::max(0.0, m_clock.timeScale);
+    ++m_clock.frameCount;
+    m_clock.unscaledDeltaTime = unscaled;
+    m_clock.deltaTime = scaled;
+    m_clock.time += scaled;
+    m_clock.unscaledTime += unscaled;
+    m_clock.realtimeSinceStartup += real;
+
+    // 1. Scene loads requested last frame, then completions queued by systems.
+    m_scenes->ProcessPendingLoads();
+    for (size_t i = 0; i < m_systems.size(); ++i)
+        m_systems[i]->OnFrameStart();
+
+    // 2. Input.
+    m_input.BeginFrame();
+    for (size_t i = 0; i < m_systems.size(); ++i)
+        m_systems[i]->OnInput();
+
+    // 3. Fixed steps, driven by scaled time.
+    m_clock.fixedAccumulator += scaled;
+    constexpr double EPS = 1e-9;
+    while (m_clock.fixedDeltaTime > 0 && m_clock.fixedAccumulator + EPS >= m_clock.fixedDeltaTime)
+    {
+        m_clock.fixedAccumulator -= m_clock.fixedDeltaTime;
+        m_clock.inFixedStep = true;
+        m_clock.fixedTime += m_clock.fixedDeltaTime;
+        const size_t n = m_components.size();
+        for (size_t i = 0; i < n; ++i)
+        {
+            Component* c = m_components[i];
+            if (c && c->m_started && c->m_enabled && !c->m_destroyed && c->m_gameObject->m_activeInHierarchy)
+                c->FixedUpdate();
+        }
+        for (size_t i = 0; i < m_systems.size(); ++i)
+            m_systems[i]->OnFixedStep(m_clock.fixedDeltaTime);
+        m_clock.inFixedStep = false;
+    }
+    if (m_clock.fixedAccumulator < 0)
+        m_clock.fixedAccumulator = 0;
+
+    // 4. Start.
+    RunStarts();
+
+    // 5. Update, in creation order. Components created during the loop wait for next frame.
+    {
+        const size_t n = m_components.size();
+        for (size_t i = 0; i < n; ++i)
+        {
+            Component* c = m_components[i];
+            if (c && c->m_started && c->m_enabled && !c->m_destroyed && c->m_gameObject->m_activeInHierarchy)
+                c->Update();
+        }
+    }
+
+    // 6. Routines.
+    m_routines->RunPhase();
+
+    // 7. Animation and other time-driven systems.
+    for (size_t i = 0; i < m_systems.size(); ++i)
+        m_systems[i]->OnAnimate(scaled, unscaled);
+
+    // 8. LateUpdate.
+    {
+        const size_t n = m_components.size();
+        for (size_t i = 0; i < n; ++i)
+        {
+            Component* c = m_components[i];
+            if (c && c->m_started && c->m_enabled && !c->m_destroyed && c->m_gameObject->m_activeInHierarchy)
+                c->LateUpdate();
+        }
+    }
+
+    // 9. Render.
+    if (onRender)
+        onRender();
+    for (size_t i = 0; i < m_systems.size(); ++i)
+        m_systems[i]->OnRender();
+
+    // 10. End of frame.
+    for (size_t i = 0; i < m_systems.size(); ++i)
+        m_systems[i]->OnFrameEnd();
+    m_scenes->ProcessPendingUnloads();
+    CompleteDestructions(false);
+    CompactComponents();
+}
+
+void World::RunFrames(int count, double realDeltaSeconds)
+{
+    for (int i = 0; i < count && !m_quitRequested; ++i)
+        RunFrame(realDeltaSeconds);
+}
+
+void World::CompleteDestructions(bool all)
+{
+    if (m_pendingDestroy.empty())
+        return;
+    // Destroy calls made by OnDestroy handlers join the same pass.
+    std::vector<PendingDestroy> later;
+    for (size_t i = 0; i < m_pendingDestroy.size(); ++i)
+    {
+        PendingDestroy p = m_pendingDestroy[i];
+        if (!all && p.atTime > m_clock.time + 1e-9)
+        {
+            later.push_back(p);
+            continue;
+        }
+        if (Object* o = Resolve(p.id.index, p.id.generation))
+            DestroyImmediate(o);
+    }
+    m_pendingDestroy.swap(later);
+}
+
+void World::CompactComponents()
+{
+    // Tombstones keep indices stable during a frame; squeeze them out once many pile up.
+    if (m_deadComponents < 256 || m_deadComponents * 4 < m_components.size())
+        return;
+    size_t out = 0;
+    for (size_t i = 0; i < m_components.size(); ++i)
+    {
+        Component* c = m_components[i];
+        if (!c)
+            continue;
+        c->m_updateIndex = static_cast<int>(out);
+        m_components[out++] = c;
+    }
+    m_components.resize(out);
+    m_deadComponents = 0;
+}
+
+// ---- Application notifications ----
+
+void World::SendApplicationPause(bool paused)
+{
+    MakeCurrent();
+    const size_t n = m_components.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        Component* c = m_components[i];
+        if (c && !c->m_destroyed && c->m_gameObject->m_activeInHierarchy)
+            c->OnApplicationPause(paused);
+    }
+}
+
+void World::SendApplicationQuit()
+{
+    MakeCurrent();
+    if (m_quitSent)
+        return;
+    m_quitSent = true;
+    m_quitRequested = true;
+    const size_t n = m_components.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        Component* c = m_components[i];
+        if (c && !c->m_destroyed && c->m_gameObject->m_activeInHierarchy)
+            c->OnApplicationQuit();
+    }
+}
+
+// ---- Static helpers ----
+
+GameObject* CreateGameObject(std::string name)
+{
+    World* w = World::Current();
+    return w ? w->CreateGameObject(std::move(name)) : nullptr;
+}
+
+void Destroy(Object* object, double delaySeconds)
+{
+    if (World* w = World::Current())
+        w->Destroy(object, delaySeconds);
+}
+
+void DestroyImmediate(Object* object)
+{
+    if (World* w = World::Current())
+        w->DestroyImmediate(object);
+}
+
+void DontDestroyOnLoad(GameObject* object)
+{
+    if (World* w = World::Current())
+        w->DontDestroyOnLoad(object);
+}
+
+}  // namespace engine

@@ -1,0 +1,266 @@
+// The world: owner of every scene object, component, routine, system and service of one running
+// game (or one test). Its frame loop runs the phases in this order:
+//
+//   1. scene loads requested during the previous frame; system OnFrameStart (HTTP completions)
+//   2. input: queued pointer events decide the frame's pointer state; system OnInput (UI events)
+//   3. fixed steps while the accumulated scaled time holds fixedDeltaTime: FixedUpdate of every
+//      component, then system OnFixedStep (physics step and trigger contacts)
+//   4. Start for every enabled component not yet started
+//   5. Update of every active, enabled component, in creation order
+//   6. routines: next-frame waiters, then those whose wait has elapsed
+//   7. system OnAnimate (animators, audio playback)
+//   8. LateUpdate
+//   9. render hook (window host only); system OnRender
+//  10. system OnFrameEnd; deferred destructions and scene unloads complete
+//
+// One world is "current" at a time (the most recently constructed live one); the engine's static
+// accessors (Time, Input, PlayerPrefs, SceneManager, Resources, Destroy, FindObjectOfType ...)
+// act on it. A test makes a fresh world per test; nothing leaks between worlds. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/input/input.h"
+#include "engine/platform/application.h"
+#include "engine/platform/player_prefs.h"
+#include "engine/routines/routine.h"
+#include "engine/runtime/time.h"
+#include "engine/runtime/world_system.h"
+#include "engine/scene/component.h"
+#include "engine/scene/game_object.h"
+
+namespace engine
+{
+class SceneManagerState;
+class AssetDatabase;
+class RoutineScheduler;
+
+struct WorldSettings
+{
+    std::string dataPath;         // data folder; empty keeps preferences in memory only
+    std::string assetsPath;       // content root (holds scenes/ and resources/); empty: built-in
+    double fixedDeltaTime = 0.02;
+    double maximumDeltaTime = 1.0 / 3.0;
+    int maxTouches = 5;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    bool headless = true;
+};
+
+class World
+{
+public:
+    explicit World(WorldSettings settings = {});
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    // Destroys every object (OnDisable, OnDestroy), then the systems.
+    ~World();
+
+    // The current world, or nullptr.
+    static World* Current();
+    // Makes this world current (the constructor does so already).
+    void MakeCurrent();
+
+    // Runs one frame of `realDeltaSeconds` real time (phases 1 to 10).
+    void RunFrame(double realDeltaSeconds);
+    // Runs `count` frames of exactly 1/60 s (the headless and test cadence).
+    void RunFrames(int count, double realDeltaSeconds = 1.0 / 60.0);
+    // Called in phase 9 (the window host draws here).
+    std::function<void()> onRender;
+
+    // ---- Objects ----
+    // A new active root object in the active scene (Awake and OnEnable of later components
+    // run as they are added).
+    GameObject* CreateGameObject(std::string name = "GameObject");
+    // A new object created inactive, for content loading: components are attached without
+    // lifecycle calls until it is activated.
+    GameObject* CreateGameObjectInactive(std::string name, SceneHandle scene);
+    // Ends the suspension of objects made by CreateGameObjectInactive (their active flags and
+    // parents set meanwhile): computes who is active and runs Awake then OnEnable per object in
+    // the given (file) order.
+    void ActivateLoaded(const std::vector<GameObject*>& objectsInFileOrder);
+    // Destroys at the end of the frame (or `delaySeconds` of game time later). Destroying a
+    // transform destroys its object.
+    void Destroy(Object* object, double delaySeconds = 0);
+    // Destroys at once: OnDisable, OnDestroy, children first.
+    void DestroyImmediate(Object* object);
+    // Keeps a root object (and its children) alive across every scene load and unload.
+    void DontDestroyOnLoad(GameObject* object);
+    // Active objects (and enabled or disabled components on them) in loaded scenes.
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    // First active object with that name (a path "A/B" searches from a root named A).
+    GameObject* Find(std::string_view name) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    // Root objects of one scene, in creation order.
+    std::vector<GameObject*> GetRootObjects(SceneHandle scene) const;
+    size_t ObjectCount() const { return m_objects.size(); }
+
+    // ---- Application notifications ----
+    // Sends OnApplicationPause to every component on an active object.
+    void SendApplicationPause(bool paused);
+    // Sends OnApplicationQuit to every component on an active object (once).
+    void SendApplicationQuit();
+    bool quitRequested() const { return m_quitRequested; }
+    void RequestQuit() { m_quitRequested = true; }
+    bool quitting() const { return m_quitSent; }
+
+    // ---- Services ----
+    Clock& clock() { return m_clock; }
+    const Clock& clock() const { return m_clock; }
+    InputState& input() { return m_input; }
+    PreferenceStore& prefs() { return *m_prefs; }
+    SceneManagerState& scenes() { return *m_scenes; }
+    AssetDatabase& assets() { return *m_assets; }
+    RoutineScheduler& routines() { return *m_routines; }
+    const WorldSettings& settings() const { return m_settings; }
+    NetworkReachability& reachability() { return m_reachability; }
+    int& targetFrameRate() { return m_targetFrameRate; }
+    uint32_t serial() const { return m_serial; }
+    // The scene that persistent objects live in.
+    SceneHandle persistentScene() const { return m_persistentScene; }
+
+    // The system of type T, created on first use.
+    template <class T>
+    T& GetSystem();
+    // The system of type T if it exists.
+    template <class T>
+    T* FindSystem() const;
+
+    // ---- Internals shared with the rest of the engine ----
+    Object* Resolve(uint32_t index, uint32_t generation) const;
+    void RegisterComponent(Component* component);
+    void NotifyActivated(Component* component);
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+    friend class SceneManagerState;
+
+    struct Slot
+    {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+    };
+    struct PendingDestroy
+    {
+        ObjectId id;
+        double atTime;
+    };
+
+    void RegisterObject(Object* object);
+    void ReleaseObject(Object* object);
+    void TearDown(GameObject* object);
+    void DestroyComponentNow(Component* component);
+    void RunStarts();
+    void CompleteDestructions(bool all);
+    void CompactComponents();
+    void SetSceneRecursive(GameObject* object, SceneHandle scene);
+
+    WorldSettings m_settings;
+    uint32_t m_serial = 0;
+    Clock m_clock;
+    InputState m_input;
+    std::unique_ptr<PreferenceStore> m_prefs;
+    std::unique_ptr<RoutineScheduler> m_routines;
+    std::unique_ptr<AssetDatabase> m_assets;
+    std::unique_ptr<SceneManagerState> m_scenes;
+    std::vector<std::unique_ptr<WorldSystem>> m_systems;
+    std::unordered_map<std::type_index, WorldSystem*> m_systemsByType;
+
+    std::vector<Slot> m_slots;
+    std::vector<uint32_t> m_freeSlots;
+    std::vector<std::unique_ptr<GameObject>> m_objects;
+    std::vector<Component*> m_components;  // creation order; nullptr where destroyed
+    std::vector<Component*> m_unstarted;
+    std::vector<PendingDestroy> m_pendingDestroy;
+    size_t m_deadComponents = 0;
+    bool m_inTeardown = false;
+    bool m_quitRequested = false;
+    bool m_quitSent = false;
+    NetworkReachability m_reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+    int m_targetFrameRate = 60;
+    SceneHandle m_persistentScene = 0;
+    World* m_previousCurrent = nullptr;
+};
+
+template <class T>
+T& World::GetSystem()
+{
+    auto it = m_systemsByType.find(typeid(T));
+    if (it != m_systemsByType.end())
+        return *static_cast<T*>(it->second);
+    auto system = std::make_unique<T>(*this);
+    T* raw = system.get();
+    m_systems.push_back(std::move(system));
+    m_systemsByType[typeid(T)] = raw;
+    return *raw;
+}
+
+template <class T>
+T* World::FindSystem() const
+{
+    auto it = m_systemsByType.find(typeid(T));
+    return it == m_systemsByType.end() ? nullptr : static_cast<T*>(it->second);
+}
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const
+{
+    for (Component* c : m_components)
+    {
+        if (!c || c->IsDestroyed())
+            continue;
+        if (!includeInactive && !c->gameObject().activeInHierarchy())
+            continue;
+        if (auto* t = dynamic_cast<T*>(c))
+            return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const
+{
+    std::vector<T*> out;
+    for (Component* c : m_components)
+    {
+        if (!c || c->IsDestroyed())
+            continue;
+        if (!includeInactive && !c->gameObject().activeInHierarchy())
+            continue;
+        if (auto* t = dynamic_cast<T*>(c))
+            out.push_back(t);
+    }
+    return out;
+}
+
+// ---- Static helpers on the current world, in the spirit of a commercial engine's Object API ----
+GameObject* CreateGameObject(std::string name = "GameObject");
+void Destroy(Object* object, double delaySeconds = 0);
+void DestroyImmediate(Object* object);
+void DontDestroyOnLoad(GameObject* object);
+template <class T>
+T* FindObjectOfType(bool includeInactive = false)
+{
+    World* w = World::Current();
+    return w ? w->FindObjectOfType<T>(includeInactive) : nullptr;
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false)
+{
+    World* w = World::Current();
+    return w ? w->FindObjectsOfType<T>(includeInactive) : std::vector<T*>{};
+}
+
+}  // namespace engine

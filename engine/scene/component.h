@@ -1,0 +1,98 @@
+// Components: the behaviour attached to scene objects.
+//
+// Hooks are called by the world's frame loop (see engine/runtime/world.h for the order).
+// A component is owned by its scene object; destroy it with engine::Destroy(component).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/routines/routine.h"
+#include "engine/scene/object.h"
+
+namespace engine
+{
+class GameObject;
+class Transform;
+class Collider;
+
+// Base class of every scene component. Main thread only.
+class Component : public Object
+{
+public:
+    Component() = default;
+    ~Component() override;
+
+    // The scene object this component is attached to.
+    GameObject& gameObject() const { return *m_gameObject; }
+    // The transform of that scene object.
+    Transform& transform() const;
+    // The object's name and tag (shorthands).
+    const std::string& name() const;
+    const std::string& tag() const;
+    bool CompareTag(const std::string& tag) const;
+
+    // A disabled component gets no updates; its routines keep running.
+    bool enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled, and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    // Shorthands for the same calls on the scene object.
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    // Starts a routine owned by this component: its first step runs inside this call. Fails (empty
+    // result, error logged) when the object is inactive.
+    Coroutine StartRoutine(Routine routine);
+    // Stops one routine of this component (nothing happens if it already ended).
+    void StopRoutine(const Coroutine& routine);
+    // Stops every routine of this component.
+    void StopAllRoutines();
+
+    // The registered type name of this component ("Transform", "Bodyguard"); empty when the type
+    // is not registered.
+    const std::string& GetTypeName() const;
+
+    // ---- Hooks, in frame-loop terms ----
+    // Once, when the component is created on an active object (or when its object first becomes active).
+    virtual void Awake() {}
+    // Every time the component becomes enabled and active.
+    virtual void OnEnable() {}
+    // Once, before the first Update.
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    // Every time the component stops being enabled and active.
+    virtual void OnDisable() {}
+    // Once, when the component is destroyed (only if Awake ran).
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerStay(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+
+private:
+    friend class GameObject;
+    friend class World;
+    friend class Transform;
+    GameObject* m_gameObject = nullptr;
+    bool m_enabled = true;
+    bool m_awakened = false;
+    bool m_started = false;
+    bool m_enableDelivered = false;  // OnEnable ran and OnDisable has not yet
+    int m_updateIndex = -1;          // slot in the world's creation-ordered list
+};
+
+}  // namespace engine
+
+// GameObject completes the template members above.
+#include "engine/scene/game_object.h"

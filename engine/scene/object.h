@@ -1,0 +1,51 @@
+// Base of everything that lives in a world's object table: scene objects and components.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/scene/handle.h"
+
+namespace engine
+{
+class World;
+
+// An engine object with a name, an identity and a destroyed flag. Owned by its world (scene
+// objects) or by its scene object (components); never copied.
+class Object
+{
+public:
+    Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object();
+
+    // The stable identity of this object, used by handles.
+    const ObjectId& GetObjectId() const { return m_objectId; }
+    // Process-unique instance number (never reused), handy for logs and dictionaries.
+    int64_t GetInstanceID() const { return m_instanceId; }
+    // True once Destroy was requested; the object still exists until the end of the frame.
+    bool IsDestroyPending() const { return m_destroyPending; }
+    // True from the moment the object is torn down; it is about to be freed.
+    bool IsDestroyed() const { return m_destroyed; }
+    // The world that owns this object.
+    World& GetWorld() const { return *m_world; }
+
+private:
+    friend class World;
+    friend class GameObject;
+    ObjectId m_objectId;
+    int64_t m_instanceId = 0;
+    World* m_world = nullptr;
+    bool m_destroyPending = false;
+    bool m_destroyed = false;
+};
+
+template <class T>
+Handle<T>::Handle(T* object)
+{
+    if (object)
+        m_id = static_cast<const Object*>(object)->GetObjectId();
+}
+
+}  // namespace engine

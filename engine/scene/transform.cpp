@@ -1,0 +1,371 @@
+#include "engine/scene/transform.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "engine/platform/log.h"
+#include "engine/runtime/world.h"
+
+namespace engine
+{
+namespace
+{
+// One counter for all transforms: a change anywhere gets a number above every earlier one, so
+// the maximum along a parent chain grows whenever anything on the chain changes (reparenting
+// included).
+uint64_t s_changeCounter = 1;
+}  // namespace
+
+Transform::~Transform() = default;
+
+void Transform::MarkChanged()
+{
+    m_version = ++s_changeCounter;
+    OnTransformChanged();
+}
+
+uint64_t Transform::version() const
+{
+    uint64_t v = m_version;
+    for (const Transform* p = m_parent; p; p = p->m_parent)
+        v = std::max(v, p->m_version);
+    return v;
+}
+
+void Transform::SetLocalPosition(const Vector3& p)
+{
+    m_localPosition = p;
+    MarkChanged();
+}
+
+void Transform::SetLocalRotation(const Quaternion& q)
+{
+    m_localRotation = Quaternion::Normalize(q);
+    MarkChanged();
+}
+
+void Transform::SetLocalScale(const Vector3& s)
+{
+    m_localScale = s;
+    MarkChanged();
+}
+
+Vector3 Transform::localEulerAngles() const
+{
+    return m_localRotation.eulerAngles();
+}
+
+void Transform::SetLocalEulerAngles(const Vector3& degrees)
+{
+    SetLocalRotation(Quaternion::Euler(degrees));
+}
+
+Matrix4x4 Transform::localToWorldMatrix() const
+{
+    Matrix4x4 local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
+    return m_parent ? m_parent->localToWorldMatrix() * local : local;
+}
+
+Matrix4x4 Transform::worldToLocalMatrix() const
+{
+    return localToWorldMatrix().inverse();
+}
+
+Vector3 Transform::position() const
+{
+    if (!m_parent)
+        return m_localPosition;
+    return m_parent->TransformPoint(m_localPosition);
+}
+
+void Transform::SetPosition(const Vector3& p)
+{
+    m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
+    MarkChanged();
+}
+
+Quaternion Transform::rotation() const
+{
+    Quaternion q = m_localRotation;
+    for (const Transform* t = m_parent; t; t = t->m_parent)
+        q = t->m_localRotation * q;
+    return q;
+}
+
+void Transform::SetRotation(const Quaternion& q)
+{
+    Quaternion n = Quaternion::Normalize(q);
+    m_localRotation = m_parent ? Quaternion::Normalize(Quaternion::Inverse(m_parent->rotation()) * n) : n;
+    MarkChanged();
+}
+
+Vector3 Transform::eulerAngles() const
+{
+    return rotation().eulerAngles();
+}
+
+void Transform::SetEulerAngles(const Vector3& degrees)
+{
+    SetRotation(Quaternion::Euler(degrees));
+}
+
+Vector3 Transform::lossyScale() const
+{
+    Vector3 s = m_localScale;
+    for (const Transform* t = m_parent; t; t = t->m_parent)
+        s = Vector3::Scale(s, t->m_localScale);
+    return s;
+}
+
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q)
+{
+    SetPosition(p);
+    SetRotation(q);
+}
+
+Vector3 Transform::forward() const
+{
+    return rotation() * Vector3::forward;
+}
+
+Vector3 Transform::right() const
+{
+    return rotation() * Vector3::right;
+}
+
+Vector3 Transform::up() const
+{
+    return rotation() * Vector3::up;
+}
+
+void Transform::SetForward(const Vector3& direction)
+{
+    SetRotation(Quaternion::LookRotation(direction));
+}
+
+Vector3 Transform::TransformPoint(const Vector3& p) const
+{
+    Vector3 local = m_localRotation * Vector3::Scale(p, m_localScale) + m_localPosition;
+    return m_parent ? m_parent->TransformPoint(local) : local;
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const
+{
+    Vector3 inParent = m_parent ? m_parent->InverseTransformPoint(p) : p;
+    Vector3 v = Quaternion::Inverse(m_localRotation) * (inParent - m_localPosition);
+    auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+    return {safeDiv(v.x, m_localScale.x), safeDiv(v.y, m_localScale.y), safeDiv(v.z, m_localScale.z)};
+}
+
+Vector3 Transform::TransformDirection(const Vector3& d) const
+{
+    return rotation() * d;
+}
+
+Vector3 Transform::InverseTransformDirection(const Vector3& d) const
+{
+    return Quaternion::Inverse(rotation()) * d;
+}
+
+Vector3 Transform::TransformVector(const Vector3& v) const
+{
+    Vector3 local = m_localRotation * Vector3::Scale(v, m_localScale);
+    return m_parent ? m_parent->TransformVector(local) : local;
+}
+
+Vector3 Transform::InverseTransformVector(const Vector3& v) const
+{
+    Vector3 inParent = m_parent ? m_parent->InverseTransformVector(v) : v;
+    Vector3 r = Quaternion::Inverse(m_localRotation) * inParent;
+    auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+    return {safeDiv(r.x, m_localScale.x), safeDiv(r.y, m_localScale.y), safeDiv(r.z, m_localScale.z)};
+}
+
+void Transform::Translate(const Vector3& delta, Space relativeTo)
+{
+    if (relativeTo == Space::World)
+        SetPosition(position() + delta);
+    else
+        SetPosition(position() + TransformDirection(delta));
+}
+
+void Transform::Rotate(const Vector3& eulerDegrees, Space relativeTo)
+{
+    Quaternion q = Quaternion::Euler(eulerDegrees);
+    if (relativeTo == Space::Self)
+        SetLocalRotation(m_localRotation * q);
+    else
+        SetRotation(q * rotation());
+}
+
+void Transform::Rotate(const Vector3& axis, float angleDegrees, Space relativeTo)
+{
+    Quaternion q = Quaternion::AngleAxis(angleDegrees, axis);
+    if (relativeTo == Space::Self)
+        SetLocalRotation(m_localRotation * q);
+    else
+        SetRotation(q * rotation());
+}
+
+void Transform::RotateAround(const Vector3& point, const Vector3& axis, float angleDegrees)
+{
+    Quaternion q = Quaternion::AngleAxis(angleDegrees, axis);
+    Vector3 offset = position() - point;
+    SetPosition(point + q * offset);
+    SetRotation(q * rotation());
+}
+
+void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp)
+{
+    Vector3 dir = worldPoint - position();
+    if (dir.sqrMagnitude() < 1e-12f)
+        return;
+    SetRotation(Quaternion::LookRotation(dir, worldUp));
+}
+
+void Transform::LookAt(const Transform& target, const Vector3& worldUp)
+{
+    LookAt(target.position(), worldUp);
+}
+
+// ---- Hierarchy ----
+
+void Transform::DetachFromParent()
+{
+    if (!m_parent)
+        return;
+    auto& siblings = m_parent->m_children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    m_parent = nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays)
+{
+    if (parent == m_parent)
+        return;
+    for (Transform* p = parent; p; p = p->m_parent)
+        if (p == this)
+        {
+            Log::Error("transform '" + gameObject().name() + "': cannot be parented to its own descendant");
+            return;
+        }
+    if (parent && parent->IsDestroyed())
+        return;
+    const Vector3 worldPos = position();
+    const Quaternion worldRot = rotation();
+    const Vector3 worldScale = lossyScale();
+    DetachFromParent();
+    m_parent = parent;
+    if (parent)
+        parent->m_children.push_back(this);
+    if (worldPositionStays)
+    {
+        if (parent)
+        {
+            m_localPosition = parent->InverseTransformPoint(worldPos);
+            m_localRotation = Quaternion::Normalize(Quaternion::Inverse(parent->rotation()) * worldRot);
+            const Vector3 ps = parent->lossyScale();
+            auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+            m_localScale = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+        }
+        else
+        {
+            m_localPosition = worldPos;
+            m_localRotation = worldRot;
+            m_localScale = worldScale;
+        }
+    }
+    MarkChanged();
+    GameObject& go = gameObject();
+    World& world = GetWorld();
+    // A child joins its parent's scene; a new root stays in the scene it was in.
+    if (parent)
+        world.SetSceneRecursive(&go, parent->gameObject().scene());
+    if (!go.m_suspended)
+    {
+        const bool parentActive = !parent || parent->gameObject().activeInHierarchy();
+        go.SetActiveInHierarchy(go.activeSelf() && parentActive, true);
+    }
+}
+
+Transform* Transform::root()
+{
+    Transform* t = this;
+    while (t->m_parent)
+        t = t->m_parent;
+    return t;
+}
+
+Transform* Transform::GetChild(int index) const
+{
+    if (index < 0 || index >= childCount())
+        return nullptr;
+    return m_children[static_cast<size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const
+{
+    if (!m_parent)
+    {
+        // Roots: position among the roots of the scene, in creation order.
+        World& w = GetWorld();
+        auto roots = w.GetRootObjects(gameObject().scene());
+        for (size_t i = 0; i < roots.size(); ++i)
+            if (&roots[i]->transform() == this)
+                return static_cast<int>(i);
+        return 0;
+    }
+    auto& s = m_parent->m_children;
+    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void Transform::SetSiblingIndex(int index)
+{
+    if (!m_parent)
+        return;
+    auto& s = m_parent->m_children;
+    s.erase(std::remove(s.begin(), s.end(), this), s.end());
+    const size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(s.size())));
+    s.insert(s.begin() + static_cast<std::ptrdiff_t>(at), this);
+    MarkChanged();
+}
+
+void Transform::SetAsLastSibling()
+{
+    if (m_parent)
+        SetSiblingIndex(static_cast<int>(m_parent->m_children.size()));
+}
+
+Transform* Transform::Find(std::string_view path) const
+{
+    const Transform* current = this;
+    while (!path.empty())
+    {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (part.empty())
+            continue;
+        const Transform* next = nullptr;
+        for (Transform* child : current->m_children)
+            if (child->gameObject().name() == part)
+            {
+                next = child;
+                break;
+            }
+        if (!next)
+            return nullptr;
+        current = next;
+    }
+    return const_cast<Transform*>(current);
+}
+
+bool Transform::IsChildOf(const Transform& other) const
+{
+    for (const Transform* t = this; t; t = t->m_parent)
+        if (t == &other)
+            return true;
+    return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,115 @@
+// Position, rotation and scale of a scene object, and the object hierarchy.
+//
+// Local values are stored; world values are derived through the parent chain on demand, so a
+// change of a parent moves its children at once. Every scene object has exactly one transform,
+// its first component.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/math/matrix4x4.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector3.h"
+#include "engine/scene/component.h"
+
+namespace engine
+{
+// Which frame a relative operation (Translate, Rotate) works in.
+enum class Space
+{
+    World,
+    Self
+};
+
+class Transform : public Component
+{
+public:
+    Transform() = default;
+    ~Transform() override;
+
+    // ---- Local values (relative to the parent) ----
+    Vector3 localPosition() const { return m_localPosition; }
+    void SetLocalPosition(const Vector3& p);
+    Quaternion localRotation() const { return m_localRotation; }
+    void SetLocalRotation(const Quaternion& q);
+    Vector3 localScale() const { return m_localScale; }
+    void SetLocalScale(const Vector3& s);
+    Vector3 localEulerAngles() const;
+    void SetLocalEulerAngles(const Vector3& degrees);
+
+    // ---- World values ----
+    Vector3 position() const;
+    void SetPosition(const Vector3& p);
+    Quaternion rotation() const;
+    void SetRotation(const Quaternion& q);
+    Vector3 eulerAngles() const;
+    void SetEulerAngles(const Vector3& degrees);
+    // World scale, ignoring any skew of rotated, non-uniformly scaled parents.
+    Vector3 lossyScale() const;
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+
+    // Axes in world space: rotation times (0,0,1), (1,0,0), (0,1,0).
+    Vector3 forward() const;
+    Vector3 right() const;
+    Vector3 up() const;
+    // Turns the object so that its forward axis points along `direction`.
+    void SetForward(const Vector3& direction);
+
+    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 worldToLocalMatrix() const;
+    Vector3 TransformPoint(const Vector3& p) const;
+    Vector3 InverseTransformPoint(const Vector3& p) const;
+    Vector3 TransformDirection(const Vector3& d) const;
+    Vector3 InverseTransformDirection(const Vector3& d) const;
+    Vector3 TransformVector(const Vector3& v) const;
+    Vector3 InverseTransformVector(const Vector3& v) const;
+
+    void Translate(const Vector3& delta, Space relativeTo = Space::Self);
+    void Rotate(const Vector3& eulerDegrees, Space relativeTo = Space::Self);
+    void Rotate(const Vector3& axis, float angleDegrees, Space relativeTo = Space::Self);
+    void RotateAround(const Vector3& point, const Vector3& axis, float angleDegrees);
+    void LookAt(const Vector3& worldPoint, const Vector3& worldUp = Vector3::up);
+    void LookAt(const Transform& target, const Vector3& worldUp = Vector3::up);
+
+    // ---- Hierarchy ----
+    Transform* parent() const { return m_parent; }
+    // Reparents; with worldPositionStays the world placement is kept, else the local values are.
+    // A parent of nullptr makes the object a root of its scene. Refuses cycles (error logged).
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    Transform* root();
+    int childCount() const { return static_cast<int>(m_children.size()); }
+    Transform* GetChild(int index) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    // Finds a descendant by a path of names separated by '/' ("Body/Head"); direct children only
+    // for a single name.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform& other) const;
+    const std::vector<Transform*>& children() const { return m_children; }
+
+    // Incremented on every change of this transform or of any parent; cheap change detection
+    // for systems that mirror transforms (physics, rendering).
+    uint64_t version() const;
+
+protected:
+    // Called after any change of local values or parent (for derived transforms).
+    virtual void OnTransformChanged() {}
+
+private:
+    friend class GameObject;
+    friend class World;
+    void MarkChanged();
+    void DetachFromParent();
+
+    Vector3 m_localPosition = Vector3::zero;
+    Quaternion m_localRotation = Quaternion::identity;
+    Vector3 m_localScale = Vector3::one;
+    Transform* m_parent = nullptr;
+    std::vector<Transform*> m_children;
+    uint64_t m_version = 1;
+};
+
+}  // namespace engine
