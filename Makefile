@@ -21,7 +21,7 @@ test: build
 	@bash scripts/run-tests $(BUILD)
 
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+	@find $(BUILD)/bench -type f -executable -name "*_bench" | sort | while read b; do echo "== $$b"; "$$b"; done
 
 clean:
 	rm -rf $(BUILD)

@@ -1,1 +1,105 @@
-int main() { return 0; }
+// guardline: the game's executable. A window where a display exists, or --headless.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/game_setup.h"
+#include "app/headless_host.h"
+#include "app/input_script.h"
+#include "engine/math/random.h"
+#include "engine/platform/application.h"
+#include "engine/platform/log.h"
+#include "engine/runtime/world.h"
+
+namespace
+{
+constexpr int EXIT_BAD_ARGUMENTS = 2;
+constexpr int EXIT_BAD_CONTENT = 3;
+constexpr uint32_t HEADLESS_SEED = 20261223;
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    guardline::ParseResult parsed = guardline::ParseCommandLine(args);
+    if (!parsed.options)
+    {
+        std::fprintf(stderr, "guardline: %s\n%s", parsed.error.c_str(), guardline::UsageText().c_str());
+        return EXIT_BAD_ARGUMENTS;
+    }
+    const guardline::CommandLine& cl = *parsed.options;
+    if (cl.help)
+    {
+        std::fputs(guardline::UsageText().c_str(), stdout);
+        return 0;
+    }
+
+    bool headless = cl.headless || cl.autoplay;
+    if (!headless && !guardline::WindowHostAvailable())
+    {
+        std::fprintf(stderr, "guardline: no display found (DISPLAY is not set or the window cannot open); "
+                             "run with --headless\n");
+        return EXIT_BAD_ARGUMENTS;
+    }
+
+    std::string dataDir = cl.dataDir.empty() ? engine::Application::DefaultDataPath() : cl.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec || !std::filesystem::is_directory(dataDir))
+    {
+        std::fprintf(stderr, "guardline: cannot create the data folder %s: %s\n", dataDir.c_str(),
+                     ec ? ec.message().c_str() : "not a folder");
+        return EXIT_BAD_ARGUMENTS;
+    }
+
+    std::optional<guardline::InputScript> script;
+    if (!cl.scriptPath.empty())
+    {
+        std::string error;
+        script = guardline::LoadInputScript(cl.scriptPath, error);
+        if (!script)
+        {
+            std::fprintf(stderr, "guardline: %s\n", error.c_str());
+            return EXIT_BAD_CONTENT;
+        }
+    }
+
+    engine::Random::InitState(static_cast<int>(cl.seed.value_or(headless ? HEADLESS_SEED : static_cast<uint32_t>(time(nullptr)))));
+    guardline::RegisterAllTypes();
+
+    engine::WorldSettings settings;
+    settings.dataPath = dataDir;
+    settings.headless = headless;
+    if (!headless)
+    {
+        settings.screenWidth = 540;
+        settings.screenHeight = 960;
+    }
+    engine::World world(settings);
+    guardline::InstallStopSignals();
+
+    const std::string scene = cl.scene.empty() ? guardline::FirstSceneName() : cl.scene;
+    if (!guardline::LoadFirstScene(world, scene))
+    {
+        std::fprintf(stderr, "guardline: the first scene '%s' could not be loaded (see the errors above)\n",
+                     scene.c_str());
+        return EXIT_BAD_CONTENT;
+    }
+
+    if (cl.autoplay)
+        return guardline::RunAutoplay(world, cl.levels);
+
+    if (headless)
+    {
+        guardline::HeadlessOptions options;
+        options.frames = cl.frames;
+        options.script = script;
+        options.project = guardline::MainCameraProjector();
+        int frames = guardline::RunHeadless(world, options);
+        std::printf("guardline: headless run of %d frames done (data in %s)\n", frames, dataDir.c_str());
+        return 0;
+    }
+    return guardline::RunWindow(world, cl, script);
+}

@@ -1,0 +1,173 @@
+// Shared helpers of the cloud clients.
+
+#include "analytics/cloud/detail/cloud_http.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+
+#include "core/utils/json_serializer.h"
+
+namespace VXAnalytics::Cloud::Detail
+{
+
+using VXCore::Utils::JsonSerializer;
+using VXCore::Utils::Value;
+
+double SystemEpochSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::optional<UrlParts> SplitUrl(std::string_view url)
+{
+    const std::size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos || schemeEnd == 0)
+    {
+        return std::nullopt;
+    }
+    UrlParts parts;
+    parts.scheme = std::string(url.substr(0, schemeEnd));
+    std::transform(parts.scheme.begin(), parts.scheme.end(), parts.scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string_view rest = url.substr(schemeEnd + 3);
+    const std::size_t authorityEnd = rest.find_first_of("/?#");
+    std::string_view authority = rest.substr(0, authorityEnd);
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+    {
+        authority = authority.substr(at + 1);
+    }
+    if (authority.empty())
+    {
+        return std::nullopt;
+    }
+    parts.authority = std::string(authority);
+    std::string_view path =
+        authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
+    path = path.substr(0, path.find_first_of("?#"));
+    parts.path = path.empty() ? "/" : std::string(path);
+    return parts;
+}
+
+std::optional<Value> DecodeJsonObject(std::string_view text)
+{
+    bool success = false;
+    Value value = JsonSerializer::JsonDecode(text, success);
+    if (!success || !value.IsMap())
+    {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::string> EncodeJson(const Value& value)
+{
+    return JsonSerializer::JsonEncode(value);
+}
+
+const std::string* StringMember(const Value& object, std::string_view key)
+{
+    const Value* member = object.Find(key);
+    return member != nullptr ? member->AsString() : nullptr;
+}
+
+bool IsRetryableAwsError(std::string_view code, int httpStatus)
+{
+    static constexpr std::array<std::string_view, 16> RETRYABLE = {
+        "ProvisionedThroughputExceededException",
+        "ThrottlingException",
+        "Throttling",
+        "ThrottledException",
+        "RequestThrottledException",
+        "TooManyRequestsException",
+        "LimitExceededException",
+        "RequestLimitExceeded",
+        "KMSThrottlingException",
+        "InternalFailure",
+        "InternalErrorException",
+        "InternalServerError",
+        "ServiceUnavailable",
+        "ServiceUnavailableException",
+        "RequestTimeoutException",
+        // Temporary credentials ran out: a retry with fresh ones (which the caller fetches) works.
+        "ExpiredTokenException",
+    };
+    static constexpr std::array<std::string_view, 11> PERMANENT = {
+        "ResourceNotFoundException",    "InvalidArgumentException",
+        "AccessDeniedException",        "ValidationException",
+        "SerializationException",       "NotAuthorizedException",
+        "UnrecognizedClientException",  "InvalidSignatureException",
+        "IncompleteSignatureException", "MissingAuthenticationTokenException",
+        "ResourceInUseException",
+    };
+    if (std::find(RETRYABLE.begin(), RETRYABLE.end(), code) != RETRYABLE.end())
+    {
+        return true;
+    }
+    // KMSDisabledException, KMSNotFoundException, KMSAccessDeniedException and the rest: the key
+    // must be fixed first.
+    if (code.rfind("KMS", 0) == 0 || std::find(PERMANENT.begin(), PERMANENT.end(), code) != PERMANENT.end())
+    {
+        return false;
+    }
+    return httpStatus == 429 || httpStatus == 500 || httpStatus == 502 || httpStatus == 503 ||
+           httpStatus == 504 || httpStatus == 509;
+}
+
+CloudError AwsErrorFromResponse(const engine::HttpResponse& response,
+                                std::initializer_list<std::string_view> secrets)
+{
+    CloudError error;
+    error.kind = CloudErrorKind::HTTP;
+    error.httpStatus = response.status;
+
+    std::string code;
+    std::string message;
+    if (const std::optional<Value> body = DecodeJsonObject(response.body))
+    {
+        if (const std::string* type = StringMember(*body, "__type"))
+        {
+            code = *type;
+        }
+        if (const std::string* text = StringMember(*body, "message"))
+        {
+            message = *text;
+        }
+        else if (const std::string* upper = StringMember(*body, "Message"))
+        {
+            message = *upper;
+        }
+    }
+    if (code.empty())
+    {
+        if (const std::string* header = engine::FindHeader(response.headers, "x-amzn-ErrorType"))
+        {
+            code = header->substr(0, header->find(':'));
+        }
+    }
+    if (const std::size_t hash = code.rfind('#'); hash != std::string::npos)
+    {
+        code = code.substr(hash + 1);
+    }
+    if (!code.empty())
+    {
+        error.kind = CloudErrorKind::SERVICE;
+        error.code = RedactSecrets(code, secrets);
+    }
+    error.message =
+        RedactSecrets(message.empty() ? "HTTP status " + std::to_string(response.status) : message, secrets);
+    error.retryable = IsRetryableAwsError(error.code, response.status);
+    return error;
+}
+
+CloudError BadAnswer(const engine::HttpResponse& response, std::string what)
+{
+    CloudError error;
+    error.kind = CloudErrorKind::BAD_ANSWER;
+    error.httpStatus = response.status;
+    error.message = std::move(what);
+    return error;
+}
+
+}  // namespace VXAnalytics::Cloud::Detail

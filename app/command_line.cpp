@@ -1,0 +1,100 @@
+#include "app/command_line.h"
+
+#include <charconv>
+
+namespace guardline
+{
+namespace
+{
+template <class T>
+bool ParseNumber(const std::string& text, T& out)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [ptr, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+}  // namespace
+
+std::string UsageText()
+{
+    return "usage: guardline [options]\n"
+           "  --headless               run without a window or sound (frames of exactly 1/60 s)\n"
+           "  --data-dir DIR           where preferences and logs live\n"
+           "  --frames N               quit (saving as usual) after N frames\n"
+           "  --script FILE            replay pointer input from a JSON-lines script\n"
+           "  --seed S                 seed of the random generator\n"
+           "  --scene NAME             first scene to load (default: the boot scene)\n"
+           "  --autoplay [--levels N]  play N levels (default 7) by their solution scripts\n"
+           "  --screenshot FILE        write a PNG of frame --screenshot-frame N (window only)\n"
+           "  --screenshot-frame N\n"
+           "  --help                   this text\n";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args)
+{
+    CommandLine cl;
+    auto fail = [](std::string message) { return ParseResult{std::nullopt, std::move(message)}; };
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string& a = args[i];
+        auto value = [&](const char* name) -> std::optional<std::string> {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
+                return std::nullopt;
+            (void)name;
+            return args[++i];
+        };
+        if (a == "--headless")
+            cl.headless = true;
+        else if (a == "--help" || a == "-h")
+            cl.help = true;
+        else if (a == "--autoplay")
+            cl.autoplay = true;
+        else if (a == "--data-dir" || a == "--script" || a == "--screenshot" || a == "--scene")
+        {
+            auto v = value(a.c_str());
+            if (!v || v->empty())
+                return fail(a + " needs a value");
+            if (a == "--data-dir")
+                cl.dataDir = *v;
+            else if (a == "--script")
+                cl.scriptPath = *v;
+            else if (a == "--screenshot")
+                cl.screenshotPath = *v;
+            else
+                cl.scene = *v;
+        }
+        else if (a == "--frames" || a == "--screenshot-frame" || a == "--levels")
+        {
+            auto v = value(a.c_str());
+            int n = 0;
+            if (!v || !ParseNumber(*v, n) || n < (a == "--screenshot-frame" ? 0 : 1))
+                return fail(a + " needs a positive whole number");
+            if (a == "--frames")
+                cl.frames = n;
+            else if (a == "--levels")
+                cl.levels = n;
+            else
+                cl.screenshotFrame = n;
+        }
+        else if (a == "--seed")
+        {
+            auto v = value(a.c_str());
+            uint32_t s = 0;
+            if (!v || !ParseNumber(*v, s))
+                return fail("--seed needs a whole number from 0 to 4294967295");
+            cl.seed = s;
+        }
+        else
+            return fail("unknown option '" + a + "'");
+    }
+    if (cl.screenshotPath.empty() != !cl.screenshotFrame.has_value())
+        return fail("--screenshot and --screenshot-frame go together");
+    if (!cl.screenshotPath.empty() && cl.headless)
+        return fail("--screenshot needs the window host (drop --headless)");
+    if (cl.autoplay && !cl.scriptPath.empty())
+        return fail("--autoplay replays the shipped solutions; it cannot be combined with --script");
+    return {cl, {}};
+}
+
+}  // namespace guardline

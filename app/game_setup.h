@@ -1,0 +1,29 @@
+// What the executable knows of the game: type registration, the first scene, the hosts.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/input_script.h"
+#include "engine/runtime/world.h"
+
+namespace guardline
+{
+// Registers every component, data-asset and record type of every layer (idempotent).
+void RegisterAllTypes();
+// The scene the game starts from.
+std::string FirstSceneName();
+// Loads the first scene now; false when it is missing or unreadable (errors already logged).
+bool LoadFirstScene(engine::World& world, const std::string& name);
+// World point to screen pixels through the main camera, when there is one.
+ScriptPlayer::Projector MainCameraProjector();
+// True when this build has a window host and a display can be opened.
+bool WindowHostAvailable();
+// Runs the window host; returns the exit status.
+int RunWindow(engine::World& world, const CommandLine& options, const std::optional<InputScript>& script);
+// Plays `levels` levels from the current one by replaying their solution scripts; returns the
+// exit status.
+int RunAutoplay(engine::World& world, int levels);
+
+}  // namespace guardline

@@ -1,0 +1,55 @@
+#include "app/headless_host.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace guardline
+{
+namespace
+{
+std::atomic<bool> s_stop{false};
+extern "C" void OnStopSignal(int)
+{
+    s_stop = true;
+}
+}  // namespace
+
+void InstallStopSignals()
+{
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+}
+
+bool StopSignalled()
+{
+    return s_stop.load();
+}
+
+void FinishRun(engine::World& world)
+{
+    world.SendApplicationQuit();
+    world.prefs().Save();
+}
+
+int RunHeadless(engine::World& world, const HeadlessOptions& options)
+{
+    std::optional<ScriptPlayer> player;
+    if (options.script)
+        player.emplace(*options.script, options.project);
+    int frame = 0;
+    while (!world.quitRequested() && !StopSignalled())
+    {
+        if (options.frames && frame >= *options.frames)
+            break;
+        ++frame;
+        if (player)
+            player->Feed(frame, world.input());
+        world.RunFrame(1.0 / 60.0);
+        if (options.afterFrame && !options.afterFrame(world))
+            break;
+    }
+    FinishRun(world);
+    return frame;
+}
+
+}  // namespace guardline

@@ -1,0 +1,36 @@
+#pragma once
+// Digests, HMAC and Base64 through OpenSSL libcrypto, for request signing and content checks.
+//
+// Byte strings are std::string / std::string_view holding raw bytes (any value, NUL included).
+// Every function is thread-safe and allocation is the only thing that can fail (it throws
+// std::bad_alloc like any string operation).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine
+{
+
+// Lower-case hex of the MD5 digest of `data` (32 characters). For checksums, not for security.
+std::string Md5Hex(std::string_view data);
+
+// The raw 32-byte SHA-256 digest of `data`.
+std::string Sha256(std::string_view data);
+
+// Lower-case hex of the SHA-256 digest of `data` (64 characters).
+std::string Sha256Hex(std::string_view data);
+
+// The raw 32-byte HMAC-SHA256 of `data` under `key` (a key of any length, as RFC 2104 allows).
+std::string HmacSha256(std::string_view key, std::string_view data);
+
+// Two lower-case hex digits per byte of `bytes`.
+std::string HexLower(std::string_view bytes);
+
+// Standard Base64 (RFC 4648 alphabet, '=' padding, no line breaks) of `bytes`.
+std::string Base64Encode(std::string_view bytes);
+
+// The bytes of padded standard Base64 `text`; nullopt when it is not valid Base64.
+std::optional<std::string> Base64Decode(std::string_view text);
+
+}  // namespace engine

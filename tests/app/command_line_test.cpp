@@ -1,0 +1,54 @@
+// The command line: accepted forms and the errors for bad arguments.
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
+
+using guardline::ParseCommandLine;
+
+TEST(CommandLineTest, AcceptsTheDocumentedOptions)
+{
+    auto r = ParseCommandLine({"--headless", "--data-dir", "/tmp/x", "--frames", "120", "--script", "s.json", "--seed",
+                               "7", "--scene", "Boot"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_TRUE(r.options->headless);
+    EXPECT_EQ(r.options->dataDir, "/tmp/x");
+    EXPECT_EQ(r.options->frames, 120);
+    EXPECT_EQ(r.options->scriptPath, "s.json");
+    EXPECT_EQ(r.options->seed, 7u);
+    EXPECT_EQ(r.options->scene, "Boot");
+
+    auto a = ParseCommandLine({"--autoplay", "--levels", "3"});
+    ASSERT_TRUE(a.options);
+    EXPECT_TRUE(a.options->autoplay);
+    EXPECT_EQ(a.options->levels, 3);
+    EXPECT_EQ(ParseCommandLine({"--autoplay"}).options->levels, 7);
+
+    auto s = ParseCommandLine({"--screenshot", "out.png", "--screenshot-frame", "0"});
+    ASSERT_TRUE(s.options) << s.error;
+    EXPECT_EQ(s.options->screenshotFrame, 0);
+}
+
+TEST(CommandLineTest, RejectsBadArguments)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frames"},
+        {"--frames", "0"},
+        {"--frames", "ten"},
+        {"--frames", "12x"},
+        {"--frames", "-3"},
+        {"--seed", "-1"},
+        {"--data-dir", "--headless"},
+        {"--bogus"},
+        {"--screenshot", "x.png"},
+        {"--screenshot-frame", "3"},
+        {"--headless", "--screenshot", "x.png", "--screenshot-frame", "3"},
+        {"--autoplay", "--script", "s.json"},
+        {"--levels", "0"},
+    };
+    for (const auto& args : bad)
+    {
+        auto r = ParseCommandLine(args);
+        EXPECT_FALSE(r.options) << args[0];
+        EXPECT_FALSE(r.error.empty());
+    }
+}

@@ -1,0 +1,107 @@
+// Preferences: typed values, persistence through Save only, the stored file form, damaged files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "common/world/temp_dir.h"
+#include "engine/platform/player_prefs.h"
+
+using engine::PreferenceStore;
+using testing_support::TempDir;
+
+namespace
+{
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+}  // namespace
+
+TEST(PlayerPrefsTest, ValuesSurviveARestartOnlyAfterSave)
+{
+    TempDir dir;
+    {
+        PreferenceStore prefs(dir.path());
+        prefs.SetInt("count", 3);
+        prefs.SetFloat("volume", 0.25f);
+        prefs.SetString("name", "Zoë \"quoted\"");
+        ASSERT_TRUE(prefs.Save());
+        prefs.SetInt("unsaved", 1);
+    }
+    PreferenceStore again(dir.path());
+    EXPECT_EQ(again.GetInt("count"), 3);
+    EXPECT_FLOAT_EQ(again.GetFloat("volume"), 0.25f);
+    EXPECT_EQ(again.GetString("name"), "Zoë \"quoted\"");
+    EXPECT_FALSE(again.HasKey("unsaved"));
+}
+
+TEST(PlayerPrefsTest, FileKeepsIntsAndFloatsApart)
+{
+    TempDir dir;
+    PreferenceStore prefs(dir.path());
+    prefs.SetInt("i", 2);
+    prefs.SetFloat("f", 2.0f);
+    ASSERT_TRUE(prefs.Save());
+    auto doc = nlohmann::json::parse(ReadFile(dir.File("prefs.json")));
+    EXPECT_TRUE(doc["i"].is_number_integer());
+    EXPECT_TRUE(doc["f"].is_number_float());
+    PreferenceStore again(dir.path());
+    EXPECT_EQ(again.GetString("i", "x"), "x") << "wrong-kind reads give the default";
+    EXPECT_EQ(again.GetInt("f", -1), -1);
+}
+
+TEST(PlayerPrefsTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty)
+{
+    const char* cases[] = {"{ not json", "[1, 2]", "{\"a\": [1]}", "{\"big\": 99999999999}"};
+    for (const char* text : cases)
+    {
+        TempDir dir;
+        {
+            std::ofstream out(dir.File("prefs.json"));
+            out << text;
+        }
+        PreferenceStore prefs(dir.path());
+        EXPECT_EQ(prefs.Count(), 0u) << text;
+        bool keptAside = false;
+        for (auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().filename().string().rfind("prefs.json.damaged-", 0) == 0)
+                keptAside = ReadFile(entry.path().string()) == text;
+        EXPECT_TRUE(keptAside) << text;
+        prefs.SetInt("fresh", 1);
+        EXPECT_TRUE(prefs.Save());
+        EXPECT_EQ(PreferenceStore(dir.path()).GetInt("fresh"), 1);
+    }
+}
+
+TEST(PlayerPrefsTest, UnwritableFolderFailsWithoutLosingValues)
+{
+    TempDir dir;
+    const std::string blocker = dir.File("file-not-folder");
+    std::ofstream(blocker) << "x";
+    PreferenceStore prefs(blocker + "/sub");
+    prefs.SetInt("kept", 5);
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_EQ(prefs.GetInt("kept"), 5);
+}
+
+TEST(PlayerPrefsTest, SaveLeavesNoTemporaryFileAndDeleteKeyPersists)
+{
+    TempDir dir;
+    PreferenceStore prefs(dir.path());
+    prefs.SetInt("a", 1);
+    prefs.SetInt("b", 2);
+    ASSERT_TRUE(prefs.Save());
+    prefs.DeleteKey("a");
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("prefs.json.tmp")));
+    PreferenceStore again(dir.path());
+    EXPECT_FALSE(again.HasKey("a"));
+    EXPECT_EQ(again.GetInt("b"), 2);
+}

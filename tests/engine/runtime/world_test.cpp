@@ -1,0 +1,196 @@
+// The frame loop: phase order, Start rules, fixed steps under the time scale, time values.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/world/world_fixture.h"
+#include "engine/runtime/time.h"
+#include "engine/runtime/world.h"
+#include "engine/runtime/world_system.h"
+
+using namespace engine;
+using testing_support::WorldTest;
+
+namespace
+{
+std::vector<std::string>* g_log = nullptr;
+void Note(const std::string& s)
+{
+    if (g_log)
+        g_log->push_back(s);
+}
+
+class Recorder : public Component
+{
+public:
+    std::string id = "r";
+    void Awake() override { Note(id + ".Awake"); }
+    void OnEnable() override { Note(id + ".OnEnable"); }
+    void Start() override { Note(id + ".Start"); }
+    void FixedUpdate() override { Note(id + ".FixedUpdate"); }
+    void Update() override { Note(id + ".Update"); }
+    void LateUpdate() override { Note(id + ".LateUpdate"); }
+    void OnDisable() override { Note(id + ".OnDisable"); }
+    void OnDestroy() override { Note(id + ".OnDestroy"); }
+};
+
+class PhaseSystem : public WorldSystem
+{
+public:
+    using WorldSystem::WorldSystem;
+    void OnFrameStart() override { Note("sys.FrameStart"); }
+    void OnInput() override { Note("sys.Input"); }
+    void OnFixedStep(double) override { Note("sys.FixedStep"); }
+    void OnAnimate(double, double) override { Note("sys.Animate"); }
+    void OnFrameEnd() override { Note("sys.FrameEnd"); }
+};
+
+Routine NoteEveryFrame()
+{
+    while (true)
+    {
+        co_await NextFrame{};
+        Note("routine");
+    }
+}
+
+class FrameOrderTest : public WorldTest
+{
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        g_log = &log;
+    }
+    void TearDown() override
+    {
+        WorldTest::TearDown();
+        g_log = nullptr;
+    }
+    std::vector<std::string> log;
+};
+}  // namespace
+
+TEST_F(FrameOrderTest, PhasesRunInTheDocumentedOrder)
+{
+    world->GetSystem<PhaseSystem>();
+    GameObject* go = world->CreateGameObject("a");
+    auto* r = go->AddComponent<Recorder>();
+    EXPECT_EQ(log, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    r->StartRoutine(NoteEveryFrame());
+    log.clear();
+    // 1/60 s per frame against 0.02 s fixed steps: frame 1 has no fixed step, frame 2 has one.
+    Step(2);
+    const std::vector<std::string> expected = {
+        "sys.FrameStart", "sys.Input", "r.Start", "r.Update", "routine", "sys.Animate", "r.LateUpdate", "sys.FrameEnd",
+        "sys.FrameStart", "sys.Input", "r.FixedUpdate", "sys.FixedStep", "r.Update", "routine", "sys.Animate",
+        "r.LateUpdate", "sys.FrameEnd"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(FrameOrderTest, UpdatesRunInCreationOrderAndSkipDisabledComponents)
+{
+    auto* a = world->CreateGameObject("a")->AddComponent<Recorder>();
+    a->id = "a";
+    auto* b = world->CreateGameObject("b")->AddComponent<Recorder>();
+    b->id = "b";
+    Step();
+    log.clear();
+    b->SetEnabled(false);
+    a->SetEnabled(false);
+    a->SetEnabled(true);
+    log.clear();
+    Step();
+    // The second frame holds one fixed step (2/60 s of game time passed 0.02 s).
+    EXPECT_EQ(log, (std::vector<std::string>{"a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(FrameOrderTest, StartRunsOnceAndOnlyWhenEnabled)
+{
+    GameObject* go = world->CreateGameObject("a");
+    auto* r = go->AddComponent<Recorder>();
+    r->SetEnabled(false);
+    Step(3);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "r.Start"), 0);
+    r->SetEnabled(true);
+    Step(3);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "r.Start"), 1);
+    go->SetActive(false);
+    go->SetActive(true);
+    Step();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "r.Start"), 1);
+}
+
+TEST_F(FrameOrderTest, InactiveObjectDefersAwakeUntilActivated)
+{
+    GameObject* parent = world->CreateGameObject("p");
+    parent->SetActive(false);
+    GameObject* child = world->CreateGameObject("c");
+    child->transform().SetParent(&parent->transform());
+    log.clear();
+    child->AddComponent<Recorder>();
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(child->activeInHierarchy());
+    parent->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    parent->SetActive(false);
+    EXPECT_EQ(log.back(), "r.OnDisable");
+}
+
+TEST_F(WorldTest, FixedStepsFollowScaledTime)
+{
+    struct Counter : Component
+    {
+        int steps = 0;
+        void FixedUpdate() override { ++steps; }
+    };
+    auto* c = world->CreateGameObject("c")->AddComponent<Counter>();
+    Step(60);  // one second of game time: 50 steps of 0.02 s
+    EXPECT_EQ(c->steps, 50);
+    Time::SetTimeScale(0.1f);
+    c->steps = 0;
+    Step(60);  // one real second at a tenth of the speed: 0.1 s of game time
+    EXPECT_EQ(c->steps, 5);
+    EXPECT_NEAR(world->clock().time, 1.1, 1e-6);
+    EXPECT_NEAR(world->clock().unscaledTime, 2.0, 1e-9);
+}
+
+TEST_F(WorldTest, DeltaTimeIsCappedAndScaled)
+{
+    struct Probe : Component
+    {
+        float delta = -1, fixedDelta = -1;
+        void Update() override { delta = Time::deltaTime(); }
+        void FixedUpdate() override { fixedDelta = Time::deltaTime(); }
+    };
+    auto* p = world->CreateGameObject("p")->AddComponent<Probe>();
+    Step();
+    world->RunFrame(2.0);  // a long stall counts as a third of a second
+    EXPECT_NEAR(p->delta, 1.0 / 3.0, 1e-6);
+    EXPECT_NEAR(p->fixedDelta, 0.02, 1e-7);
+    Time::SetTimeScale(0.5f);
+    Step();
+    EXPECT_NEAR(p->delta, 0.5 / 60.0, 1e-6);
+    EXPECT_NEAR(Time::unscaledDeltaTime(), 1.0 / 60.0, 1e-6);
+}
+
+TEST_F(FrameOrderTest, ApplicationNotificationsReachActiveObjects)
+{
+    struct Listener : Component
+    {
+        std::vector<std::string> got;
+        void OnApplicationPause(bool p) override { got.push_back(p ? "pause" : "resume"); }
+        void OnApplicationQuit() override { got.push_back("quit"); }
+    };
+    auto* on = world->CreateGameObject("on")->AddComponent<Listener>();
+    GameObject* offObject = world->CreateGameObject("off");
+    auto* off = offObject->AddComponent<Listener>();
+    offObject->SetActive(false);
+    world->SendApplicationPause(true);
+    world->SendApplicationPause(false);
+    world->SendApplicationQuit();
+    world->SendApplicationQuit();  // sent once
+    EXPECT_EQ(on->got, (std::vector<std::string>{"pause", "resume", "quit"}));
+    EXPECT_TRUE(off->got.empty());
+}
