@@ -1,0 +1,56 @@
+// The framework's own JSON writer and reader, used for save buckets and analytics records.
+//
+// The text format is fixed by what older saves hold, so it is not plain RFC 8259 output:
+// - Writer: members and elements are separated by ", "; every number is written as the double
+//   it converts to, in the general 15-significant-digit format (fixed notation for decimal
+//   exponents -5 < e < 15, else d.dddE+XX / d.dddE-XX, trailing zeros dropped); a float is first
+//   taken at its shortest decimal form, so 0.00001f is "1E-05" and 3.0f is "3". Every character
+//   outside 0x20..0x7E is escaped as \u plus four lower-case hex digits per UTF-16 unit.
+// - Reader: number text containing '.', 'e' or 'E' becomes a FLOAT; otherwise up to 9 characters
+//   an INT, 10 or 11 characters an INT when the magnitude is below 2^31 else an INT64, 12 or more
+//   an INT64. Commas are optional and repeated commas are skipped; a later duplicate key
+//   overwrites; text after the first complete value is ignored.
+//
+// Stateless; every function is thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/utils/value.h"
+
+namespace VXCore::Utils
+{
+
+// Static JSON text <-> Value conversion. Failures never throw: the writer returns nullopt, the
+// reader returns null (and reports success = false).
+class JsonSerializer
+{
+public:
+    // Initial capacity of the output text; most records and buckets fit without regrowth.
+    static constexpr std::size_t BUILDER_CAPACITY = 2000;
+    // Deepest nesting of lists and maps either direction accepts; deeper input fails cleanly
+    // instead of exhausting the stack.
+    static constexpr int MAX_DEPTH = 512;
+
+    // The JSON text of `value`; nullopt when it cannot be written (a NaN or infinite number,
+    // nesting deeper than MAX_DEPTH). Invalid UTF-8 in strings is written as U+FFFD.
+    static std::optional<std::string> JsonEncode(const Value& value);
+    // Appends the text of `value` to `outJson` (reusing its capacity); on failure returns false
+    // and leaves `outJson` as it was.
+    static bool JsonEncode(const Value& value, std::string& outJson);
+
+    // The value of UTF-8 `json`; null on any failure (indistinguishable from the text "null":
+    // use the overload with `success` when that matters).
+    static Value JsonDecode(std::string_view json);
+    // As above; `success` tells a decoded null from a failure.
+    static Value JsonDecode(std::string_view json, bool& success);
+    // UTF-8 bytes; invalid sequences inside strings read as U+FFFD.
+    static Value JsonDecode(const std::vector<uint8_t>& bytes);
+};
+
+}  // namespace VXCore::Utils
