@@ -1,0 +1,43 @@
+// The graphics backend behind the window host: a narrow interface so that the OpenGL 3.3 core
+// backend (gl_renderer.cpp) can be joined by a GLES 3 one for phones without touching the host.
+// Main thread only; the GL context must be current on that thread for every call.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/host/ui_drawing.h"
+#include "engine/render/render_list.h"
+
+namespace engine
+{
+
+class Renderer
+{
+public:
+    virtual ~Renderer() = default;
+    // Compiles shaders and creates buffers. False (and `outError` says why) when the context
+    // cannot do what the backend needs.
+    virtual bool Init(std::string& outError) = 0;
+    // Starts a frame on a drawable of the given size in pixels.
+    virtual void BeginFrame(int drawableWidth, int drawableHeight) = 0;
+    // Draws what one camera sees (clears its viewport as the camera asks).
+    virtual void DrawScene(const RenderList& list) = 0;
+    // Draws UI geometry on top of everything, stretched from the world's logical screen
+    // (screenWidth x screenHeight pixels) to the whole drawable.
+    virtual void DrawUi(const UiGeometry& geometry, int screenWidth, int screenHeight) = 0;
+    // Ends the frame (before the buffers are swapped).
+    virtual void EndFrame() = 0;
+    // Reads the current back buffer as tightly packed RGBA rows, top row first.
+    virtual std::vector<uint8_t> ReadPixels(int& outWidth, int& outHeight) = 0;
+};
+
+// The OpenGL 3.3 core backend (needs a current 3.3 core context).
+std::unique_ptr<Renderer> CreateGlRenderer();
+
+// Writes RGBA pixels (top row first) as a PNG. False on failure (error logged).
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);
+
+}  // namespace engine

@@ -1,0 +1,358 @@
+// Sections: signals; event translation; audio; RunWindowHost; DisplayAvailable.
+#include "engine/host/window_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "engine/host/renderer.h"
+#include "engine/host/ui_drawing.h"
+#include "engine/input/input.h"
+#include "engine/platform/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_list.h"
+#include "engine/runtime/world.h"
+
+#if GUARDLINE_HAS_AUDIO && __has_include("engine/audio/audio_system.h")
+#include "engine/audio/audio_system.h"
+#define GUARDLINE_HOST_AUDIO 1
+#endif
+
+namespace engine
+{
+namespace
+{
+// ---- Signals ----
+
+std::atomic<bool> s_signalled{false};
+
+extern "C" void OnTerminateSignal(int) { s_signalled.store(true); }
+
+// ---- Event translation ----
+
+// Maps SDL touch fingers to the engine's small finger numbers, in the order they touched down.
+class FingerMap
+{
+public:
+    int Acquire(SDL_FingerID id, int maxTouches)
+    {
+        if (auto it = m_ids.find(id); it != m_ids.end())
+            return it->second;
+        for (int slot = 0; slot < maxTouches; ++slot)
+        {
+            bool used = false;
+            for (auto& [other, s] : m_ids)
+                used |= s == slot;
+            if (!used)
+                return m_ids[id] = slot;
+        }
+        return -1;
+    }
+    int Find(SDL_FingerID id) const
+    {
+        auto it = m_ids.find(id);
+        return it == m_ids.end() ? -1 : it->second;
+    }
+    void Release(SDL_FingerID id) { m_ids.erase(id); }
+
+private:
+    std::unordered_map<SDL_FingerID, int> m_ids;
+};
+
+struct HostState
+{
+    World& world;
+    SDL_Window* window = nullptr;
+    FingerMap fingers;
+    bool quit = false;
+    bool paused = false;
+};
+
+// Window pixels (origin top-left) to the world's screen pixels (origin bottom-left).
+Vector2 ToScreen(const HostState& s, float windowX, float windowY)
+{
+    int w = 1, h = 1;
+    SDL_GetWindowSize(s.window, &w, &h);
+    const InputState& input = s.world.input();
+    const float sx = static_cast<float>(input.screenWidth()) / static_cast<float>(w > 0 ? w : 1);
+    const float sy = static_cast<float>(input.screenHeight()) / static_cast<float>(h > 0 ? h : 1);
+    return {windowX * sx, (static_cast<float>(h) - windowY) * sy};
+}
+
+void SetPaused(HostState& s, bool paused)
+{
+    if (s.paused == paused)
+        return;
+    s.paused = paused;
+    s.world.SendApplicationPause(paused);
+}
+
+void HandleEvent(HostState& s, const SDL_Event& e)
+{
+    InputState& input = s.world.input();
+    switch (e.type)
+    {
+    case SDL_QUIT: s.quit = true; break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event)
+        {
+        case SDL_WINDOWEVENT_CLOSE: s.quit = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED: SetPaused(s, true); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED: SetPaused(s, false); break;
+        default: break;
+        }
+        break;
+    // Mouse events that SDL synthesises from touches are skipped: the fingers arrive themselves.
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+            input.QueuePointer(PointerAction::Down, ToScreen(s, static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+            input.QueuePointer(PointerAction::Up, ToScreen(s, static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+            input.QueuePointer(PointerAction::Move, ToScreen(s, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+    {
+        int w = 1, h = 1;
+        SDL_GetWindowSize(s.window, &w, &h);
+        const Vector2 p = ToScreen(s, e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
+        const int finger = e.type == SDL_FINGERDOWN ? s.fingers.Acquire(e.tfinger.fingerId, s.world.settings().maxTouches)
+                                                    : s.fingers.Find(e.tfinger.fingerId);
+        if (finger < 0)
+            break;
+        const PointerAction action = e.type == SDL_FINGERDOWN   ? PointerAction::Down
+                                     : e.type == SDL_FINGERUP ? PointerAction::Up
+                                                              : PointerAction::Move;
+        input.QueuePointer(action, p, finger);
+        if (e.type == SDL_FINGERUP)
+            s.fingers.Release(e.tfinger.fingerId);
+        break;
+    }
+    default: break;
+    }
+}
+
+// ---- Audio ----
+
+#if GUARDLINE_HOST_AUDIO
+void AudioCallback(void* user, Uint8* stream, int bytes)
+{
+    auto* audio = static_cast<AudioSystem*>(user);
+    const int frames = bytes / static_cast<int>(2 * sizeof(float));
+    std::memset(stream, 0, static_cast<size_t>(bytes));
+    audio->MixInto(reinterpret_cast<float*>(stream), frames, 48000);
+}
+#endif
+
+SDL_AudioDeviceID OpenAudio(World& world, bool wanted)
+{
+#if GUARDLINE_HOST_AUDIO
+    if (!wanted || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return 0;
+    SDL_AudioSpec want{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = AudioCallback;
+    want.userdata = &world.GetSystem<AudioSystem>();
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0)
+    {
+        Log::Info(std::string("audio: no device (") + SDL_GetError() + "); running silent");
+        return 0;
+    }
+    SDL_PauseAudioDevice(device, 0);
+    return device;
+#else
+    (void)world;
+    (void)wanted;
+    return 0;
+#endif
+}
+
+bool RealVideoDriver()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
+bool DisplayVariablesSet()
+{
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wl && *wl);
+}
+
+int Fail(const std::string& message)
+{
+    Log::Error("window host: " + message);
+    return 1;
+}
+}  // namespace
+
+// ---- RunWindowHost ----
+
+int RunWindowHost(World& world, const HostOptions& options)
+{
+    world.MakeCurrent();
+    if (!DisplayVariablesSet())
+        return Fail("no display (neither DISPLAY nor WAYLAND_DISPLAY is set); use --headless to run without a window");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return Fail(std::string("cannot open the display: ") + SDL_GetError() + "; use --headless to run without a window");
+    if (!RealVideoDriver())
+    {
+        SDL_Quit();
+        return Fail("no real video driver; use --headless to run without a window");
+    }
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    if (options.hidden)
+        flags |= SDL_WINDOW_HIDDEN;
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          options.width, options.height, flags);
+    if (!window)
+    {
+        const std::string error = SDL_GetError();
+        SDL_Quit();
+        return Fail("cannot create a window: " + error);
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context)
+    {
+        const std::string error = SDL_GetError();
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return Fail("no OpenGL 3.3 core context: " + error);
+    }
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+
+    int status = 0;
+    {
+        std::unique_ptr<Renderer> renderer = CreateGlRenderer();
+        std::string error;
+        if (!renderer->Init(error))
+        {
+            renderer.reset();
+            SDL_GL_DeleteContext(context);
+            SDL_DestroyWindow(window);
+            SDL_Quit();
+            return Fail(error);
+        }
+
+        // Installed after SDL_Init, which would otherwise take SIGINT for itself.
+        s_signalled.store(false);
+        auto previousInt = std::signal(SIGINT, OnTerminateSignal);
+        auto previousTerm = std::signal(SIGTERM, OnTerminateSignal);
+        const SDL_AudioDeviceID audio = OpenAudio(world, options.audio);
+
+        HostState state{world, window};
+        world.onRender = [&] {
+            int dw = 0, dh = 0;
+            SDL_GL_GetDrawableSize(window, &dw, &dh);
+            renderer->BeginFrame(dw, dh);
+            for (Camera* camera : Camera::allCameras())
+                renderer->DrawScene(BuildRenderList(*camera));
+            const int sw = world.input().screenWidth();
+            const int sh = world.input().screenHeight();
+            UiGeometry ui;
+            BuildUiGeometry(world, sw, sh, ui);
+            if (!options.overlayText.empty())
+            {
+                // Sized for the logical screen: 1/40 of its height, with a dark backing.
+                const float size = static_cast<float>(sh) / 40.0f;
+                const float lines = static_cast<float>(1 + std::count(options.overlayText.begin(), options.overlayText.end(), '\n'));
+                ui.AddRect({0, 0, static_cast<float>(sw), size * 1.4f * lines}, Color(0, 0, 0, 0.45f));
+                ui.AddText(options.overlayText, {size * 0.5f, size * 0.1f, static_cast<float>(sw), size * 1.4f * lines}, size,
+                           Color::white);
+            }
+            renderer->DrawUi(ui, sw, sh);
+            renderer->EndFrame();
+        };
+
+        Uint64 last = SDL_GetPerformanceCounter();
+        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        for (int frame = 1;; ++frame)
+        {
+            SDL_Event e;
+            while (SDL_PollEvent(&e))
+                HandleEvent(state, e);
+            if (state.quit || s_signalled.load() || world.quitRequested())
+                break;
+
+            const Uint64 now = SDL_GetPerformanceCounter();
+            // The first frame has no previous one: give it the nominal 1/60 s.
+            const double delta = frame == 1 ? 1.0 / 60.0 : static_cast<double>(now - last) / frequency;
+            last = now;
+            world.RunFrame(delta);
+
+            // The back buffer still holds this frame until the swap.
+            if (frame == options.screenshotFrame && !options.screenshotPath.empty())
+            {
+                int w = 0, h = 0;
+                const std::vector<uint8_t> pixels = renderer->ReadPixels(w, h);
+                if (WritePng(options.screenshotPath, pixels, w, h))
+                    Log::Info("screenshot written to " + options.screenshotPath);
+                else
+                    status = 1;
+            }
+            SDL_GL_SwapWindow(window);
+            if (options.frames > 0 && frame >= options.frames)
+                break;
+        }
+
+        world.SendApplicationQuit();
+        world.onRender = nullptr;
+        if (audio)
+            SDL_CloseAudioDevice(audio);
+        std::signal(SIGINT, previousInt);
+        std::signal(SIGTERM, previousTerm);
+        // The renderer's GL objects go while the context is still current.
+    }
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return status;
+}
+
+// ---- DisplayAvailable ----
+
+bool DisplayAvailable()
+{
+    if (!DisplayVariablesSet())
+        return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    bool ok = RealVideoDriver();
+    if (ok)
+    {
+        SDL_Window* probe = SDL_CreateWindow("probe", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+        ok = probe != nullptr;
+        if (probe)
+            SDL_DestroyWindow(probe);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ok;
+}
+
+}  // namespace engine
