@@ -68,7 +68,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
         {
             auto v = value(a.c_str());
             int n = 0;
-            if (!v || !ParseNumber(*v, n) || n < (a == "--screenshot-frame" ? 0 : 1))
+            if (!v || !ParseNumber(*v, n) || n < 1)
                 return fail(a + " needs a positive whole number");
             if (a == "--frames")
                 cl.frames = n;

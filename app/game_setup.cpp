@@ -4,12 +4,37 @@
 
 #include "app/headless_host.h"
 #include "engine/content/scene_manager.h"
+#include "engine/host/window_host.h"
 #include "engine/platform/log.h"
+#include "engine/render/camera.h"
+#include "engine/runtime/world_system.h"
+#include "engine/setup/engine_setup.h"
 
 namespace guardline
 {
+namespace
+{
+// Feeds a script's events into the input queue at the start of each frame, before the input
+// phase reads them; used by the window host, which owns the frame loop.
+class ScriptFeeder : public engine::WorldSystem
+{
+public:
+    using WorldSystem::WorldSystem;
+    void SetPlayer(ScriptPlayer player) { m_player.emplace(std::move(player)); }
+    void OnFrameStart() override
+    {
+        if (m_player)
+            m_player->Feed(world().clock().frameCount, world().input());
+    }
+
+private:
+    std::optional<ScriptPlayer> m_player;
+};
+}  // namespace
+
 void RegisterAllTypes()
 {
+    engine::RegisterEngineTypes();
 }
 
 std::string FirstSceneName()
@@ -31,18 +56,37 @@ bool LoadFirstScene(engine::World& world, const std::string& name)
 
 ScriptPlayer::Projector MainCameraProjector()
 {
-    return {};
+    return [](const engine::Vector3& p) -> std::optional<engine::Vector2> {
+        engine::Camera* camera = engine::Camera::main();
+        if (!camera)
+            return std::nullopt;
+        const engine::Vector3 s = camera->WorldToScreenPoint(p);
+        return engine::Vector2{s.x, s.y};
+    };
 }
 
 bool WindowHostAvailable()
 {
-    return false;
+    return engine::DisplayAvailable();
 }
 
-int RunWindow(engine::World& world, const CommandLine&, const std::optional<InputScript>&)
+int RunWindow(engine::World& world, const CommandLine& options, const std::optional<InputScript>& script)
 {
-    FinishRun(world);
-    return 2;
+    if (script)
+        world.GetSystem<ScriptFeeder>().SetPlayer(ScriptPlayer(*script, MainCameraProjector()));
+    engine::HostOptions host;
+    host.title = "Guardline";
+    if (options.frames)
+        host.frames = *options.frames;
+    if (!options.screenshotPath.empty())
+    {
+        host.screenshotPath = options.screenshotPath;
+        host.screenshotFrame = options.screenshotFrame.value_or(1);
+    }
+    const int status = engine::RunWindowHost(world, host);
+    // The host ends through the quit notification; the preferences are written here.
+    world.prefs().Save();
+    return status;
 }
 
 int RunAutoplay(engine::World& world, int)

@@ -1,10 +1,10 @@
 #include "engine/setup/engine_setup.h"
 
 #if GUARDLINE_HAS_PHYSICS
-#include "engine/physics/physics.h"
+#include "engine/physics/register_physics_types.h"
 #endif
 #if GUARDLINE_HAS_ANIMATION
-#include "engine/animation/animation.h"
+#include "engine/animation/register_animation.h"
 #endif
 #if GUARDLINE_HAS_RENDER
 #include "engine/render/render.h"
@@ -13,7 +13,7 @@
 #include "engine/ui/ui.h"
 #endif
 #if GUARDLINE_HAS_AUDIO
-#include "engine/audio/audio.h"
+#include "engine/audio/register_audio.h"
 #endif
 
 namespace engine

@@ -23,9 +23,9 @@ TEST(CommandLineTest, AcceptsTheDocumentedOptions)
     EXPECT_EQ(a.options->levels, 3);
     EXPECT_EQ(ParseCommandLine({"--autoplay"}).options->levels, 7);
 
-    auto s = ParseCommandLine({"--screenshot", "out.png", "--screenshot-frame", "0"});
+    auto s = ParseCommandLine({"--screenshot", "out.png", "--screenshot-frame", "1"});
     ASSERT_TRUE(s.options) << s.error;
-    EXPECT_EQ(s.options->screenshotFrame, 0);
+    EXPECT_EQ(s.options->screenshotFrame, 1);
 }
 
 TEST(CommandLineTest, RejectsBadArguments)
