@@ -16,16 +16,26 @@ class Transform;
 // A parsed template file: objects, components and fields, ready to be instantiated any number
 // of times. Its model (an inactive instance kept out of every scene) lets callers inspect the
 // template's components without instantiating it.
+//
+// Ownership: templates are shared assets cached per world (AssetDatabase); every copy is built
+// afresh from the parsed file, so copies never share state. The model is kept hidden this way:
+// its objects stay suspended (made by World::CreateGameObjectInactive and never activated, so
+// no lifecycle call or update reaches them and they are never activeInHierarchy) and they live
+// in the world's model scene (SceneManagerState::ModelScene), which is not a loaded scene: no
+// scene list, root list, scene load or unload touches it. The model dies with the template or
+// with the world. Main thread only.
 class Template : public Asset
 {
 public:
     Template();
     ~Template() override;
-    // A new copy under `parent` (nullptr: a root of the active scene). Awake and OnEnable run
-    // at once on its active objects. Returns nullptr (error logged) if the file had no root.
+    // A new copy under `parent` (nullptr: a root of the active scene), its root named like the
+    // template's root plus "(Clone)". Awake and OnEnable run at once on its active objects, per
+    // object in file order. Returns nullptr (error logged) if the file had no root.
     GameObject* Instantiate(Transform* parent = nullptr, bool worldPositionStays = false) const;
+    // A copy placed at a world position and rotation (under `parent` if given).
     GameObject* Instantiate(const Vector3& position, const Quaternion& rotation, Transform* parent = nullptr) const;
-    // The inactive model instance (created on first use).
+    // The inactive model instance of the current world (created on first use).
     GameObject* model() const;
     template <class T>
     T* GetComponent() const
@@ -34,6 +44,7 @@ public:
         return m ? m->GetComponent<T>() : nullptr;
     }
 
+    // Internal: the parsed file and the model handle (engine/content/content_loader.h).
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
@@ -51,7 +62,7 @@ public:
         World* w = World::Current();
         return w ? w->assets().Load<A>(path) : nullptr;
     }
-    // Drops assets no longer referenced (memory warning).
+    // Drops cached assets nothing else holds (memory warning).
     static void UnloadUnusedAssets();
 };
 

@@ -1,7 +1,28 @@
 // Scenes: JSON files under assets/scenes/<name>.json, loaded single or additive at the start of
 // the next frame, unloaded at the end of the frame.
+//
+// Scene and template files (assets/resources/<path>.json) share one format:
+//
+//   { "objects": [
+//       { "id": "cam", "name": "Main Camera", "tag": "MainCamera", "layer": 0, "active": true,
+//         "parent": "<id of an object of this file>",
+//         "position": [0, 10, -8], "rotation": [45, 0, 0], "scale": [1, 1, 1],     (local values)
+//         "components": [ {"type": "Camera", "id": "camc", "enabled": true,
+//                          "fields": {"m_fieldOfView": 60}} ] },
+//       { "id": "guard1", "template": "Prefabs/Characters/Bodyguard", "name": "Guard A",
+//         "parent": "...", "position": [...], "active": true,
+//         "overrides": [ {"path": "", "component": "Bodyguard", "fields": {"m_runSpeed": 7}},
+//                        {"path": "Body/Head", "component": "MeshRenderer", "enabled": false},
+//                        {"path": "Marker", "active": false} ] } ] }
+//
+// A component whose type derives from Transform (a UI rectangle) replaces the object's
+// transform. References {"ref": id} name objects or components of the same file, and
+// {"ref": id, "path": "Body/Head"} a descendant (how a file reaches into a template instance).
+// A template has exactly one root. Errors are reported with the file and object named
+// (Log::ContentError), and loading goes on with what is valid.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,14 +73,15 @@ public:
     explicit SceneManagerState(World& world);
     ~SceneManagerState();
 
-    // Queues a load, carried out at the start of the next frame. Unknown names are reported
-    // (error naming the scene) and ignored.
+    // Queues a load, carried out at the start of the next frame (never in the current one). A
+    // single-mode load first destroys every object of the loaded scenes but the persistent
+    // ones. Unknown names are reported (error naming the scene) and ignored.
     void LoadScene(const std::string& name, LoadSceneMode mode);
     // Loads a scene right now (the host's first scene and tests). Returns false on a missing
     // file or a file that is not a scene; objects that could be read are created.
     bool LoadSceneNow(const std::string& name, LoadSceneMode mode);
-    // Destroys the scene's objects at the end of this frame. Returns an empty operation (error
-    // logged) when no loaded scene has that name.
+    // Destroys the scene's objects at the end of this frame. Returns nullptr (error logged) when
+    // no loaded scene has that name; asking twice in a frame gives the same operation.
     std::shared_ptr<AsyncOperation> UnloadSceneAsync(const std::string& name);
     Scene GetActiveScene() const;
     bool SetActiveScene(const Scene& scene);
@@ -73,9 +95,14 @@ public:
     // A scene record for objects created by the world with no scene loaded yet.
     SceneHandle CreateScene(const std::string& name);
     bool IsLoaded(SceneHandle handle) const;
+    // Name of a scene record (also of unloaded scenes); nullptr for unknown handles.
     const std::string* NameOf(SceneHandle handle) const;
+    // The hidden scene holding the model instances of templates (Template::model). It is never
+    // loaded, listed, made active or unloaded, so a single-mode load leaves models alone.
+    SceneHandle ModelScene();
 
-    // Frame phases (called by the world).
+    // Frame phases (called by the world): loads queued last frame (phase 1), then unloads
+    // queued this frame (phase 10).
     void ProcessPendingLoads();
     void ProcessPendingUnloads();
 

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,8 +83,12 @@ struct TypeInfo
     const TypeInfo* base = nullptr;
     std::function<std::unique_ptr<Component>()> createComponent;
     std::function<std::shared_ptr<DataAsset>()> createDataAsset;
-    // Converts a Component* or DataAsset* of this exact registered type to void* of T.
+    // Converts a Component* or DataAsset* (as void*) of an object of this type, or of a type
+    // derived from it, to void* of T. For records the instance pointer is T* already.
     std::function<void*(void*)> fromBase;
+    // Components only: whether a live component is of this type (or derived from it). Lets the
+    // registry map unregistered derived classes to their nearest registered type.
+    std::function<bool(const Component&)> isInstance;
     std::vector<FieldInfo> fields;
     std::vector<BindingInfo> bindings;
 
@@ -122,17 +127,26 @@ public:
     bool Invoke(Component& component, std::string_view binding, const BindingArg& arg = {}) const;
     // Enumeration value of a registered name.
     std::optional<long long> EnumValue(std::type_index enumType, std::string_view name) const;
-    // Reads the fields of a JSON object into a registered record or data asset; unknown fields
-    // are reported through the context and skipped.
+    // Reads the fields of a JSON object into an instance of a registered type; unknown fields
+    // and bad values are reported through the context and skipped (the field keeps its value),
+    // and reading goes on. `instance` is the Component* or DataAsset* (converted to void*) for
+    // those kinds, the record itself for records. False when anything was reported.
     bool ReadFields(const TypeInfo& info, void* instance, const Json& fields, LoadContext& ctx) const;
 
+    // Adds a type (the Register... templates call this). A name already taken by another type is
+    // reported and keeps its first owner.
     TypeInfo& Add(TypeInfo info);
 
 private:
+    const TypeInfo* FindDerived(const Component& component) const;
+
     std::vector<std::unique_ptr<TypeInfo>> m_types;
     std::unordered_map<std::string, TypeInfo*> m_byName;
     std::unordered_map<std::type_index, TypeInfo*> m_byType;
     std::unordered_map<std::type_index, std::unordered_map<std::string, long long>> m_enums;
+    // Unregistered component classes mapped to their nearest registered base (nullptr: none).
+    mutable std::unordered_map<std::type_index, const TypeInfo*> m_derivedCache;
+    mutable std::mutex m_cacheMutex;
 };
 
 // Reports errors and resolves references while one content file is read. Implemented by the
@@ -439,6 +453,7 @@ TypeBuilder<T> TypeRegistry::RegisterComponent(std::string name)
     info.kind = TypeKind::Component;
     info.createComponent = [] { return std::unique_ptr<Component>(new T()); };
     info.fromBase = [](void* p) -> void* { return static_cast<T*>(static_cast<Component*>(p)); };
+    info.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     TypeBuilder<T> builder(Add(std::move(info)));
     if constexpr (detail::HasReflect<T>)
         T::Reflect(builder);

@@ -1,6 +1,7 @@
 #include "engine/routines/routine.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/platform/log.h"
 #include "engine/routines/routine_scheduler.h"
@@ -122,7 +123,6 @@ Coroutine RoutineScheduler::Start(Component& owner, Routine routine)
     RoutineState& s = *state;
     uint64_t id = s.id;
     m_states.emplace(id, std::move(state));
-    m_order.push_back(id);
     m_byOwner[&owner].push_back(id);
     Resume(s);
     return Coroutine(id);
@@ -192,6 +192,7 @@ void RoutineScheduler::Destroy(uint64_t id)
         {
             jt->second->wait = RoutineWait::NextFrame;
             jt->second->waitFrame = -1;
+            Queue(*jt->second);
         }
     }
 }
@@ -225,6 +226,31 @@ void RoutineScheduler::Suspend(RoutineState& state, RoutineWait wait, double sec
         state.resumeAt = m_world.clock().time + seconds;
     else if (wait == RoutineWait::RealTime)
         state.resumeAt = m_world.clock().unscaledTime + seconds;
+    Queue(state);
+}
+
+void RoutineScheduler::Queue(RoutineState& state)
+{
+    const uint64_t serial = ++state.waitSerial;
+    switch (state.wait)
+    {
+        case RoutineWait::NextFrame:
+            m_nextFrame.push_back({state.id, serial});
+            break;
+        case RoutineWait::GameTime:
+            m_gameTime.push_back({state.resumeAt, state.id, serial});
+            std::push_heap(m_gameTime.begin(), m_gameTime.end(), std::greater<Timed>());
+            break;
+        case RoutineWait::RealTime:
+            m_realTime.push_back({state.resumeAt, state.id, serial});
+            std::push_heap(m_realTime.begin(), m_realTime.end(), std::greater<Timed>());
+            break;
+        case RoutineWait::Predicate:
+            m_predicates.push_back({state.id, serial});
+            break;
+        default:
+            break;
+    }
 }
 
 void RoutineScheduler::Join(RoutineState& state, uint64_t other)
@@ -233,9 +259,9 @@ void RoutineScheduler::Join(RoutineState& state, uint64_t other)
     if (it == m_states.end())
     {
         Suspend(state, RoutineWait::NextFrame, 0, {});
-        state.waitFrame = -1;
         return;
     }
+    ++state.waitSerial;
     state.wait = RoutineWait::Join;
     state.joined = other;
     it->second->joiners.push_back(state.id);
@@ -244,50 +270,86 @@ void RoutineScheduler::Join(RoutineState& state, uint64_t other)
 void RoutineScheduler::RunPhase()
 {
     const int frame = m_world.clock().frameCount;
-    // Tolerance for game-time comparisons: waits are accumulated in double precision, and a wait
-    // of exactly n frames' worth of time must not slip a frame through rounding.
+    // Tolerance for time comparisons: waits are accumulated in double precision, and a wait of
+    // exactly n frames' worth of time must not slip a frame through rounding.
     constexpr double EPS = 1e-9;
-    std::vector<uint64_t> order;
-    order.swap(m_order);
-    // Compact the order list as we go; routines started during this phase append to m_order.
-    std::vector<uint64_t> keep;
-    keep.reserve(order.size());
-    for (uint64_t id : order)
-        if (m_states.count(id))
-            keep.push_back(id);
-    for (int pass = 0; pass < 2; ++pass)
+    auto live = [&](uint64_t id, uint64_t serial) -> RoutineState* {
+        auto it = m_states.find(id);
+        if (it == m_states.end() || it->second->waitSerial != serial || it->second->running)
+            return nullptr;
+        return it->second.get();
+    };
+    auto resumeInOrder = [&](std::vector<Queued>& due) {
+        std::sort(due.begin(), due.end(), [](const Queued& a, const Queued& b) { return a.id < b.id; });
+        for (const Queued& q : due)
+            if (RoutineState* s = live(q.id, q.serial))
+                Resume(*s);
+    };
+
+    // Next-frame waiters first. Those that began waiting in this very frame stay queued.
     {
-        for (uint64_t id : keep)
+        std::vector<Queued> waiting;
+        waiting.swap(m_nextFrame);
+        std::vector<Queued> due;
+        for (const Queued& q : waiting)
         {
-            auto it = m_states.find(id);
-            if (it == m_states.end())
+            RoutineState* s = live(q.id, q.serial);
+            if (!s)
                 continue;
-            RoutineState& s = *it->second;
-            if (s.running || s.waitFrame >= frame)
+            if (s->waitFrame >= frame)
+                m_nextFrame.push_back(q);
+            else
+                due.push_back(q);
+        }
+        resumeInOrder(due);
+    }
+
+    // Then every wait that has elapsed, in start order.
+    std::vector<Queued> due;
+    std::vector<Timed> notYet;
+    auto drain = [&](std::vector<Timed>& heap, double now) {
+        while (!heap.empty() && heap.front().at <= now + EPS)
+        {
+            std::pop_heap(heap.begin(), heap.end(), std::greater<Timed>());
+            Timed t = heap.back();
+            heap.pop_back();
+            RoutineState* s = live(t.id, t.serial);
+            if (!s)
                 continue;
-            bool due = false;
-            if (pass == 0)
-                due = s.wait == RoutineWait::NextFrame;
-            else if (s.wait == RoutineWait::GameTime)
-                due = m_world.clock().time + EPS >= s.resumeAt;
-            else if (s.wait == RoutineWait::RealTime)
-                due = m_world.clock().unscaledTime + EPS >= s.resumeAt;
-            else if (s.wait == RoutineWait::Predicate)
-                due = !s.predicate || s.predicate();
-            if (due)
-                Resume(s);
+            if (s->waitFrame >= frame)
+                notYet.push_back(t);  // never in the frame the wait began
+            else
+                due.push_back({t.id, t.serial});
+        }
+    };
+    drain(m_gameTime, m_world.clock().time);
+    for (const Timed& t : notYet)
+    {
+        m_gameTime.push_back(t);
+        std::push_heap(m_gameTime.begin(), m_gameTime.end(), std::greater<Timed>());
+    }
+    notYet.clear();
+    drain(m_realTime, m_world.clock().unscaledTime);
+    for (const Timed& t : notYet)
+    {
+        m_realTime.push_back(t);
+        std::push_heap(m_realTime.begin(), m_realTime.end(), std::greater<Timed>());
+    }
+    {
+        std::vector<Queued> predicates;
+        predicates.swap(m_predicates);
+        for (const Queued& q : predicates)
+        {
+            RoutineState* s = live(q.id, q.serial);
+            if (!s)
+                continue;
+            if (s->waitFrame < frame && (!s->predicate || s->predicate()))
+                due.push_back(q);
+            else
+                m_predicates.push_back(q);
         }
     }
-    // Keep start order: survivors first, then routines started during the phase.
-    std::vector<uint64_t> merged;
-    merged.reserve(keep.size() + m_order.size());
-    for (uint64_t id : keep)
-        if (m_states.count(id))
-            merged.push_back(id);
-    for (uint64_t id : m_order)
-        if (m_states.count(id))
-            merged.push_back(id);
-    m_order.swap(merged);
+    resumeInOrder(due);
     FlushDetached();
 }
 
@@ -307,7 +369,10 @@ void RoutineScheduler::Clear()
         ids.push_back(id);
     for (uint64_t id : ids)
         Destroy(id);
-    m_order.clear();
+    m_nextFrame.clear();
+    m_gameTime.clear();
+    m_realTime.clear();
+    m_predicates.clear();
     FlushDetached();
 }
 

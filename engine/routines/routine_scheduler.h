@@ -41,6 +41,7 @@ struct RoutineState
     std::function<bool()> predicate;
     uint64_t joined = 0;              // routine awaited by a join
     std::vector<uint64_t> joiners;    // routines waiting for this one to end
+    uint64_t waitSerial = 0;          // bumped on every suspension; stale queue entries carry old ones
     bool finished = false;
     bool running = false;             // inside a resume right now
     World* world = nullptr;
@@ -77,10 +78,27 @@ private:
     World& m_world;
     std::vector<std::unique_ptr<RoutineState>> m_detached;  // stopped during their own step
     uint64_t m_nextId = 1;
+    struct Timed
+    {
+        double at;
+        uint64_t id;
+        uint64_t serial;
+        bool operator>(const Timed& o) const { return at > o.at || (at == o.at && id > o.id); }
+    };
+    struct Queued
+    {
+        uint64_t id;
+        uint64_t serial;
+    };
+    void Queue(RoutineState& state);
     std::unordered_map<uint64_t, std::unique_ptr<RoutineState>> m_states;
-    std::vector<uint64_t> m_order;  // start order, for deterministic resumption
+    // Waiters by kind. Routine ids grow with start order, so sorting the due ones by id resumes
+    // them in start order; entries whose serial no longer matches are stale and skipped.
+    std::vector<Queued> m_nextFrame;
+    std::vector<Timed> m_gameTime;  // min-heaps on the resume time
+    std::vector<Timed> m_realTime;
+    std::vector<Queued> m_predicates;
     std::unordered_map<const Component*, std::vector<uint64_t>> m_byOwner;
-    std::vector<uint64_t> m_toDestroy;
 };
 
 }  // namespace engine

@@ -117,7 +117,12 @@ void World::ReleaseObject(Object* object)
             ++m_deadComponents;
         }
         c->m_updateIndex = -1;
-        m_unstarted.erase(std::remove(m_unstarted.begin(), m_unstarted.end(), c), m_unstarted.end());
+        // Null the entry rather than erase it: tearing down many unstarted components (a scene
+        // reload) would otherwise cost quadratic time.
+        if (c->m_unstartedIndex >= 0 && static_cast<size_t>(c->m_unstartedIndex) < m_unstarted.size() &&
+            m_unstarted[static_cast<size_t>(c->m_unstartedIndex)] == c)
+            m_unstarted[static_cast<size_t>(c->m_unstartedIndex)] = nullptr;
+        c->m_unstartedIndex = -1;
     }
 }
 
@@ -140,8 +145,11 @@ void World::RegisterComponent(Component* component)
 
 void World::NotifyActivated(Component* component)
 {
-    if (!component->m_started)
+    if (!component->m_started && component->m_unstartedIndex < 0)
+    {
+        component->m_unstartedIndex = static_cast<int>(m_unstarted.size());
         m_unstarted.push_back(component);
+    }
 }
 
 GameObject* World::CreateGameObject(std::string name)
@@ -425,8 +433,16 @@ void World::RunStarts()
     // Keep those that are still waiting (disabled before their first Start).
     std::vector<Component*> waiting;
     for (Component* c : m_unstarted)
-        if (c && !c->m_started && !c->IsDestroyed())
+    {
+        if (!c)
+            continue;
+        c->m_unstartedIndex = -1;
+        if (!c->m_started && !c->IsDestroyed())
+        {
+            c->m_unstartedIndex = static_cast<int>(waiting.size());
             waiting.push_back(c);
+        }
+    }
     m_unstarted.swap(waiting);
 }
 

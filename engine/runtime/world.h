@@ -219,7 +219,7 @@ T* World::FindObjectOfType(bool includeInactive) const
 {
     for (Component* c : m_components)
     {
-        if (!c || c->IsDestroyed())
+        if (!c || c->IsDestroyed() || c->gameObject().m_suspended)
             continue;
         if (!includeInactive && !c->gameObject().activeInHierarchy())
             continue;
@@ -235,7 +235,7 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const
     std::vector<T*> out;
     for (Component* c : m_components)
     {
-        if (!c || c->IsDestroyed())
+        if (!c || c->IsDestroyed() || c->gameObject().m_suspended)
             continue;
         if (!includeInactive && !c->gameObject().activeInHierarchy())
             continue;

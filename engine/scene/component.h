@@ -90,6 +90,7 @@ private:
     bool m_started = false;
     bool m_enableDelivered = false;  // OnEnable ran and OnDisable has not yet
     int m_updateIndex = -1;          // slot in the world's creation-ordered list
+    int m_unstartedIndex = -1;       // slot in the world's list of components awaiting Start
 };
 
 }  // namespace engine

@@ -24,6 +24,11 @@ void Transform::MarkChanged()
     OnTransformChanged();
 }
 
+uint64_t Transform::changeCounter()
+{
+    return s_changeCounter;
+}
+
 uint64_t Transform::version() const
 {
     uint64_t v = m_version;

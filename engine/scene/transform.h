@@ -93,6 +93,9 @@ public:
     // Incremented on every change of this transform or of any parent; cheap change detection
     // for systems that mirror transforms (physics, rendering).
     uint64_t version() const;
+    // The newest change number handed out to any transform: a cheap "has anything moved since"
+    // test for systems that mirror transforms.
+    static uint64_t changeCounter();
 
 protected:
     // Called after any change of local values or parent (for derived transforms).

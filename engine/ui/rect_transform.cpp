@@ -1,0 +1,282 @@
+#include "engine/ui/rect_transform.h"
+
+#include "engine/input/input.h"
+#include "engine/scene/game_object.h"
+#include "engine/ui/canvas.h"
+
+namespace engine
+{
+namespace
+{
+// The root canvas on this very object, if the object is one.
+const Canvas* OwnRootCanvas(const RectTransform& rt)
+{
+    const Canvas* c = rt.gameObject().GetComponent<Canvas>();
+    return c && c->isRootCanvas() ? c : nullptr;
+}
+
+Vector2 ScreenSize()
+{
+    return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
+}  // namespace
+
+RectTransform::~RectTransform() = default;
+
+void RectTransform::SetAnchorMin(Vector2 v)
+{
+    m_anchorMin = v;
+    WriteLocalPosition();
+}
+
+void RectTransform::SetAnchorMax(Vector2 v)
+{
+    m_anchorMax = v;
+    WriteLocalPosition();
+}
+
+void RectTransform::SetPivot(Vector2 v)
+{
+    m_pivot = v;
+    WriteLocalPosition();
+}
+
+void RectTransform::SetAnchoredPosition(Vector2 v)
+{
+    m_anchoredPosition = v;
+    WriteLocalPosition();
+}
+
+void RectTransform::SetSizeDelta(Vector2 v)
+{
+    m_sizeDelta = v;
+    WriteLocalPosition();
+}
+
+Vector2 RectTransform::offsetMin() const
+{
+    return m_anchoredPosition - Vector2::Scale(m_sizeDelta, m_pivot);
+}
+
+Vector2 RectTransform::offsetMax() const
+{
+    return m_anchoredPosition + Vector2::Scale(m_sizeDelta, Vector2{1.0f, 1.0f} - m_pivot);
+}
+
+void RectTransform::SetOffsetMin(Vector2 v)
+{
+    // Moving the lower-left corner changes the size and shifts the pivot by the share of the
+    // change that lies on the far side of it.
+    const Vector2 offset = v - offsetMin();
+    m_sizeDelta -= offset;
+    m_anchoredPosition += Vector2::Scale(offset, Vector2{1.0f, 1.0f} - m_pivot);
+    WriteLocalPosition();
+}
+
+void RectTransform::SetOffsetMax(Vector2 v)
+{
+    const Vector2 offset = v - offsetMax();
+    m_sizeDelta += offset;
+    m_anchoredPosition += Vector2::Scale(offset, m_pivot);
+    WriteLocalPosition();
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)
+{
+    const int i = axis == Axis::Horizontal ? 0 : 1;
+    const Vector2 parentSize = ParentRect().size();
+    m_sizeDelta[i] = size - parentSize[i] * (m_anchorMax[i] - m_anchorMin[i]);
+    WriteLocalPosition();
+}
+
+Rect RectTransform::ParentRect() const
+{
+    if (auto* p = dynamic_cast<const RectTransform*>(parent()))
+        return p->rect();
+    return Rect::zero;
+}
+
+Rect RectTransform::RectIn(const Rect& parentRect) const
+{
+    const Vector2 size = Vector2::Scale(parentRect.size(), m_anchorMax - m_anchorMin) + m_sizeDelta;
+    return Rect(-Vector2::Scale(m_pivot, size), size);
+}
+
+Rect RectTransform::rect() const
+{
+    if (const Canvas* c = OwnRootCanvas(*this))
+    {
+        const Vector2 size = ScreenSize() / c->scaleFactor();
+        return Rect(-Vector2::Scale(m_pivot, size), size);
+    }
+    return RectIn(ParentRect());
+}
+
+Vector2 RectTransform::AnchorReference(const Rect& parentRect) const
+{
+    const Vector2 anchor{Mathf::LerpUnclamped(m_anchorMin.x, m_anchorMax.x, m_pivot.x),
+                         Mathf::LerpUnclamped(m_anchorMin.y, m_anchorMax.y, m_pivot.y)};
+    return parentRect.min() + Vector2::Scale(parentRect.size(), anchor);
+}
+
+Matrix4x4 RectTransform::UiLocalToWorld() const
+{
+    if (const Canvas* c = OwnRootCanvas(*this))
+    {
+        // An overlay canvas covers the screen whatever its transform says: world is pixels.
+        const float sf = c->scaleFactor();
+        const Vector2 pos = Vector2::Scale(m_pivot, ScreenSize());
+        return Matrix4x4::TRS(Vector3(pos, 0.0f), Quaternion::identity, Vector3(sf, sf, sf));
+    }
+    const auto* p = dynamic_cast<const RectTransform*>(parent());
+    const Vector2 local = p ? AnchorReference(p->rect()) + m_anchoredPosition : m_anchoredPosition;
+    const Matrix4x4 parentMatrix = p ? p->UiLocalToWorld()
+                                     : (parent() ? parent()->localToWorldMatrix() : Matrix4x4::identity);
+    return parentMatrix * Matrix4x4::TRS(Vector3(local, localPosition().z), localRotation(), localScale());
+}
+
+void RectTransform::GetLocalCorners(std::array<Vector3, 4>& outCorners) const
+{
+    const Rect r = rect();
+    outCorners[0] = {r.xMin(), r.yMin(), 0.0f};
+    outCorners[1] = {r.xMin(), r.yMax(), 0.0f};
+    outCorners[2] = {r.xMax(), r.yMax(), 0.0f};
+    outCorners[3] = {r.xMax(), r.yMin(), 0.0f};
+}
+
+void RectTransform::GetWorldCorners(std::array<Vector3, 4>& outCorners) const
+{
+    GetLocalCorners(outCorners);
+    const Matrix4x4 m = UiLocalToWorld();
+    for (Vector3& c : outCorners)
+        c = m.MultiplyPoint3x4(c);
+}
+
+Rect RectTransform::ScreenRect() const
+{
+    std::array<Vector3, 4> corners;
+    GetWorldCorners(corners);
+    Vector2 lo(corners[0]), hi(corners[0]);
+    for (const Vector3& c : corners)
+    {
+        lo = Vector2::Min(lo, Vector2(c));
+        hi = Vector2::Max(hi, Vector2(c));
+    }
+    return Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y);
+}
+
+Rect RectTransform::CanvasRect() const
+{
+    const Canvas* root = rootCanvas();
+    const float sf = root ? root->scaleFactor() : 1.0f;
+    const Rect r = ScreenRect();
+    return {r.x / sf, r.y / sf, r.width / sf, r.height / sf};
+}
+
+bool RectTransform::ContainsScreenPoint(Vector2 screenPoint) const
+{
+    const Vector3 local = UiLocalToWorld().inverse().MultiplyPoint3x4(Vector3(screenPoint, 0.0f));
+    const Rect r = rect();
+    // Inclusive edges: a press exactly on the border of a button still counts as on it.
+    return local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax();
+}
+
+Canvas* RectTransform::rootCanvas() const
+{
+    Canvas* found = nullptr;
+    for (const Transform* t = this; t; t = t->parent())
+        if (Canvas* c = t->gameObject().GetComponent<Canvas>())
+            found = c;
+    return found;
+}
+
+void RectTransform::WriteLocalPosition()
+{
+    Vector3 target;
+    if (const Canvas* c = OwnRootCanvas(*this))
+    {
+        const float sf = c->scaleFactor();
+        target = Vector3(Vector2::Scale(m_pivot, ScreenSize()), 0.0f);
+        if (!(localScale() == Vector3(sf, sf, sf)))
+        {
+            m_writing = true;
+            SetLocalScale(Vector3(sf, sf, sf));
+            m_writing = false;
+        }
+    }
+    else
+    {
+        const auto* p = dynamic_cast<const RectTransform*>(parent());
+        const Vector2 local = p ? AnchorReference(p->rect()) + m_anchoredPosition : m_anchoredPosition;
+        target = Vector3(local, localPosition().z);
+    }
+    m_writtenLocalPosition = target;
+    if (localPosition() == target)
+        return;
+    m_writing = true;
+    SetLocalPosition(target);
+    m_writing = false;
+}
+
+void RectTransform::SyncTransform()
+{
+    WriteLocalPosition();
+}
+
+void RectTransform::OnTransformChanged()
+{
+    if (m_writing)
+        return;
+    // Only a write of the local position by someone else (an animation, a script) moves the
+    // anchored position; other changes (rotation, reparenting, sibling order) leave it alone,
+    // even when the stored local position is stale after a parent was resized.
+    const Vector3 lp = localPosition();
+    if (lp == m_writtenLocalPosition)
+        return;
+    m_writtenLocalPosition = lp;
+    if (OwnRootCanvas(*this))
+        return;
+    const auto* p = dynamic_cast<const RectTransform*>(parent());
+    m_anchoredPosition = p ? Vector2(lp) - AnchorReference(p->rect()) : Vector2(lp);
+}
+
+void RectTransform::ApplyLoadedOffsets()
+{
+    if (m_loadOffsetMin)
+        SetOffsetMin(*m_loadOffsetMin);
+    if (m_loadOffsetMax)
+        SetOffsetMax(*m_loadOffsetMax);
+    m_loadOffsetMin.reset();
+    m_loadOffsetMax.reset();
+}
+
+void RectTransform::Awake()
+{
+    ApplyLoadedOffsets();
+    WriteLocalPosition();
+}
+
+void RectTransform::Reflect(TypeBuilder<RectTransform>& b)
+{
+    b.Base<Transform>()
+        .Field("m_anchorMin", &RectTransform::m_anchorMin)
+        .Field("m_anchorMax", &RectTransform::m_anchorMax)
+        .Field("m_pivot", &RectTransform::m_pivot)
+        .Field("m_anchoredPosition", &RectTransform::m_anchoredPosition)
+        .Field("m_sizeDelta", &RectTransform::m_sizeDelta);
+    // Offsets depend on the pivot and the anchors, which may come later in the file's field
+    // order; they are kept and applied on Awake.
+    auto offsetField = [](std::optional<Vector2> RectTransform::*member) {
+        return [member](void* instance, const Json& value, LoadContext& ctx) {
+            Vector2 v;
+            if (!FieldCodec<Vector2>::Read(value, v, ctx))
+                return false;
+            static_cast<RectTransform*>(instance)->*member = v;
+            return true;
+        };
+    };
+    b.info().fields.push_back({"m_offsetMin", offsetField(&RectTransform::m_loadOffsetMin)});
+    b.info().fields.push_back({"m_offsetMax", offsetField(&RectTransform::m_loadOffsetMax)});
+}
+
+}  // namespace engine

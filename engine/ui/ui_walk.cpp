@@ -1,0 +1,112 @@
+#include "engine/ui/detail/ui_walk.h"
+
+#include <algorithm>
+
+#include "engine/scene/game_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+
+namespace engine::ui::detail
+{
+namespace
+{
+struct WalkState
+{
+    Canvas* layer = nullptr;
+    int sortingOrder = 0;
+    int depth = 0;
+    const std::function<void(const GraphicVisit&)>* visit = nullptr;
+};
+
+Rect Intersect(const Rect& a, const Rect& b)
+{
+    const float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
+    const float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+    return Rect::MinMaxRect(x0, y0, std::max(x0, x1), std::max(y0, y1));
+}
+
+void Walk(GameObject& go, bool isLayerRoot, bool clipped, const Rect& clip, float alpha, bool blocks, WalkState& state)
+{
+    if (!go.activeInHierarchy())
+        return;
+    if (!isLayerRoot)
+    {
+        // A nested canvas that overrides sorting is a layer of its own; a disabled one hides
+        // what it holds.
+        if (const Canvas* c = go.GetComponent<Canvas>())
+            if (!c->enabled() || c->overrideSorting())
+                return;
+    }
+    if (const CanvasGroup* g = go.GetComponent<CanvasGroup>(); g && g->enabled())
+    {
+        alpha = (g->ignoreParentGroups() ? 1.0f : alpha) * g->alpha();
+        blocks = (g->ignoreParentGroups() ? true : blocks) && g->blocksRaycasts();
+    }
+    auto* rt = dynamic_cast<RectTransform*>(&go.transform());
+    const Mask* mask = go.GetComponent<Mask>();
+    const RectMask2D* rectMask = go.GetComponent<RectMask2D>();
+    const bool masks = rt && ((mask && mask->enabled()) || (rectMask && rectMask->enabled()));
+    Rect screenRect;
+    if (rt)
+        screenRect = rt->ScreenRect();
+    if (rt)
+    {
+        for (Graphic* graphic : go.GetComponents<Graphic>())
+        {
+            if (!graphic->enabled())
+                continue;
+            GraphicVisit v;
+            v.graphic = graphic;
+            v.rect = rt;
+            v.layer = state.layer;
+            v.sortingOrder = state.sortingOrder;
+            v.depth = state.depth++;
+            v.screenRect = screenRect;
+            v.clipped = clipped;
+            v.clipRect = clip;
+            v.groupAlpha = alpha;
+            v.blocksRaycasts = blocks;
+            v.drawn = !(mask && mask->enabled() && !mask->showMaskGraphic());
+            (*state.visit)(v);
+        }
+    }
+    Rect childClip = clip;
+    bool childClipped = clipped;
+    if (masks)
+    {
+        childClip = clipped ? Intersect(clip, screenRect) : screenRect;
+        childClipped = true;
+    }
+    // Children may be added by handlers in other passes, never during this walk; a copy keeps
+    // the walk safe anyway.
+    const std::vector<Transform*> children = go.transform().children();
+    for (Transform* child : children)
+        Walk(child->gameObject(), false, childClipped, childClip, alpha, blocks, state);
+}
+}  // namespace
+
+void WalkGraphics(UiSystem& system, const std::function<void(const GraphicVisit&)>& visit)
+{
+    for (Canvas* canvas : system.SortedCanvases())
+    {
+        WalkState state;
+        state.layer = canvas;
+        state.sortingOrder = canvas->effectiveSortingOrder();
+        state.visit = &visit;
+        GameObject& root = canvas->gameObject();
+        // Groups above a nested layer still apply to it.
+        float alpha = 1.0f;
+        bool blocks = true;
+        if (const Transform* p = root.transform().parent())
+        {
+            alpha = CanvasGroup::EffectiveAlpha(p->gameObject());
+            blocks = CanvasGroup::EffectiveBlocksRaycasts(p->gameObject());
+        }
+        Walk(root, true, false, Rect::zero, alpha, blocks, state);
+    }
+}
+
+}  // namespace engine::ui::detail

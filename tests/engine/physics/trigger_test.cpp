@@ -1,0 +1,252 @@
+// Trigger contacts: which pairs count, Enter/Stay/Exit order across steps, both sides notified,
+// and the silent end when a collider leaves the world.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "physics_test_util.h"
+
+namespace engine::test
+{
+namespace
+{
+// Logs every trigger message as "<step> <Enter|Stay|Exit> <other object>".
+class Recorder : public Component
+{
+public:
+    std::vector<std::string> log;
+    int enters = 0, stays = 0, exits = 0;
+
+    void OnTriggerEnter(Collider& other) override { Record("Enter", other, enters); }
+    void OnTriggerStay(Collider& other) override { Record("Stay", other, stays); }
+    void OnTriggerExit(Collider& other) override { Record("Exit", other, exits); }
+
+private:
+    void Record(const char* what, Collider& other, int& counter)
+    {
+        ++counter;
+        log.push_back(std::to_string(GetWorld().GetSystem<PhysicsWorld>().stepCount()) + " " + what + " " +
+                      other.gameObject().name());
+    }
+};
+
+// Moves its object by a fixed offset in every FixedUpdate (before the physics step).
+class Mover : public Component
+{
+public:
+    Vector3 step = Vector3::zero;
+    void FixedUpdate() override { transform().SetPosition(transform().position() + step); }
+};
+
+class TriggerTest : public PhysicsTest
+{
+public:
+    // A kinematic sphere of radius 0.5 with a recorder moving +0.3 per step through a 2 m trigger
+    // box at the origin. Its FixedUpdate first runs at step 2 (Start comes after the first
+    // frame's fixed steps), so starting from x = -2.8 it stands at x = -3.1 + 0.3 k at step k >= 2.
+    // Overlap while |x| < 1.5: from step 6 (x = -1.3) to step 15 (x = 1.4); step 16 has x = 1.7.
+    void BuildPassThrough()
+    {
+        area = Box("area", Vector3::zero, {2, 2, 2});
+        area->SetIsTrigger(true);
+        areaLog = area->gameObject().AddComponent<Recorder>();
+        sphere = Sphere("ball", {-2.8f, 0, 0}, 0.5f);
+        sphere->gameObject().AddComponent<Rigidbody>()->SetIsKinematic(true);
+        ballLog = sphere->gameObject().AddComponent<Recorder>();
+        sphere->gameObject().AddComponent<Mover>()->step = {0.3f, 0, 0};
+    }
+
+    BoxCollider* area = nullptr;
+    SphereCollider* sphere = nullptr;
+    Recorder* areaLog = nullptr;
+    Recorder* ballLog = nullptr;
+};
+
+TEST_F(TriggerTest, KinematicSpherePassingThroughABox)
+{
+    BuildPassThrough();
+    Step(20);
+    std::vector<std::string> expected{"6 Enter ball"};
+    for (int s = 7; s <= 15; ++s)
+        expected.push_back(std::to_string(s) + " Stay ball");
+    expected.push_back("16 Exit ball");
+    EXPECT_EQ(areaLog->log, expected);
+    // The other side gets the same messages about the area.
+    ASSERT_EQ(ballLog->log.size(), expected.size());
+    EXPECT_EQ(ballLog->log.front(), "6 Enter area");
+    EXPECT_EQ(ballLog->log.back(), "16 Exit area");
+    EXPECT_EQ(physics().triggerContactCount(), 0u);
+}
+
+TEST_F(TriggerTest, ContactEndsSilentlyWhenAColliderLeavesTheWorld)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TriggerTest&)> end;
+        std::function<void(TriggerTest&)> restore;  // null: gone for good
+    };
+    const Case cases[] = {
+        {"ball collider disabled", [](TriggerTest& t) { t.sphere->SetEnabled(false); },
+         [](TriggerTest& t) { t.sphere->SetEnabled(true); }},
+        {"area collider disabled", [](TriggerTest& t) { t.area->SetEnabled(false); },
+         [](TriggerTest& t) { t.area->SetEnabled(true); }},
+        {"ball deactivated", [](TriggerTest& t) { t.sphere->gameObject().SetActive(false); },
+         [](TriggerTest& t) { t.sphere->gameObject().SetActive(true); }},
+        {"area destroyed", [](TriggerTest& t) { t.world->DestroyImmediate(&t.area->gameObject()); }, nullptr},
+        {"ball destroyed at the end of a frame", [](TriggerTest& t) {
+             t.world->Destroy(&t.sphere->gameObject());
+             t.world->RunFrame(1.0 / 60.0);  // its last step still reports a Stay
+             t.ballLog = nullptr;
+         },
+         nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetWorld();
+        BuildPassThrough();
+        sphere->gameObject().GetComponent<Mover>()->step = Vector3::zero;
+        sphere->transform().SetPosition(Vector3::zero);
+        Step(3);  // Enter, Stay, Stay
+        ASSERT_EQ(ballLog->enters, 1);
+        ASSERT_EQ(ballLog->stays, 2);
+        c.end(*this);
+        const int areaStays = areaLog->stays;
+        Step(3);
+        EXPECT_EQ(areaLog->exits, 0);
+        EXPECT_EQ(areaLog->stays, areaStays);
+        if (!ballLog)
+            continue;
+        EXPECT_EQ(ballLog->exits, 0);
+        EXPECT_EQ(ballLog->stays, 2);
+        EXPECT_EQ(physics().triggerContactCount(), 0u);
+        if (c.restore)
+        {
+            // Back in the world, the overlap is a new contact.
+            c.restore(*this);
+            Step(2);
+            EXPECT_EQ(ballLog->enters, 2);
+            EXPECT_EQ(ballLog->stays, 3);
+            EXPECT_EQ(ballLog->exits, 0);
+        }
+    }
+}
+
+TEST_F(TriggerTest, WhichPairsCount)
+{
+    struct Case
+    {
+        const char* name;
+        bool aTrigger, aBody, bTrigger, bBody;
+        bool sameBody;  // b is a child collider of a's body
+        bool counts;
+    };
+    const Case cases[] = {
+        {"trigger and body", true, false, false, true, false, true},
+        {"two triggers, one with a body", true, true, true, false, false, true},
+        {"two bodies, no trigger", false, true, false, true, false, false},
+        {"trigger and static collider", true, false, false, false, false, false},
+        {"colliders of one body", true, true, false, false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetWorld();
+        auto* a = Sphere("a", Vector3::zero, 1);
+        a->SetIsTrigger(c.aTrigger);
+        if (c.aBody)
+            a->gameObject().AddComponent<Rigidbody>()->SetIsKinematic(true);
+        auto* log = a->gameObject().AddComponent<Recorder>();
+        GameObject* bObject = Make("b", {0.5f, 0, 0}, c.sameBody ? &a->transform() : nullptr);
+        auto* b = bObject->AddComponent<SphereCollider>();
+        b->SetIsTrigger(c.bTrigger);
+        if (c.bBody)
+            bObject->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        Step(2);
+        EXPECT_EQ(log->enters, c.counts ? 1 : 0);
+        EXPECT_EQ(log->stays, c.counts ? 1 : 0);
+    }
+}
+
+TEST_F(TriggerTest, MessagesReachTheBodyObjectOfAChildTrigger)
+{
+    // The crowd's layout: a kinematic body on the root, its personal-space trigger on a child.
+    GameObject* first = Make("first", Vector3::zero);
+    first->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    auto* firstLog = first->AddComponent<Recorder>();
+    auto* space = Make("space", Vector3::zero, &first->transform())->AddComponent<SphereCollider>();
+    space->SetRadius(0.6f);
+    space->SetIsTrigger(true);
+    auto* spaceLog = space->gameObject().AddComponent<Recorder>();
+
+    GameObject* second = Make("second", {0.8f, 0, 0});
+    second->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    auto* capsule = second->AddComponent<CapsuleCollider>();
+    capsule->SetRadius(0.3f);
+    capsule->SetHeight(1.8f);
+    auto* secondLog = second->AddComponent<Recorder>();
+
+    Step(2);
+    EXPECT_EQ(spaceLog->log, (std::vector<std::string>{"1 Enter second", "2 Stay second"}));
+    EXPECT_EQ(firstLog->log, (std::vector<std::string>{"1 Enter second", "2 Stay second"}));
+    EXPECT_EQ(secondLog->log, (std::vector<std::string>{"1 Enter space", "2 Stay space"}));
+}
+
+TEST_F(TriggerTest, TeleportingAwayExitsOnce)
+{
+    BuildPassThrough();
+    sphere->gameObject().GetComponent<Mover>()->step = Vector3::zero;
+    sphere->transform().SetPosition(Vector3::zero);
+    Step(2);
+    sphere->transform().SetPosition({500, 0, 0});
+    Step(5);
+    EXPECT_EQ(areaLog->log, (std::vector<std::string>{"1 Enter ball", "2 Stay ball", "3 Exit ball"}));
+}
+
+TEST_F(TriggerTest, ADynamicBodyFallsThroughATrigger)
+{
+    area = Box("area", Vector3::zero, {4, 1, 4});
+    area->SetIsTrigger(true);
+    areaLog = area->gameObject().AddComponent<Recorder>();
+    auto* ball = Sphere("ball", {0, 2, 0}, 0.25f);
+    auto* body = ball->gameObject().AddComponent<Rigidbody>();
+    Step(90);
+    EXPECT_EQ(areaLog->enters, 1);
+    EXPECT_EQ(areaLog->exits, 1);
+    EXPECT_GT(areaLog->stays, 0);
+    // Triggers do not push: the ball fell straight through.
+    EXPECT_LT(body->position().y, -3.0f);
+    EXPECT_NEAR(body->position().x, 0.0f, 1e-4f);
+}
+
+TEST_F(TriggerTest, HandlerDisablingTheOtherSideEndsTheContact)
+{
+    // A handler that switches the other collider off: the contact ends without an exit and no
+    // message follows about it.
+    struct Disabler : Component
+    {
+        int enters = 0;
+        void OnTriggerEnter(Collider& other) override
+        {
+            ++enters;
+            other.SetEnabled(false);
+        }
+    };
+    area = Box("area", Vector3::zero, {2, 2, 2});
+    area->SetIsTrigger(true);
+    auto* disabler = area->gameObject().AddComponent<Disabler>();
+    sphere = Sphere("ball", Vector3::zero, 0.5f);
+    sphere->gameObject().AddComponent<Rigidbody>()->SetIsKinematic(true);
+    ballLog = sphere->gameObject().AddComponent<Recorder>();
+    Step(3);
+    EXPECT_EQ(disabler->enters, 1);
+    // The ball may have heard the Enter first; nothing follows it.
+    EXPECT_LE(ballLog->enters, 1);
+    EXPECT_EQ(ballLog->stays, 0);
+    EXPECT_EQ(ballLog->exits, 0);
+    EXPECT_EQ(physics().triggerContactCount(), 0u);
+}
+
+}  // namespace
+}  // namespace engine::test
