@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/runtime/world_system.h"
 #include "engine/setup/engine_setup.h"
+#include "game/progress/game_spine_types.h"
 
 namespace guardline
 {
@@ -35,6 +36,8 @@ private:
 void RegisterAllTypes()
 {
     engine::RegisterEngineTypes();
+    // The game's registration brings in the framework core it builds on.
+    RegisterGameSpineTypes();
 }
 
 std::string FirstSceneName()

@@ -1,0 +1,345 @@
+#include "core/debugging/debugger.h"
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "core/debugging/assert_manager.h"
+#include "core/utils/json_serializer.h"
+#include "engine/platform/application.h"
+#include "engine/platform/log.h"
+#include "engine/runtime/world.h"
+
+namespace VXCore::Debugging
+{
+namespace
+{
+constexpr int START_LOGGING_LEVEL = Debugger::MESSAGE | Debugger::WARNING | Debugger::ERROR;
+
+struct DebuggerState
+{
+    int loggingLevel = START_LOGGING_LEVEL;
+    Debugger::System defaultSystem;
+    std::vector<Debugger::System> systems;
+    bool initialised = false;
+    bool popupsEnabled = false;
+    std::set<std::string> ignoreDebug;
+    std::unique_ptr<std::ofstream> logStream;
+    std::string logPath;
+    std::vector<std::string> registeredNames;
+    engine::Handle<AssertManager> assertManager;
+};
+
+DebuggerState& State()
+{
+    static DebuggerState s_state;
+    return s_state;
+}
+
+int64_t EpochMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// The previous run's file survives only as "previous_tamble_log.txt"; any failure leaves the log
+// without a file rather than stopping start-up.
+void RotateAndOpen(DebuggerState& state)
+{
+    state.logStream.reset();
+    state.logPath.clear();
+    const std::string& folder = engine::Application::persistentDataPath();
+    if (folder.empty())
+        return;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path current = fs::path(folder) / Debugger::SAVE_FILE;
+    const fs::path previous = fs::path(folder) / Debugger::PREVIOUS_SAVE_FILE;
+    if (fs::exists(current, ec))
+    {
+        fs::remove(previous, ec);
+        ec.clear();
+        fs::copy_file(current, previous, fs::copy_options::overwrite_existing, ec);
+        if (ec)
+            return;
+        fs::remove(current, ec);
+        if (ec)
+            return;
+    }
+    auto stream = std::make_unique<std::ofstream>(current, std::ios::out | std::ios::app);
+    if (!stream->is_open())
+        return;
+    state.logStream = std::move(stream);
+    state.logPath = current.string();
+}
+
+void AppendHistory(Debugger::System& system, const std::string& message)
+{
+    if (system.logs.size() >= Debugger::MAX_HISTORY)
+        system.logs.pop_front();
+    system.logs.push_back(message);
+}
+
+void RenderNested(const Utils::Value& value, int depth, std::string& out)
+{
+    const std::string indent(static_cast<size_t>(depth), '\t');
+    if (const Utils::Value::Map* map = value.AsMap())
+    {
+        for (const auto& [key, member] : *map)
+        {
+            if (member.IsMap() || member.IsList())
+            {
+                out += indent + key + " :\n";
+                RenderNested(member, depth + 1, out);
+            }
+            else
+            {
+                auto text = Utils::JsonSerializer::JsonEncode(member);
+                out += indent + key + " : " + (text ? *text : std::string("?")) + "\n";
+            }
+        }
+    }
+    else if (const Utils::Value::List* list = value.AsList())
+    {
+        for (const Utils::Value& element : *list)
+            RenderNested(element, depth + 1, out);
+    }
+    else
+    {
+        auto text = Utils::JsonSerializer::JsonEncode(value);
+        out += indent + (text ? *text : std::string("?")) + "\n";
+    }
+}
+}  // namespace
+
+const char* Debugger::GetColour(int colour)
+{
+    switch (colour)
+    {
+    case COLOUR_RED: return RED;
+    case COLOUR_BLUE: return BLUE;
+    case COLOUR_GREEN: return GREEN;
+    case COLOUR_YELLOW: return YELLOW;
+    case COLOUR_BLACK: return BLACK;
+    default: return WHITE;
+    }
+}
+
+void Debugger::RegisterSystemNames(std::vector<std::string> names)
+{
+    State().registeredNames = std::move(names);
+}
+
+const std::vector<std::string>& Debugger::GetRegisteredSystemNames()
+{
+    return State().registeredNames;
+}
+
+void Debugger::Init(const std::vector<std::string>& gameSystems)
+{
+    DebuggerState& state = State();
+    RotateAndOpen(state);
+
+    state.systems.clear();
+    auto addChannels = [&state](const std::vector<std::string>& names) {
+        for (size_t i = 0; i + 1 < names.size(); ++i)
+        {
+            System system;
+            system.name = names[i];
+            state.systems.push_back(std::move(system));
+        }
+    };
+    addChannels(state.registeredNames);
+    addChannels(gameSystems);
+    state.initialised = true;
+
+    // The assert dialog has no input in this system; it only has to exist and persist.
+    if (!state.assertManager)
+    {
+        if (engine::World* world = engine::World::Current())
+        {
+            engine::GameObject* object = world->CreateGameObject("AssertManager");
+            world->DontDestroyOnLoad(object);
+            state.assertManager = object->AddComponent<AssertManager>();
+        }
+    }
+}
+
+bool Debugger::IsInitialised()
+{
+    return State().initialised;
+}
+
+Debugger::System* Debugger::FindSystem(int system)
+{
+    DebuggerState& state = State();
+    if (system == DEFAULT_SYSTEM || !state.initialised)
+        return &state.defaultSystem;
+    if (system < 0 || static_cast<size_t>(system) >= state.systems.size())
+        return nullptr;
+    return &state.systems[static_cast<size_t>(system)];
+}
+
+void Debugger::SetLoggingEnabled(bool enabled, int system)
+{
+    DebuggerState& state = State();
+    if (system >= 0 && static_cast<size_t>(system) < state.systems.size())
+        state.systems[static_cast<size_t>(system)].enableLogging = enabled;
+}
+
+void Debugger::EnableAllSystems(bool enable)
+{
+    for (System& system : State().systems)
+        system.enableLogging = enable;
+}
+
+void Debugger::SetLoggingLevel(int level) { State().loggingLevel = level; }
+int Debugger::GetLoggingLevel() { return State().loggingLevel; }
+void Debugger::EnableDebugPopups(bool enabled) { State().popupsEnabled = enabled; }
+bool Debugger::GetDebugPopupsEnabled() { return State().popupsEnabled; }
+void Debugger::IgnoreStackTrace(const std::string& stackTrace) { State().ignoreDebug.insert(stackTrace); }
+
+const std::deque<std::string>& Debugger::GetSystemLogs(int system)
+{
+    static const std::deque<std::string> s_empty;
+    System* found = FindSystem(system);
+    return found ? found->logs : s_empty;
+}
+
+int Debugger::GetSystemCount()
+{
+    return static_cast<int>(State().systems.size());
+}
+
+std::string Debugger::GetSystemName(int system)
+{
+    System* found = FindSystem(system);
+    return found ? found->name : std::string();
+}
+
+bool Debugger::IsLoggingEnabled(int system)
+{
+    System* found = FindSystem(system);
+    return found && found->enableLogging;
+}
+
+void Debugger::CloseFileStream()
+{
+    DebuggerState& state = State();
+    if (state.logStream)
+        state.logStream->flush();
+    state.logStream.reset();
+    state.logPath.clear();
+}
+
+const std::string& Debugger::GetLogFilePath()
+{
+    return State().logPath;
+}
+
+const char* Debugger::SeverityName(int severity)
+{
+    if (severity == ERROR)
+        return "ERROR";
+    if (severity == WARNING)
+        return "WARNING";
+    return "MESSAGE";
+}
+
+void Debugger::Log(const std::string& log, int severity, int system, int /*colour*/)
+{
+    DebuggerState& state = State();
+    System* channel = FindSystem(system);
+    if (!channel)
+        return;
+
+    if ((severity & ~state.loggingLevel) == 0 && channel->enableLogging && state.logStream)
+    {
+        *state.logStream << EpochMilliseconds() << " :: " << SeverityName(severity) << " :: " << channel->name
+                         << " :: " << log << '\n';
+        // Flushed per line: the file is what survives a crash, and it is read at the next start.
+        state.logStream->flush();
+    }
+
+    AppendHistory(*channel, log);
+
+    if (severity == ERROR)
+    {
+        // No call-stack text is available in this build; an ignored empty text mutes every error.
+        if (!state.ignoreDebug.count(std::string()))
+            engine::Log::Error("\nERROR :: " + log);
+    }
+    else if (severity == WARNING)
+    {
+        engine::Log::Warning("\n" + channel->name + " :: " + log);
+    }
+    else if (channel->enableLogging)
+    {
+        engine::Log::Info("\n" + channel->name + " :: " + log);
+    }
+}
+
+void Debugger::Log(const std::string& log, int system, int colour)
+{
+    Log(log, MESSAGE, system, colour);
+}
+
+void Debugger::Warning(const std::string& log, int system)
+{
+    Log(log, WARNING, system, COLOUR_WHITE);
+}
+
+void Debugger::Error(const std::string& log)
+{
+    Log(log, ERROR, DEFAULT_SYSTEM, COLOUR_RED);
+}
+
+void Debugger::Assert(bool condition, const std::string& message)
+{
+    if (!condition)
+        Error(message);
+}
+
+void Debugger::LogHashtableAsJson(const std::string& message, const Utils::Value* hashtable, int system)
+{
+    if (!hashtable || !IsLoggingEnabled(system))
+        return;
+    auto text = Utils::JsonSerializer::JsonEncode(*hashtable);
+    Log(message + " :: " + (text ? *text : std::string("null")), MESSAGE, system, COLOUR_WHITE);
+}
+
+void Debugger::PrintHashTableAsServerObject(const Utils::Value& hashtable, const std::string& name, int system)
+{
+    std::string out = name + "\n";
+    RenderNested(hashtable, 1, out);
+    Log(out, MESSAGE, system, COLOUR_WHITE);
+}
+
+void Debugger::PrintDictionaryAsServerObject(const Utils::Value& dictionary, const std::string& name, int system)
+{
+    PrintHashTableAsServerObject(dictionary, name, system);
+}
+
+void Debugger::PrintHashTableKeys(const Utils::Value& hashtable, const std::string& name, int system)
+{
+    std::string out = name + " keys:";
+    if (const Utils::Value::Map* map = hashtable.AsMap())
+        for (const auto& member : *map)
+            out += "\n\t" + member.first;
+    Log(out, MESSAGE, system, COLOUR_WHITE);
+}
+
+void Debugger::Shutdown()
+{
+    DebuggerState& state = State();
+    CloseFileStream();
+    state.systems.clear();
+    state.defaultSystem = System{};
+    state.initialised = false;
+    state.loggingLevel = START_LOGGING_LEVEL;
+    state.popupsEnabled = false;
+    state.ignoreDebug.clear();
+    state.assertManager.Reset();
+}
+
+}  // namespace VXCore::Debugging

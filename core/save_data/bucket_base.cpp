@@ -1,0 +1,143 @@
+#include "core/save_data/bucket_base.h"
+
+#include "core/debugging/debugger.h"
+#include "core/utils/compression.h"
+#include "core/utils/json_serializer.h"
+#include "engine/platform/application.h"
+#include "engine/platform/player_prefs.h"
+
+namespace VXCore::SaveData
+{
+using Debugging::Debugger;
+using Utils::Compression;
+using Utils::JsonSerializer;
+using Utils::Value;
+
+void BucketBase::AddKeys(KeyBucketDict& /*keyBucketDict*/) {}
+
+void BucketBase::AddKey(KeyBucketDict& keyBucketDict, const std::string& key)
+{
+    auto [it, inserted] = keyBucketDict.emplace(key, this);
+    if (!inserted && it->second != this)
+    {
+        Debugger::Error("SaveDataManager: key '" + key + "' of bucket " + GetBucketKey() + " is already registered by bucket " +
+                        it->second->GetBucketKey() + "; it stays with " + it->second->GetBucketKey());
+    }
+}
+
+const Value* BucketBase::GetValue(std::string_view key, bool& hasKey) const
+{
+    const Value* found = m_data.Find(key);
+    hasKey = found != nullptr;
+    return found;
+}
+
+Value BucketBase::GetValue(std::string_view key, const Value& defaultValue, bool& hasKey) const
+{
+    const Value* found = GetValue(key, hasKey);
+    return found ? *found : defaultValue;
+}
+
+void BucketBase::SetValue(std::string key, Value value)
+{
+    m_data.Set(std::move(key), std::move(value));
+    m_needsSaveToDisk = true;
+}
+
+bool BucketBase::DeleteKey(std::string_view key)
+{
+    if (!m_data.Erase(key))
+        return false;
+    m_needsSaveToDisk = true;
+    return true;
+}
+
+void BucketBase::DeleteAll()
+{
+    m_data.Clear();
+    engine::PlayerPrefs::DeleteKey(GetBucketKey());
+    m_needsSaveToDisk = true;
+}
+
+std::optional<Value> BucketBase::GetCompressedData() const
+{
+    std::string json;
+    // Big buckets (the analytics backlog) would regrow the text many times from the default.
+    json.reserve(JsonSerializer::BUILDER_CAPACITY);
+    if (!JsonSerializer::JsonEncode(Value(m_data), json))
+        return std::nullopt;
+    Value::Map record;
+    record.Set("version", Value(engine::Application::version()));
+    record.Set("compressed", Value(true));
+    record.Set("data", Value(Compression::CompressStringGZip(json)));
+    return Value(std::move(record));
+}
+
+bool BucketBase::SaveToDisk()
+{
+    if (!m_needsSaveToDisk)
+        return false;
+    // Cleared whatever happens: a value that cannot be encoded now will not encode at the next
+    // pause either, and the previous stored text must stay as it is.
+    m_needsSaveToDisk = false;
+    std::optional<Value> record = GetCompressedData();
+    std::optional<std::string> text = record ? JsonSerializer::JsonEncode(*record) : std::nullopt;
+    if (!text)
+    {
+        Debugger::Error("SaveDataManager: bucket " + GetBucketKey() + " holds a value that cannot be encoded; not saved");
+        return false;
+    }
+    engine::PlayerPrefs::SetString(GetBucketKey(), *text);
+    return true;
+}
+
+std::optional<Value::Map> BucketBase::BuildDecompressedData(Value decoded)
+{
+    Value::Map* object = decoded.AsMap();
+    if (!object)
+        return std::nullopt;
+    const Value* compressed = object->Find("compressed");
+    if (!compressed || compressed->AsBool() == false)
+        return std::move(*object);
+    if (!compressed->IsBool())
+        return std::nullopt;
+    const Value* data = object->Find("data");
+    const std::string* base64 = data ? data->AsString() : nullptr;
+    if (!base64)
+        return std::nullopt;
+    std::optional<std::string> json = Compression::DecompressStringGZip(*base64);
+    if (!json)
+        return std::nullopt;
+    bool success = false;
+    Value inner = JsonSerializer::JsonDecode(*json, success);
+    if (!success || !inner.IsMap())
+        return std::nullopt;
+    return std::move(*inner.AsMap());
+}
+
+void BucketBase::LoadFromDisk()
+{
+    const std::string key = GetBucketKey();
+    const std::string text = engine::PlayerPrefs::GetString(key, "");
+    if (!text.empty())
+    {
+        bool success = false;
+        Value decoded = JsonSerializer::JsonDecode(text, success);
+        std::optional<Value::Map> data = success ? BuildDecompressedData(std::move(decoded)) : std::nullopt;
+        if (data)
+        {
+            m_data = std::move(*data);
+        }
+        else
+        {
+            // Keep the unreadable text where the next save cannot overwrite it.
+            engine::PlayerPrefs::SetString(key + CORRUPT_SUFFIX, text);
+            Debugger::Error("SaveDataManager: the stored entry of bucket " + key + " cannot be read; it was kept as " +
+                            key + CORRUPT_SUFFIX + " and the bucket starts empty");
+            m_data.Clear();
+        }
+    }
+    ProcessDataFromDisk();
+}
+
+}  // namespace VXCore::SaveData

@@ -1,0 +1,317 @@
+#include "core/save_data/save_data_manager.h"
+
+#include <charconv>
+
+#include "core/debugging/debugger.h"
+#include "core/save_data/builtin_buckets.h"
+#include "engine/platform/player_prefs.h"
+
+namespace VXCore::SaveData
+{
+using Debugging::Debugger;
+using Utils::Value;
+
+namespace
+{
+std::string Describe(std::string_view key, std::string_view subKey)
+{
+    std::string text = "'" + std::string(key) + "'";
+    if (!subKey.empty())
+        text += " (sub-key '" + std::string(subKey) + "')";
+    return text;
+}
+
+// Numeric text as a float; nullopt unless the whole text is a number.
+std::optional<float> ParseFloat(const std::string& text)
+{
+    float value = 0.0f;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || ptr != end || begin == end)
+        return std::nullopt;
+    return value;
+}
+}  // namespace
+
+std::string SaveDataManager::StoredKey(std::string_view key, std::string_view subKey)
+{
+    std::string stored;
+    stored.reserve(key.size() + subKey.size());
+    stored.append(key);
+    stored.append(subKey);
+    return stored;
+}
+
+void SaveDataManager::Initialise(IDelegate* del)
+{
+    m_delegate = del;
+    m_buckets.clear();
+    m_keyBucketDict.clear();
+    m_storageKeyBucketDict.clear();
+    CreateBuckets();
+    CreateBucketDictionary();
+    LoadFromDisk();
+    TransferAnyDataBetweenBuckets();
+    RemoveAnyOldKeys();
+}
+
+void SaveDataManager::CreateBuckets()
+{
+    AddBucket(std::make_unique<BucketDevice>(), false);
+    AddBucket(std::make_unique<BucketUseStats>(), false);
+    AddBucket(std::make_unique<BucketDebug>(), false);
+    AddBucket(std::make_unique<BucketAudio>(), false);
+    AddBucket(std::make_unique<BucketHaptic>(), false);
+    AddBucket(std::make_unique<BucketAnalyticsProviderLocalStorage>(), false);
+    if (m_delegate)
+    {
+        std::vector<std::unique_ptr<BucketBase>> bucketsToAdd;
+        m_delegate->CreateProjectBuckets(bucketsToAdd);
+        for (auto& bucket : bucketsToAdd)
+            if (bucket)
+                AddBucket(std::move(bucket), false);
+    }
+}
+
+bool SaveDataManager::AddBucket(std::unique_ptr<BucketBase> bucket, bool allowReplaceBucket)
+{
+    if (!bucket)
+        return false;
+    const std::string bucketKey = bucket->GetBucketKey();
+    auto existing = m_storageKeyBucketDict.find(bucketKey);
+    if (existing != m_storageKeyBucketDict.end())
+    {
+        if (!allowReplaceBucket)
+            return false;
+        BucketBase* old = existing->second;
+        std::erase_if(m_buckets, [old](const std::unique_ptr<BucketBase>& b) { return b.get() == old; });
+        // Keys already routed to the old bucket must not dangle.
+        std::erase_if(m_keyBucketDict, [old](const auto& entry) { return entry.second == old; });
+    }
+    m_storageKeyBucketDict[bucketKey] = bucket.get();
+    m_buckets.push_back(std::move(bucket));
+    return true;
+}
+
+void SaveDataManager::CreateBucketDictionary()
+{
+    for (auto& bucket : m_buckets)
+        bucket->AddKeys(m_keyBucketDict);
+}
+
+void SaveDataManager::LoadFromDisk()
+{
+    for (auto& bucket : m_buckets)
+        bucket->LoadFromDisk();
+}
+
+void SaveDataManager::TransferAnyDataBetweenBuckets()
+{
+    for (auto& bucket : m_buckets)
+        bucket->TransferAnyKeysToAnotherBucket();
+}
+
+void SaveDataManager::RemoveAnyOldKeys()
+{
+    for (auto& bucket : m_buckets)
+        bucket->RemoveAnyOldKeys();
+}
+
+BucketBase* SaveDataManager::GetBucketForKey(std::string_view key) const
+{
+    auto it = m_keyBucketDict.find(std::string(key));
+    return it == m_keyBucketDict.end() ? nullptr : it->second;
+}
+
+BucketBase* SaveDataManager::GetBucketByStorageKey(std::string_view bucketKey) const
+{
+    auto it = m_storageKeyBucketDict.find(std::string(bucketKey));
+    return it == m_storageKeyBucketDict.end() ? nullptr : it->second;
+}
+
+const Value* SaveDataManager::Find(std::string_view key, std::string_view subKey, const BucketBase*& outBucket) const
+{
+    outBucket = GetBucketForKey(key);
+    if (!outBucket)
+        return nullptr;
+    bool hasKey = false;
+    return outBucket->GetValue(StoredKey(key, subKey), hasKey);
+}
+
+int SaveDataManager::GetInt(std::string_view key, std::string_view subKey, int defaultValue) const
+{
+    const BucketBase* bucket = nullptr;
+    const Value* value = Find(key, subKey, bucket);
+    if (!bucket)
+        return defaultValue;
+    if (!value)
+    {
+        const std::string bare(key);
+        return engine::PlayerPrefs::HasKey(bare) ? engine::PlayerPrefs::GetInt(bare, defaultValue) : defaultValue;
+    }
+    if (std::optional<int32_t> number = value->AsInt())
+        return *number;
+    Debugger::Error("SaveDataManager: GetInt of " + Describe(key, subKey) + " found a " +
+                    std::string(Utils::TypeName(value->GetType())) + ", not an integer");
+    return defaultValue;
+}
+
+bool SaveDataManager::GetBool(std::string_view key, std::string_view subKey, bool defaultValue) const
+{
+    return GetInt(key, subKey, defaultValue ? 1 : 0) == 1;
+}
+
+float SaveDataManager::GetFloat(std::string_view key, std::string_view subKey, float defaultValue) const
+{
+    const BucketBase* bucket = nullptr;
+    const Value* value = Find(key, subKey, bucket);
+    if (!bucket)
+        return defaultValue;
+    if (!value)
+    {
+        const std::string bare(key);
+        return engine::PlayerPrefs::HasKey(bare) ? engine::PlayerPrefs::GetFloat(bare, defaultValue) : defaultValue;
+    }
+    if (std::optional<float> number = value->AsFloat())
+        return *number;
+    if (const std::string* text = value->AsString())
+        if (std::optional<float> parsed = ParseFloat(*text))
+            return *parsed;
+    Debugger::Error("SaveDataManager: GetFloat of " + Describe(key, subKey) + " found a " +
+                    std::string(Utils::TypeName(value->GetType())) + " that is not a number");
+    return defaultValue;
+}
+
+std::string SaveDataManager::GetString(std::string_view key, std::string_view subKey, const std::string& defaultValue) const
+{
+    const BucketBase* bucket = nullptr;
+    const Value* value = Find(key, subKey, bucket);
+    if (!bucket)
+        return defaultValue;
+    if (!value)
+    {
+        const std::string bare(key);
+        return engine::PlayerPrefs::HasKey(bare) ? engine::PlayerPrefs::GetString(bare, defaultValue) : defaultValue;
+    }
+    if (const std::string* text = value->AsString())
+        return *text;
+    // A stored null reads as no text.
+    if (value->IsNull())
+        return std::string();
+    Debugger::Error("SaveDataManager: GetString of " + Describe(key, subKey) + " found a " +
+                    std::string(Utils::TypeName(value->GetType())) + ", not a string");
+    return defaultValue;
+}
+
+int64_t SaveDataManager::GetLong(std::string_view key, std::string_view subKey, int64_t defaultValue) const
+{
+    const BucketBase* bucket = nullptr;
+    const Value* value = Find(key, subKey, bucket);
+    const std::string* text = value ? value->AsString() : nullptr;
+    if (!text)
+        return defaultValue;
+    int64_t parsed = 0;
+    const char* begin = text->data();
+    const char* end = begin + text->size();
+    auto [ptr, ec] = std::from_chars(begin, end, parsed);
+    return ec == std::errc() && ptr == end ? parsed : 0;
+}
+
+std::string SaveDataManager::GetHolderText(std::string_view key, std::string_view subKey) const
+{
+    return GetString(key, subKey, std::string());
+}
+
+void SaveDataManager::ReportHolderError(std::string_view key, std::string_view subKey)
+{
+    Debugger::Error("SaveDataManager: the stored container of " + Describe(key, subKey) + " cannot be read");
+}
+
+void SaveDataManager::SetInt(std::string_view key, std::string_view subKey, int value)
+{
+    SetValue(key, subKey, Value(static_cast<int32_t>(value)));
+}
+
+void SaveDataManager::SetBool(std::string_view key, std::string_view subKey, bool value)
+{
+    SetValue(key, subKey, Value(static_cast<int32_t>(value ? 1 : 0)));
+}
+
+void SaveDataManager::SetFloat(std::string_view key, std::string_view subKey, float value)
+{
+    SetValue(key, subKey, Value(value));
+}
+
+void SaveDataManager::SetLong(std::string_view key, std::string_view subKey, int64_t value)
+{
+    SetValue(key, subKey, Value(std::to_string(value)));
+}
+
+void SaveDataManager::SetString(std::string_view key, std::string_view subKey, const std::string& value)
+{
+    SetValue(key, subKey, Value(value));
+}
+
+void SaveDataManager::SetValue(std::string_view key, std::string_view subKey, Value value)
+{
+    BucketBase* bucket = GetBucketForKey(key);
+    if (!bucket)
+    {
+        Debugger::Error("SaveDataManager: cannot set " + Describe(key, subKey) + ": no bucket registered the key");
+        return;
+    }
+    bucket->SetValue(StoredKey(key, subKey), std::move(value));
+}
+
+void SaveDataManager::DeleteKey(std::string_view key, std::string_view subKey)
+{
+    BucketBase* bucket = GetBucketForKey(key);
+    if (!bucket)
+    {
+        Debugger::Error("SaveDataManager: cannot delete " + Describe(key, subKey) + ": no bucket registered the key");
+        return;
+    }
+    bucket->DeleteKey(StoredKey(key, subKey));
+}
+
+void SaveDataManager::DeleteAll()
+{
+    for (auto& bucket : m_buckets)
+        bucket->DeleteAll();
+}
+
+void SaveDataManager::SaveToDisk()
+{
+    for (auto& bucket : m_buckets)
+        bucket->SaveToDisk();
+}
+
+void SaveDataManager::Save()
+{
+    SaveToDisk();
+    engine::PlayerPrefs::Save();
+}
+
+void SaveDataManager::DoOnApplicationPause(bool pause)
+{
+    if (pause)
+        Save();
+}
+
+void SaveDataManager::DoOnApplicationQuit()
+{
+    Save();
+}
+
+std::string SaveDataManager::CutLegacyKey(const std::string& fullKey) const
+{
+    for (const auto& bucket : m_buckets)
+        if (std::optional<std::string> cut = bucket->CutLegacyKey(fullKey); cut && !cut->empty())
+            return *cut;
+    return fullKey;
+}
+
+}  // namespace VXCore::SaveData

@@ -1,0 +1,144 @@
+// The debug log: where each severity goes, the file level mask, rotation, the history cap and
+// the default settings asset.
+#include "core/debugging/debugger.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "common/world/world_fixture.h"
+#include "core/debugging/debugger_settings.h"
+
+namespace
+{
+using VXCore::Debugging::Debugger;
+using VXCore::Debugging::DebuggerSettingsScriptable;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class DebuggerTest : public testing_support::WorldTest
+{
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        Debugger::Shutdown();
+        Debugger::RegisterSystemNames({"SERVER", "CORE", "AUDIO", "MAX_SYSTEMS"});
+        Debugger::Init(Debugger::GetRegisteredSystemNames());
+    }
+    void TearDown() override
+    {
+        Debugger::Shutdown();
+        WorldTest::TearDown();
+    }
+    std::string LogFile() const { return ReadFile(data.File(Debugger::SAVE_FILE)); }
+};
+
+TEST_F(DebuggerTest, ChannelsRepeatTheFrameworkAndGameSystems)
+{
+    ASSERT_EQ(Debugger::GetSystemCount(), 6);
+    EXPECT_EQ(Debugger::GetSystemName(1), "CORE");
+    EXPECT_EQ(Debugger::GetSystemName(4), "CORE");
+    EXPECT_EQ(Debugger::GetSystemName(-1), "DEFAULT");
+    EXPECT_NE(world->Find("AssertManager"), nullptr);
+}
+
+TEST_F(DebuggerTest, EachSeverityReachesWhatItShould)
+{
+    // Channel 1 off: a warning reaches the history (and console) but not the file; a message
+    // only the history.
+    Debugger::Warning("careful", 1);
+    Debugger::Log("hello", 1, Debugger::COLOUR_WHITE);
+    EXPECT_EQ(Debugger::GetSystemLogs(1), (std::deque<std::string>{"careful", "hello"}));
+    EXPECT_EQ(LogFile(), "");
+
+    Debugger::SetLoggingEnabled(true, 1);
+    Debugger::Log("written", 1, Debugger::COLOUR_WHITE);
+    EXPECT_NE(LogFile().find(" :: MESSAGE :: CORE :: written\n"), std::string::npos) << LogFile();
+
+    // Only warnings reach the file after SetLoggingLevel(16).
+    Debugger::SetLoggingLevel(Debugger::WARNING);
+    Debugger::Log("msg", 1, Debugger::COLOUR_WHITE);
+    Debugger::Warning("warn", 1);
+    Debugger::Log("err", Debugger::ERROR, 1, Debugger::COLOUR_RED);
+    const std::string file = LogFile();
+    EXPECT_EQ(file.find("msg"), std::string::npos);
+    EXPECT_NE(file.find("WARNING :: CORE :: warn"), std::string::npos);
+    EXPECT_EQ(file.find(":: err"), std::string::npos);
+    EXPECT_EQ(Debugger::GetSystemLogs(1).back(), "err");
+
+    // Indices outside the channels file nothing and switch nothing.
+    Debugger::SetLoggingEnabled(true, 99);
+    Debugger::Log("lost", 99, Debugger::COLOUR_WHITE);
+    EXPECT_TRUE(Debugger::GetSystemLogs(99).empty());
+}
+
+TEST_F(DebuggerTest, ErrorsGoToTheDefaultChannel)
+{
+    Debugger::Error("boom");
+    Debugger::Assert(true, "fine");
+    Debugger::Assert(false, "broken");
+    EXPECT_EQ(Debugger::GetSystemLogs(Debugger::DEFAULT_SYSTEM), (std::deque<std::string>{"boom", "broken"}));
+}
+
+TEST_F(DebuggerTest, HistoryKeepsTheNewestThousandMessages)
+{
+    for (int i = 0; i < 2500; ++i)
+        Debugger::Log("m" + std::to_string(i), 2, Debugger::COLOUR_WHITE);
+    const auto& logs = Debugger::GetSystemLogs(2);
+    ASSERT_EQ(logs.size(), Debugger::MAX_HISTORY);
+    EXPECT_EQ(logs.front(), "m1500");
+    EXPECT_EQ(logs.back(), "m2499");
+}
+
+TEST_F(DebuggerTest, SecondStartKeepsTheFirstRunsLogAsPrevious)
+{
+    Debugger::SetLoggingEnabled(true, 0);
+    Debugger::Log("run one", 0, Debugger::COLOUR_WHITE);
+    Debugger::Init(Debugger::GetRegisteredSystemNames());
+    Debugger::SetLoggingEnabled(true, 0);
+    Debugger::Log("run two", 0, Debugger::COLOUR_WHITE);
+    EXPECT_NE(ReadFile(data.File(Debugger::PREVIOUS_SAVE_FILE)).find("run one"), std::string::npos);
+    EXPECT_EQ(LogFile().find("run one"), std::string::npos);
+    EXPECT_NE(LogFile().find("run two"), std::string::npos);
+}
+
+TEST_F(DebuggerTest, MessagesBeforeInitOnlyReachTheDefaultHistory)
+{
+    Debugger::Shutdown();
+    Debugger::Log("early", 3, Debugger::COLOUR_WHITE);
+    EXPECT_EQ(Debugger::GetSystemLogs(Debugger::DEFAULT_SYSTEM).back(), "early");
+    EXPECT_EQ(Debugger::GetLogFilePath(), "");
+}
+
+TEST_F(DebuggerTest, DefaultSettingsListEverySystemOffSortedByName)
+{
+    DebuggerSettingsScriptable settings;
+    const auto& list = settings.DebuggerSettings();
+    ASSERT_EQ(list.size(), 4u);
+    std::vector<std::string> names;
+    for (const auto& s : list)
+    {
+        names.push_back(s.SystemName());
+        EXPECT_FALSE(s.IsEnabled());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"AUDIO", "CORE", "MAX_SYSTEMS", "SERVER"}));
+    settings.SetAllEnabled(true);
+    EXPECT_TRUE(settings.DebuggerSettings()[2].IsEnabled());
+}
+
+TEST(DebuggerColours, NamesMapToTheirTexts)
+{
+    EXPECT_STREQ(Debugger::GetColour(Debugger::COLOUR_RED), "FF0000FF");
+    EXPECT_STREQ(Debugger::GetColour(Debugger::COLOUR_BLACK), "000000FF");
+    EXPECT_STREQ(Debugger::GetColour(42), "C0C0C0FF");
+}
+
+}  // namespace
