@@ -14,7 +14,7 @@
 #include "engine/runtime/world.h"
 
 #if GUARDLINE_HAS_UI
-#include "engine/ui/ui.h"
+#include "engine/ui/register_ui.h"
 #endif
 
 int main(int argc, char** argv)

@@ -10,7 +10,7 @@
 #include "engine/render/render.h"
 #endif
 #if GUARDLINE_HAS_UI
-#include "engine/ui/ui.h"
+#include "engine/ui/register_ui.h"
 #endif
 #if GUARDLINE_HAS_AUDIO
 #include "engine/audio/register_audio.h"

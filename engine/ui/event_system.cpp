@@ -177,7 +177,12 @@ std::vector<RaycastResult> UiSystem::RaycastAll(Vector2 screenPosition)
         if (v.clipped && !(screenPosition.x >= v.clipRect.xMin() && screenPosition.x <= v.clipRect.xMax() &&
                            screenPosition.y >= v.clipRect.yMin() && screenPosition.y <= v.clipRect.yMax()))
             return;
-        if (!v.rect->ContainsScreenPoint(screenPosition))
+        if (!v.screenRect.Overlaps(Rect(screenPosition.x - 0.5f, screenPosition.y - 0.5f, 1.0f, 1.0f)))
+            return;
+        // Exact test in the graphic's own space (rotation, scale); inclusive edges.
+        const Vector3 local = v.localToWorld.inverse().MultiplyPoint3x4(Vector3(screenPosition, 0.0f));
+        if (local.x < v.localRect.xMin() || local.x > v.localRect.xMax() || local.y < v.localRect.yMin() ||
+            local.y > v.localRect.yMax())
             return;
         RaycastResult r;
         r.gameObject = Handle<GameObject>(&v.graphic->gameObject());

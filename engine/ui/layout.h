@@ -65,7 +65,8 @@ struct LayoutSizes
     Vector2 flexible;
 };
 
-// Base of the layout groups.
+// Base of the layout groups (registered so that content may name its fields; on its own it
+// places nothing).
 class LayoutGroup : public Component
 {
 public:
@@ -77,9 +78,9 @@ public:
     // The active children that take part (not ignoring layout), in sibling order.
     std::vector<RectTransform*> LayoutChildren() const;
     // Min, preferred and flexible size of this group's content plus padding.
-    virtual LayoutSizes ComputeSizes() const = 0;
+    virtual LayoutSizes ComputeSizes() const { return {}; }
     // Places the children inside this object's current rectangle.
-    virtual void Arrange() = 0;
+    virtual void Arrange() {}
 
     static void Reflect(TypeBuilder<LayoutGroup>& b);
 
@@ -95,10 +96,11 @@ protected:
     TextAnchor m_childAlignment = TextAnchor::UpperLeft;
 };
 
-// Common part of horizontal and vertical groups.
+// Common part of horizontal and vertical groups (a default-constructed one is horizontal).
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup
 {
 public:
+    HorizontalOrVerticalLayoutGroup() : m_vertical(false) {}
     float spacing() const { return m_spacing; }
     void SetSpacing(float spacing) { m_spacing = spacing; }
     bool childControlWidth() const { return m_childControlWidth; }

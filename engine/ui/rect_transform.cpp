@@ -25,41 +25,48 @@ RectTransform::~RectTransform() = default;
 
 void RectTransform::SetAnchorMin(Vector2 v)
 {
+    ResolvePending();
     m_anchorMin = v;
     WriteLocalPosition();
 }
 
 void RectTransform::SetAnchorMax(Vector2 v)
 {
+    ResolvePending();
     m_anchorMax = v;
     WriteLocalPosition();
 }
 
 void RectTransform::SetPivot(Vector2 v)
 {
+    ResolvePending();
     m_pivot = v;
     WriteLocalPosition();
 }
 
 void RectTransform::SetAnchoredPosition(Vector2 v)
 {
+    ResolvePending();
     m_anchoredPosition = v;
     WriteLocalPosition();
 }
 
 void RectTransform::SetSizeDelta(Vector2 v)
 {
+    ResolvePending();
     m_sizeDelta = v;
     WriteLocalPosition();
 }
 
 Vector2 RectTransform::offsetMin() const
 {
+    ResolvePending();
     return m_anchoredPosition - Vector2::Scale(m_sizeDelta, m_pivot);
 }
 
 Vector2 RectTransform::offsetMax() const
 {
+    ResolvePending();
     return m_anchoredPosition + Vector2::Scale(m_sizeDelta, Vector2{1.0f, 1.0f} - m_pivot);
 }
 
@@ -83,6 +90,7 @@ void RectTransform::SetOffsetMax(Vector2 v)
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)
 {
+    ResolvePending();
     const int i = axis == Axis::Horizontal ? 0 : 1;
     const Vector2 parentSize = ParentRect().size();
     m_sizeDelta[i] = size - parentSize[i] * (m_anchorMax[i] - m_anchorMin[i]);
@@ -98,6 +106,7 @@ Rect RectTransform::ParentRect() const
 
 Rect RectTransform::RectIn(const Rect& parentRect) const
 {
+    ResolvePending();
     const Vector2 size = Vector2::Scale(parentRect.size(), m_anchorMax - m_anchorMin) + m_sizeDelta;
     return Rect(-Vector2::Scale(m_pivot, size), size);
 }
@@ -121,6 +130,7 @@ Vector2 RectTransform::AnchorReference(const Rect& parentRect) const
 
 Matrix4x4 RectTransform::UiLocalToWorld() const
 {
+    ResolvePending();
     if (const Canvas* c = OwnRootCanvas(*this))
     {
         // An overlay canvas covers the screen whatever its transform says: world is pixels.
@@ -133,6 +143,30 @@ Matrix4x4 RectTransform::UiLocalToWorld() const
     const Matrix4x4 parentMatrix = p ? p->UiLocalToWorld()
                                      : (parent() ? parent()->localToWorldMatrix() : Matrix4x4::identity);
     return parentMatrix * Matrix4x4::TRS(Vector3(local, localPosition().z), localRotation(), localScale());
+}
+
+void RectTransform::ComputeGeometry(const Rect& parentRect, const Matrix4x4& parentToWorld, Rect& outRect,
+                                    Matrix4x4& outLocalToWorld) const
+{
+    outRect = RectIn(parentRect);
+    const Vector2 local = AnchorReference(parentRect) + m_anchoredPosition;
+    outLocalToWorld = parentToWorld * Matrix4x4::TRS(Vector3(local, localPosition().z), localRotation(), localScale());
+}
+
+Rect RectTransform::BoundsOf(const Rect& local, const Matrix4x4& localToWorld)
+{
+    const Vector3 corners[4] = {{local.xMin(), local.yMin(), 0.0f},
+                                {local.xMin(), local.yMax(), 0.0f},
+                                {local.xMax(), local.yMax(), 0.0f},
+                                {local.xMax(), local.yMin(), 0.0f}};
+    Vector2 lo(localToWorld.MultiplyPoint3x4(corners[0])), hi = lo;
+    for (const Vector3& c : corners)
+    {
+        const Vector2 p(localToWorld.MultiplyPoint3x4(c));
+        lo = Vector2::Min(lo, p);
+        hi = Vector2::Max(hi, p);
+    }
+    return Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y);
 }
 
 void RectTransform::GetLocalCorners(std::array<Vector3, 4>& outCorners) const
@@ -192,6 +226,7 @@ Canvas* RectTransform::rootCanvas() const
 
 void RectTransform::WriteLocalPosition()
 {
+    ResolvePending();
     Vector3 target;
     if (const Canvas* c = OwnRootCanvas(*this))
     {
@@ -242,12 +277,14 @@ void RectTransform::OnTransformChanged()
 
 void RectTransform::ApplyLoadedOffsets()
 {
-    if (m_loadOffsetMin)
-        SetOffsetMin(*m_loadOffsetMin);
-    if (m_loadOffsetMax)
-        SetOffsetMax(*m_loadOffsetMax);
+    // Cleared first: the setters below read the offsets back through ResolvePending.
+    const std::optional<Vector2> lo = m_loadOffsetMin, hi = m_loadOffsetMax;
     m_loadOffsetMin.reset();
     m_loadOffsetMax.reset();
+    if (lo)
+        SetOffsetMin(*lo);
+    if (hi)
+        SetOffsetMax(*hi);
 }
 
 void RectTransform::Awake()

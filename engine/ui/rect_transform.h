@@ -45,10 +45,18 @@ public:
     Vector2 pivot() const { return m_pivot; }
     void SetPivot(Vector2 v);
     // Position of the pivot relative to the anchor reference point, in parent units.
-    Vector2 anchoredPosition() const { return m_anchoredPosition; }
+    Vector2 anchoredPosition() const
+    {
+        ResolvePending();
+        return m_anchoredPosition;
+    }
     void SetAnchoredPosition(Vector2 v);
     // Size minus the distance between the anchors (the size itself for point anchors).
-    Vector2 sizeDelta() const { return m_sizeDelta; }
+    Vector2 sizeDelta() const
+    {
+        ResolvePending();
+        return m_sizeDelta;
+    }
     void SetSizeDelta(Vector2 v);
     // Lower-left corner relative to the lower-left anchor.
     Vector2 offsetMin() const;
@@ -76,6 +84,13 @@ public:
     // Whether a screen point (pixels) lies inside the rectangle (exact under rotation and scale).
     bool ContainsScreenPoint(Vector2 screenPoint) const;
 
+    // Rectangle and local-to-world matrix of this (non-root) rectangle from its parent's, for
+    // walks that go top-down and so avoid recomputing the parent chain per object.
+    void ComputeGeometry(const Rect& parentRect, const Matrix4x4& parentToWorld, Rect& outRect,
+                         Matrix4x4& outLocalToWorld) const;
+    // Axis-aligned box of a local rectangle under a local-to-world matrix.
+    static Rect BoundsOf(const Rect& local, const Matrix4x4& localToWorld);
+
     // The root canvas above (or on) this object, or nullptr.
     Canvas* rootCanvas() const;
     // Writes the transform's local position from the anchors (UI passes call it once a frame
@@ -96,6 +111,12 @@ private:
     Rect RectIn(const Rect& parentRect) const;
     void WriteLocalPosition();
     void ApplyLoadedOffsets();
+    // Offsets read from content are applied on first use, once every field of the file is in.
+    void ResolvePending() const
+    {
+        if (m_loadOffsetMin || m_loadOffsetMax)
+            const_cast<RectTransform*>(this)->ApplyLoadedOffsets();
+    }
 
     Vector2 m_anchorMin{0.5f, 0.5f};
     Vector2 m_anchorMax{0.5f, 0.5f};

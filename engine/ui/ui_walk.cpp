@@ -28,7 +28,16 @@ Rect Intersect(const Rect& a, const Rect& b)
     return Rect::MinMaxRect(x0, y0, std::max(x0, x1), std::max(y0, y1));
 }
 
-void Walk(GameObject& go, bool isLayerRoot, bool clipped, const Rect& clip, float alpha, bool blocks, WalkState& state)
+// Geometry of the parent handed down the walk (valid when `known`).
+struct ParentGeometry
+{
+    bool known = false;
+    Rect rect;
+    Matrix4x4 localToWorld;
+};
+
+void Walk(GameObject& go, bool isLayerRoot, bool clipped, const Rect& clip, float alpha, bool blocks,
+          const ParentGeometry& parent, WalkState& state)
 {
     if (!go.activeInHierarchy())
         return;
@@ -50,8 +59,21 @@ void Walk(GameObject& go, bool isLayerRoot, bool clipped, const Rect& clip, floa
     const RectMask2D* rectMask = go.GetComponent<RectMask2D>();
     const bool masks = rt && ((mask && mask->enabled()) || (rectMask && rectMask->enabled()));
     Rect screenRect;
+    ParentGeometry self;
     if (rt)
-        screenRect = rt->ScreenRect();
+    {
+        // The walk goes top-down, so a child reuses its parent's rectangle and matrix instead
+        // of recomputing the chain above it.
+        self.known = true;
+        if (parent.known && !isLayerRoot)
+            rt->ComputeGeometry(parent.rect, parent.localToWorld, self.rect, self.localToWorld);
+        else
+        {
+            self.rect = rt->rect();
+            self.localToWorld = rt->UiLocalToWorld();
+        }
+        screenRect = RectTransform::BoundsOf(self.rect, self.localToWorld);
+    }
     if (rt)
     {
         for (Graphic* graphic : go.GetComponents<Graphic>())
@@ -65,6 +87,8 @@ void Walk(GameObject& go, bool isLayerRoot, bool clipped, const Rect& clip, floa
             v.sortingOrder = state.sortingOrder;
             v.depth = state.depth++;
             v.screenRect = screenRect;
+            v.localRect = self.rect;
+            v.localToWorld = self.localToWorld;
             v.clipped = clipped;
             v.clipRect = clip;
             v.groupAlpha = alpha;
@@ -84,7 +108,7 @@ void Walk(GameObject& go, bool isLayerRoot, bool clipped, const Rect& clip, floa
     // the walk safe anyway.
     const std::vector<Transform*> children = go.transform().children();
     for (Transform* child : children)
-        Walk(child->gameObject(), false, childClipped, childClip, alpha, blocks, state);
+        Walk(child->gameObject(), false, childClipped, childClip, alpha, blocks, self, state);
 }
 }  // namespace
 
@@ -105,7 +129,7 @@ void WalkGraphics(UiSystem& system, const std::function<void(const GraphicVisit&
             alpha = CanvasGroup::EffectiveAlpha(p->gameObject());
             blocks = CanvasGroup::EffectiveBlocksRaycasts(p->gameObject());
         }
-        Walk(root, true, false, Rect::zero, alpha, blocks, state);
+        Walk(root, true, false, Rect::zero, alpha, blocks, ParentGeometry{}, state);
     }
 }
 

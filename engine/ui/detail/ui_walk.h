@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "engine/math/matrix4x4.h"
 #include "engine/math/rect.h"
 
 namespace engine
@@ -24,6 +25,8 @@ struct GraphicVisit
     int sortingOrder = 0;
     int depth = 0;                 // position in the layer's draw order
     Rect screenRect;               // pixels, origin bottom-left
+    Rect localRect;                // the rectangle in its own space
+    Matrix4x4 localToWorld;        // its space to screen pixels
     bool clipped = false;
     Rect clipRect;                 // intersection of the masks above (pixels)
     float groupAlpha = 1.0f;       // product of the canvas groups above and on the object
