@@ -9,7 +9,9 @@
 #include "engine/render/camera.h"
 #include "engine/runtime/world_system.h"
 #include "engine/setup/engine_setup.h"
+#include "analytics/setup/analytics_services.h"
 #include "game/progress/game_spine_types.h"
+#include "gameplay_kit/analytics/analytics.h"
 
 namespace guardline
 {
@@ -38,6 +40,10 @@ void RegisterAllTypes()
     engine::RegisterEngineTypes();
     // The game's registration brings in the framework core it builds on.
     RegisterGameSpineTypes();
+    VXAnalytics::Analytics::RegisterAnalyticsTypes();
+    VXGameplay::RegisterGameplayKitAnalyticsTypes();
+    // Start-up creates the services through these hooks (the analytics step of the start-up order).
+    VXAnalytics::Analytics::InstallAnalyticsBootstrapHook();
 }
 
 std::string FirstSceneName()

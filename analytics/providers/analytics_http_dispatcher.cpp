@@ -1,0 +1,26 @@
+#include "analytics/providers/analytics_http_dispatcher.h"
+
+#include "engine/runtime/world.h"
+
+namespace VXAnalytics::Analytics
+{
+
+void AnalyticsHttpDispatcher::Update()
+{
+    if (std::shared_ptr<engine::HttpClient> client = m_client.lock())
+        client->Poll();
+}
+
+AnalyticsHttpDispatcher* AnalyticsHttpDispatcher::Create(std::weak_ptr<engine::HttpClient> client)
+{
+    engine::World* world = engine::World::Current();
+    if (world == nullptr)
+        return nullptr;
+    engine::GameObject* object = world->CreateGameObject(OBJECT_NAME);
+    world->DontDestroyOnLoad(object);
+    auto* dispatcher = object->AddComponent<AnalyticsHttpDispatcher>();
+    dispatcher->SetClient(std::move(client));
+    return dispatcher;
+}
+
+}  // namespace VXAnalytics::Analytics

@@ -1,0 +1,270 @@
+#include "analytics/providers/firehose_provider.h"
+
+#include "analytics/cloud/cognito_credentials.h"
+#include "analytics/cloud/facebook_client.h"
+#include "analytics/cloud/kinesis_client.h"
+#include "analytics/providers/analytics_http_dispatcher.h"
+#include "analytics/schemas/base_schema.h"
+#include "core/utils/json_serializer.h"
+#include "engine/platform/application.h"
+#include "engine/platform/log.h"
+
+namespace VXAnalytics::Analytics
+{
+namespace
+{
+using VXCore::Utils::JsonSerializer;
+using VXCore::Utils::Value;
+}  // namespace
+
+FirehoseProvider::FirehoseProvider(AnalyticsSettings settings, std::shared_ptr<engine::HttpClient> http,
+                                   bool createDispatcher)
+    : m_settings(std::move(settings)), m_http(std::move(http)), m_random(std::random_device{}())
+{
+    CognitoIdentityRegion = m_settings.region;
+    if (createDispatcher)
+        AnalyticsHttpDispatcher::Create(m_http);
+    m_localStorage.Initialise(this);
+    if (!m_settings.StreamEnabled())
+    {
+        engine::Log::Info("analytics: data stream not configured; records go to the local store");
+        return;
+    }
+    Cloud::CognitoSettings cognito;
+    cognito.region = CognitoIdentityRegion;
+    cognito.identityPoolId = m_settings.identityPoolId;
+    cognito.endpoint = m_settings.cognitoEndpoint;
+    _credentials = std::make_unique<Cloud::CognitoCredentials>(*m_http, cognito);
+    Cloud::KinesisSettings kinesis;
+    kinesis.region = CognitoIdentityRegion;
+    kinesis.endpoint = m_settings.kinesisEndpoint;
+    _kinesisFirehoseClient = std::make_unique<Cloud::KinesisClient>(*m_http, *_credentials, kinesis);
+    DescribeStream();
+}
+
+FirehoseProvider::~FirehoseProvider()
+{
+    *m_alive = false;
+    // Whatever was never flushed is still worth keeping for the next launch.
+    if (!m_eventCache.empty())
+        Store(m_eventCache);
+}
+
+void FirehoseProvider::LogEventInternal(BaseSchema& baseSchema)
+{
+    CacheEvent(baseSchema);
+    TryFlushCacheOnNewEvents();
+}
+
+void FirehoseProvider::CacheEvent(BaseSchema& baseSchema)
+{
+    m_eventCache.push_back(baseSchema.GetDataHastable());
+}
+
+void FirehoseProvider::TryFlushCacheOnNewEvents()
+{
+    if (!m_suspendHasBegun && m_eventCache.size() >= PROTO_MAX_CACHE_ENTRY_COUNT)
+        FlushCache();
+}
+
+void FirehoseProvider::SendSavedEvents(std::vector<Value> savedAnalytics)
+{
+    m_stats.recordsReloaded += savedAnalytics.size();
+    m_eventCache.reserve(m_eventCache.size() + savedAnalytics.size());
+    for (Value& record : savedAnalytics)
+        m_eventCache.push_back(std::move(record));
+    TryFlushCacheOnNewEvents();
+}
+
+bool FirehoseProvider::NetworkReachable()
+{
+    return engine::Application::internetReachability() != engine::NetworkReachability::NotReachable;
+}
+
+void FirehoseProvider::FlushCache()
+{
+    if (m_eventCache.empty())
+        return;
+    std::vector<Value> records;
+    records.swap(m_eventCache);
+    const bool reachable = NetworkReachable();
+    if (reachable && !m_suspendHasBegun && GetHasPartitionKeyHashes())
+        PutRecordBatch(std::move(records));
+    else if (m_suspendHasBegun && reachable && !m_settings.httpsEndpoint.empty())
+        SendEventsToHTTP(std::move(records));
+    else
+        // Offline, not yet discovered, or suspended with nowhere to post: keep them for later.
+        Store(records);
+}
+
+void FirehoseProvider::Store(const std::vector<Value>& records)
+{
+    if (records.empty())
+        return;
+    m_stats.recordsStored += records.size();
+    m_localStorage.SaveEvents(records);
+}
+
+void FirehoseProvider::DescribeStream()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    _kinesisFirehoseClient->DescribeStream(m_settings.streamName,
+                                           [this, alive](const Cloud::DescribeStreamResult& result) {
+                                               if (!alive.expired())
+                                                   OnDescribeStream(result);
+                                           });
+}
+
+void FirehoseProvider::OnDescribeStream(const Cloud::DescribeStreamResult& result)
+{
+    m_discoveryFinished = true;
+    if (result.error.Failed())
+    {
+        engine::Log::Warning("analytics: shard discovery failed (" + result.error.Describe() +
+                             "); records go to the local store until the next launch");
+        return;
+    }
+    std::vector<std::string> keys;
+    keys.reserve(result.shards.size());
+    for (const Cloud::KinesisShard& shard : result.shards)
+        if (!shard.endingHashKey.empty())
+            keys.push_back(shard.endingHashKey);
+    if (keys.empty())
+    {
+        engine::Log::Warning("analytics: the stream reports no shards; records go to the local store");
+        return;
+    }
+    m_partitionKeyHashes = std::move(keys);
+    // The stream is usable: whatever earlier launches could not send goes out now.
+    m_localStorage.HandleGameSettingsUpdated();
+    if (!m_suspendHasBegun)
+        FlushCache();
+}
+
+void FirehoseProvider::PutRecordBatch(std::vector<Value> records)
+{
+    auto maps = std::make_shared<std::vector<Value>>();
+    std::vector<std::string> data;
+    std::size_t bytes = 0;
+    for (Value& record : records)
+    {
+        std::string text;
+        if (!JsonSerializer::JsonEncode(record, text))
+        {
+            ++m_stats.recordsDropped;
+            engine::Log::Warning("analytics: a record has no JSON text and was dropped");
+            continue;
+        }
+        text.push_back('\n');
+        const std::size_t size = text.size() + std::char_traits<char>::length(PARTITION_KEY);
+        if (size > Cloud::KinesisClient::MAX_RECORD_BYTES)
+        {
+            ++m_stats.recordsDropped;
+            engine::Log::Warning("analytics: a record of " + std::to_string(size) +
+                                 " bytes exceeds the stream's limit and was dropped");
+            continue;
+        }
+        if (!data.empty() && (data.size() >= MAX_ENTRIES_PER_REQUEST || bytes + size > MAX_BYTES_PER_REQUEST))
+        {
+            SendPut(std::move(data), std::move(maps));
+            data = {};
+            maps = std::make_shared<std::vector<Value>>();
+            bytes = 0;
+        }
+        bytes += size;
+        data.push_back(std::move(text));
+        maps->push_back(std::move(record));
+    }
+    if (!data.empty())
+        SendPut(std::move(data), std::move(maps));
+}
+
+void FirehoseProvider::SendPut(std::vector<std::string> data, std::shared_ptr<std::vector<Value>> maps)
+{
+    std::vector<Cloud::KinesisRecord> entries;
+    entries.reserve(data.size());
+    std::uniform_int_distribution<std::size_t> pick(0, m_partitionKeyHashes.size() - 1);
+    for (std::string& bytes : data)
+    {
+        Cloud::KinesisRecord entry;
+        entry.data = std::move(bytes);
+        entry.partitionKey = PARTITION_KEY;
+        entry.explicitHashKey = m_partitionKeyHashes[pick(m_random)];
+        entries.push_back(std::move(entry));
+    }
+    ++m_stats.putRequests;
+    std::weak_ptr<bool> alive = m_alive;
+    _kinesisFirehoseClient->PutRecords(m_settings.streamName, std::move(entries),
+                                       [this, alive, maps](const Cloud::PutRecordsResult& result) {
+                                           if (!alive.expired())
+                                               OnPutRecords(result, *maps);
+                                       });
+}
+
+void FirehoseProvider::OnPutRecords(const Cloud::PutRecordsResult& result, const std::vector<Value>& maps)
+{
+    if (result.error.Failed())
+    {
+        engine::Log::Warning("analytics: put-records failed (" + result.error.Describe() + "); " +
+                             std::to_string(maps.size()) + " records kept locally");
+        Store(maps);
+        return;
+    }
+    std::vector<Value> failed;
+    for (std::size_t i = 0; i < maps.size(); ++i)
+    {
+        // An answer without an outcome for a record proves nothing about it: keep it.
+        const bool ok = i < result.records.size() && result.records[i].ok;
+        if (ok)
+            ++m_stats.recordsShipped;
+        else
+            failed.push_back(maps[i]);
+    }
+    if (!failed.empty())
+    {
+        engine::Log::Warning("analytics: the stream refused " + std::to_string(failed.size()) +
+                             " records; kept locally");
+        Store(failed);
+    }
+}
+
+void FirehoseProvider::SendEventsToHTTP(std::vector<Value> records)
+{
+    auto maps = std::make_shared<std::vector<Value>>();
+    std::string text;
+    for (Value& record : records)
+    {
+        if (JsonSerializer::JsonEncode(record, text))
+            maps->push_back(std::move(record));
+        else
+            ++m_stats.recordsDropped;
+    }
+    if (maps->empty())
+        return;
+    engine::HttpRequest request;
+    request.method = "POST";
+    request.url = m_settings.httpsEndpoint;
+    request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    request.body = Cloud::FacebookClient::FormEncode(text);
+    request.timeoutSeconds = HTTPS_TIMEOUT_SECONDS;
+    request.connectTimeoutSeconds = HTTPS_TIMEOUT_SECONDS;
+    request.maxResponseBytes = 64u * 1024u;
+    ++m_stats.httpsPosts;
+    std::weak_ptr<bool> alive = m_alive;
+    m_http->Send(std::move(request), [this, alive, maps](const engine::HttpResponse& response) {
+        if (alive.expired() || response.Ok())
+            return;
+        engine::Log::Warning("analytics: fallback post failed (" +
+                             (response.transportError ? std::string("no answer")
+                                                      : "HTTP " + std::to_string(response.status)) +
+                             "); " + std::to_string(maps->size()) + " records kept locally");
+        Store(*maps);
+    });
+}
+
+bool FirehoseProvider::WaitForPendingRequests(double maxSeconds)
+{
+    return m_http->WaitIdle(maxSeconds);
+}
+
+}  // namespace VXAnalytics::Analytics

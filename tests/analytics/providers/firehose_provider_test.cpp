@@ -1,0 +1,456 @@
+// The data-stream provider against kinesalite (shard discovery, batches, reading records back,
+// the local store when the stream is gone, re-sending at the next start) and against loopback
+// doubles (the HTTPS fallback, hostile answers).
+#include "analytics/providers/firehose_provider.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "analytics/cloud/credentials_source.h"
+#include "analytics/cloud/facebook_client.h"
+#include "analytics/cloud/kinesis_client.h"
+#include "analytics/schemas/schemas.h"
+#include "analytics/common/analytics_test_support.h"
+#include "common/net/kinesalite_peer.h"
+#include "core/save_data/builtin_buckets.h"
+#include "engine/net/crypto.h"
+#include "engine/platform/application.h"
+
+namespace
+{
+using AnalyticsTest::AnalyticsWorldTest;
+using TestNet::ServerRequest;
+using TestNet::ServerResponse;
+using VXAnalytics::Analytics::AnalyticProviderLocalStorage;
+using VXAnalytics::Analytics::AnalyticsSettings;
+using VXAnalytics::Analytics::FirehoseProvider;
+using VXAnalytics::Analytics::GameLevelProgressSchema;
+using VXAnalytics::Analytics::SessionSchema;
+using VXCore::Utils::JsonSerializer;
+using VXCore::Utils::Value;
+using Bucket = VXCore::SaveData::BucketAnalyticsProviderLocalStorage;
+
+constexpr const char* STREAM = "guardline-test";
+
+// Logs `count` level records numbered from `first`.
+void LogLevels(FirehoseProvider& provider, int first, int count)
+{
+    for (int i = first; i < first + count; ++i)
+    {
+        GameLevelProgressSchema record(i, 1, GameLevelProgressSchema::ProgressState::COMPLETE);
+        provider.LogEvent(record);
+    }
+}
+
+int StoredCount()
+{
+    return VXCore::Nexum::Core()->GetInt(Bucket::ITEM_COUNT, 0);
+}
+
+std::string StoredPage(int page)
+{
+    return VXCore::Nexum::Core()->GetString(Bucket::ITEM_JSON, std::string(), std::to_string(page));
+}
+
+// Every record in the stream, read back through GetShardIterator / GetRecords on every shard.
+std::vector<std::string> ReadStream(const std::string& endpoint)
+{
+    engine::HttpClient http;
+    VXAnalytics::Cloud::AwsCredentials credentials;
+    credentials.accessKeyId = "AKIDREADER";
+    credentials.secretKey = "reader-secret";
+    VXAnalytics::Cloud::StaticCredentials source(credentials, [&http](std::function<void()> task) {
+        http.Post(std::move(task));
+    });
+    VXAnalytics::Cloud::KinesisSettings settings;
+    settings.endpoint = endpoint;
+    VXAnalytics::Cloud::KinesisClient client(http, source, settings);
+    std::optional<VXAnalytics::Cloud::DescribeStreamResult> described;
+    client.DescribeStream(STREAM, [&](const auto& result) { described = result; });
+    http.WaitIdle(20.0);
+    std::vector<std::string> records;
+    if (!described || described->error.Failed())
+        return records;
+    for (const auto& shard : described->shards)
+    {
+        Value request = Value::MakeMap();
+        request["StreamName"] = STREAM;
+        request["ShardId"] = shard.shardId;
+        request["ShardIteratorType"] = "TRIM_HORIZON";
+        std::optional<VXAnalytics::Cloud::KinesisCallResult> iterator;
+        client.Call("GetShardIterator", request, [&](const auto& result) { iterator = result; });
+        http.WaitIdle(20.0);
+        const std::string* it = iterator ? iterator->answer.Find("ShardIterator") ? iterator->answer.Find("ShardIterator")->AsString() : nullptr : nullptr;
+        if (it == nullptr)
+            continue;
+        Value get = Value::MakeMap();
+        get["ShardIterator"] = *it;
+        std::optional<VXAnalytics::Cloud::KinesisCallResult> got;
+        client.Call("GetRecords", get, [&](const auto& result) { got = result; });
+        http.WaitIdle(20.0);
+        const Value* list = got ? got->answer.Find("Records") : nullptr;
+        for (std::size_t i = 0; list != nullptr && i < list->Size(); ++i)
+            if (const Value* data = (*list)[i].Find("Data"); data && data->AsString())
+                records.push_back(engine::Base64Decode(*data->AsString()).value_or(""));
+    }
+    return records;
+}
+
+class FirehoseTest : public AnalyticsWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        AnalyticsWorldTest::SetUp();
+        engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+        http = std::make_shared<engine::HttpClient>();
+    }
+    void TearDown() override
+    {
+        provider.reset();
+        http.reset();
+        AnalyticsWorldTest::TearDown();
+    }
+
+    AnalyticsSettings StreamSettings(const std::string& kinesisUrl) const
+    {
+        AnalyticsSettings settings;
+        settings.streamName = STREAM;
+        settings.identityPoolId = AnalyticsTest::TEST_POOL;
+        settings.cognitoEndpoint = cognito.Url("/");
+        settings.kinesisEndpoint = kinesisUrl;
+        return settings;
+    }
+    void StartProvider(const AnalyticsSettings& settings)
+    {
+        provider = std::make_unique<FirehoseProvider>(settings, http);
+    }
+    bool WaitDiscovery()
+    {
+        return RunUntil([&] { return provider->DiscoveryFinished(); });
+    }
+    bool WaitIdle()
+    {
+        return RunUntil([&] { return http->InFlight() == 0; });
+    }
+
+    TestNet::LoopbackServer cognito{AnalyticsTest::CognitoDouble};
+    std::shared_ptr<engine::HttpClient> http;
+    std::unique_ptr<FirehoseProvider> provider;
+};
+
+class FirehoseKinesaliteTest : public FirehoseTest
+{
+protected:
+    void SetUp() override
+    {
+        FirehoseTest::SetUp();
+        const std::string reason = TestNet::KinesalitePeer::UnavailableReason();
+        if (!reason.empty())
+            GTEST_SKIP() << reason;
+        TestNet::KinesalitePeerSettings settings;
+        settings.streams = {{STREAM, 3}};
+        ASSERT_TRUE(peer.Start(settings)) << peer.Error();
+    }
+
+    TestNet::KinesalitePeer peer;
+};
+
+TEST_F(FirehoseKinesaliteTest, DiscoversShardsAndShipsTheTwentiethRecordInOneBatch)
+{
+    StartProvider(StreamSettings(peer.Url()));
+    ASSERT_TRUE(WaitDiscovery());
+    ASSERT_TRUE(provider->GetHasPartitionKeyHashes());
+    EXPECT_EQ(provider->PartitionKeyHashes().size(), 3u);
+
+    LogLevels(*provider, 1, 19);
+    EXPECT_EQ(provider->GetStats().putRequests, 0u) << "the 19th record must not ship";
+    EXPECT_EQ(provider->CachedCount(), 19u);
+    LogLevels(*provider, 20, 1);
+    EXPECT_EQ(provider->GetStats().putRequests, 1u);
+    EXPECT_EQ(provider->CachedCount(), 0u);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(provider->GetStats().recordsShipped, 20u);
+    EXPECT_EQ(provider->GetStats().recordsStored, 0u);
+
+    const std::vector<std::string> records = ReadStream(peer.Url());
+    ASSERT_EQ(records.size(), 20u);
+    std::set<int> levels;
+    for (const std::string& text : records)
+    {
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.back(), '\n');
+        bool ok = false;
+        const Value record = JsonSerializer::JsonDecode(std::string_view(text).substr(0, text.size() - 1), ok);
+        ASSERT_TRUE(ok && record.IsMap()) << text;
+        EXPECT_EQ(*record.Find("event_info_type")->AsString(), "game_level_progress");
+        levels.insert(record.Find("game_level_value")->AsInt().value_or(-1));
+    }
+    EXPECT_EQ(levels.size(), 20u);
+}
+
+TEST_F(FirehoseKinesaliteTest, ExplicitHashKeysAreTheShardsEndingKeys)
+{
+    // A proxy in front of kinesalite records what the provider sends.
+    std::vector<std::string> hashKeys;
+    std::mutex mutex;
+    const std::string upstream = peer.Url();
+    engine::HttpClient forwarder;
+    TestNet::LoopbackServer proxy([&](const ServerRequest& request) {
+        bool ok = false;
+        const Value body = JsonSerializer::JsonDecode(request.body, ok);
+        if (const Value* list = body.Find("Records"))
+            for (std::size_t i = 0; i < list->Size(); ++i)
+                if (const Value* key = (*list)[i].Find("ExplicitHashKey"); key && key->AsString())
+                {
+                    std::lock_guard lock(mutex);
+                    hashKeys.push_back(*key->AsString());
+                }
+        engine::HttpRequest forward;
+        forward.method = "POST";
+        forward.url = upstream;
+        for (const auto& [name, value] : request.headers)
+            if (name != "Host" && name != "host" && name != "Content-Length" && name != "content-length")
+                forward.headers.emplace_back(name, value);
+        forward.body = request.body;
+        std::optional<engine::HttpResponse> answer;
+        forwarder.Send(forward, [&](const engine::HttpResponse& r) { answer = r; });
+        forwarder.WaitIdle(20.0);
+        ServerResponse response;
+        if (answer)
+        {
+            response.status = answer->status;
+            response.body = answer->body;
+            response.headers.emplace_back("Content-Type", "application/x-amz-json-1.1");
+        }
+        else
+        {
+            response.drop = true;
+        }
+        return response;
+    });
+    StartProvider(StreamSettings(proxy.Url("/")));
+    ASSERT_TRUE(WaitDiscovery());
+    ASSERT_TRUE(provider->GetHasPartitionKeyHashes());
+    LogLevels(*provider, 1, 60);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(provider->GetStats().putRequests, 3u);
+    EXPECT_EQ(provider->GetStats().recordsShipped, 60u);
+    const std::set<std::string> ending(provider->PartitionKeyHashes().begin(), provider->PartitionKeyHashes().end());
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(hashKeys.size(), 60u);
+    std::set<std::string> used;
+    for (const std::string& key : hashKeys)
+    {
+        EXPECT_TRUE(ending.count(key)) << key;
+        used.insert(key);
+    }
+    // 60 independent draws over 3 keys miss one with probability below 1e-10.
+    EXPECT_EQ(used.size(), 3u);
+}
+
+TEST_F(FirehoseKinesaliteTest, StoppedStreamSendsRecordsToTheStoreAndTheNextStartResendsThem)
+{
+    StartProvider(StreamSettings(peer.Url()));
+    ASSERT_TRUE(WaitDiscovery());
+    ASSERT_TRUE(provider->GetHasPartitionKeyHashes());
+    peer.Stop();
+    LogLevels(*provider, 1, 20);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(provider->GetStats().recordsShipped, 0u);
+    EXPECT_EQ(provider->GetStats().recordsStored, 20u);
+    EXPECT_EQ(StoredCount(), 20);
+
+    // Next launch: a fresh stream, the same data folder.
+    provider.reset();
+    Restart();
+    EXPECT_EQ(StoredCount(), 20);
+    TestNet::KinesalitePeerSettings settings;
+    settings.streams = {{STREAM, 2}};
+    ASSERT_TRUE(peer.Start(settings)) << peer.Error();
+    StartProvider(StreamSettings(peer.Url()));
+    ASSERT_TRUE(WaitDiscovery());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(provider->GetStats().recordsReloaded, 20u);
+    EXPECT_EQ(provider->GetStats().recordsShipped, 20u);
+    EXPECT_EQ(StoredCount(), 0);
+    EXPECT_EQ(ReadStream(peer.Url()).size(), 20u);
+}
+
+TEST_F(FirehoseTest, OfflineRecordsFillPagesInOrder)
+{
+    engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
+    StartProvider(AnalyticsSettings{});  // no pool: the stream is off
+    LogLevels(*provider, 1, 19);
+    EXPECT_EQ(StoredCount(), 0);
+    LogLevels(*provider, 20, 1);
+    EXPECT_EQ(StoredCount(), 20);
+    for (int page = 0; page < 20; ++page)
+    {
+        bool ok = false;
+        const Value record = JsonSerializer::JsonDecode(StoredPage(page), ok);
+        ASSERT_TRUE(ok) << page;
+        EXPECT_EQ(record.Find("game_level_value")->AsInt(), page + 1);
+    }
+    LogLevels(*provider, 21, 20);
+    EXPECT_EQ(StoredCount(), 40);
+    EXPECT_NE(StoredPage(39).find("\"game_level_value\":40"), std::string::npos) << StoredPage(39);
+}
+
+TEST_F(FirehoseTest, SuspendedRecordsWaitForTheFlushAndPostWithoutSeparators)
+{
+    TestNet::LoopbackServer endpoint([](const ServerRequest&) { return ServerResponse{}; });
+    AnalyticsSettings settings;
+    settings.httpsEndpoint = endpoint.Url("/events");
+    StartProvider(settings);
+    provider->AppSuspendHasBegun(true);
+    LogLevels(*provider, 1, 25);
+    EXPECT_EQ(provider->CachedCount(), 25u) << "nothing ships while suspended";
+    provider->FlushSession();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(endpoint.RequestCount(), 1u);
+    const ServerRequest request = endpoint.Requests()[0];
+    EXPECT_EQ(request.method, "POST");
+    ASSERT_NE(request.Header("Content-Type"), nullptr);
+    EXPECT_EQ(*request.Header("Content-Type"), "application/x-www-form-urlencoded");
+    // Form-decode the body: the objects follow each other with nothing between them.
+    std::string body;
+    for (std::size_t i = 0; i < request.body.size(); ++i)
+    {
+        if (request.body[i] == '+')
+            body.push_back(' ');
+        else if (request.body[i] == '%' && i + 2 < request.body.size())
+        {
+            body.push_back(static_cast<char>(std::stoi(request.body.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        }
+        else
+            body.push_back(request.body[i]);
+    }
+    EXPECT_EQ(body.find("}\n"), std::string::npos);
+    EXPECT_EQ(body.find("},"), std::string::npos);
+    std::size_t objects = 0;
+    for (std::size_t at = body.find("}{"); at != std::string::npos; at = body.find("}{", at + 1))
+        ++objects;
+    EXPECT_EQ(objects, 24u);
+    EXPECT_EQ(StoredCount(), 0);
+}
+
+TEST_F(FirehoseTest, FailedOrImpossiblePostsKeepTheRecords)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<ServerResponse(const ServerRequest&)> answer;
+        bool online;
+    };
+    const std::vector<Case> cases = {
+        {"HTTP 500", [](const ServerRequest&) { ServerResponse r; r.status = 500; r.body = "boom"; return r; }, true},
+        {"dropped connection", [](const ServerRequest&) { ServerResponse r; r.drop = true; return r; }, true},
+        {"no network", [](const ServerRequest&) { return ServerResponse{}; }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StartStore();
+        TestNet::LoopbackServer endpoint(c.answer);
+        engine::Application::SetInternetReachability(c.online ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
+                                                               : engine::NetworkReachability::NotReachable);
+        AnalyticsSettings settings;
+        settings.httpsEndpoint = endpoint.Url("/events");
+        StartProvider(settings);
+        provider->AppSuspendHasBegun(true);
+        LogLevels(*provider, 1, 5);
+        provider->FlushSession();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(StoredCount(), 5);
+        EXPECT_EQ(endpoint.RequestCount(), c.online ? 1u : 0u);
+        provider.reset();
+    }
+}
+
+TEST_F(FirehoseTest, HostileStreamAnswersCostNoRecord)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<ServerResponse(const ServerRequest&)> putAnswer;
+        std::size_t stored;
+    };
+    auto describe = [](const ServerRequest&) {
+        ServerResponse r;
+        r.body = R"({"StreamDescription": {"StreamName": "guardline-test", "StreamStatus": "ACTIVE", "HasMoreShards": false,)"
+                 R"( "Shards": [{"ShardId": "shardId-000000000000", "HashKeyRange": {"StartingHashKey": "0", "EndingHashKey": "340282366920938463463374607431768211455"}}]}})";
+        return r;
+    };
+    const std::vector<Case> cases = {
+        {"bad JSON", [](const ServerRequest&) { ServerResponse r; r.body = "{not json"; return r; }, 20},
+        {"wrong types", [](const ServerRequest&) { ServerResponse r; r.body = R"({"FailedRecordCount": "x", "Records": 7})"; return r; }, 20},
+        {"HTTP 503", [](const ServerRequest&) { ServerResponse r; r.status = 503; r.body = R"({"__type": "ServiceUnavailable"})"; return r; }, 20},
+        {"huge body", [](const ServerRequest&) { ServerResponse r; r.body = std::string(6u << 20, 'x'); return r; }, 20},
+        {"partial failure", [](const ServerRequest& request) {
+             bool ok = false;
+             const Value body = JsonSerializer::JsonDecode(request.body, ok);
+             const std::size_t n = body.Find("Records") ? body.Find("Records")->Size() : 0;
+             std::string records;
+             for (std::size_t i = 0; i < n; ++i)
+             {
+                 if (i > 0)
+                     records += ",";
+                 records += i % 4 == 0 ? R"({"ErrorCode": "ProvisionedThroughputExceededException", "ErrorMessage": "slow down"})"
+                                       : R"({"SequenceNumber": "1", "ShardId": "shardId-000000000000"})";
+             }
+             ServerResponse r;
+             r.body = R"({"FailedRecordCount": 5, "Records": [)" + records + "]}";
+             return r;
+         }, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StartStore();
+        TestNet::LoopbackServer kinesis([&](const ServerRequest& request) {
+            const std::string* target = request.Header("X-Amz-Target");
+            return target && target->find("DescribeStream") != std::string::npos ? describe(request) : c.putAnswer(request);
+        });
+        StartProvider(StreamSettings(kinesis.Url("/")));
+        ASSERT_TRUE(WaitDiscovery());
+        ASSERT_TRUE(provider->GetHasPartitionKeyHashes());
+        LogLevels(*provider, 1, 20);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(provider->GetStats().recordsStored, c.stored);
+        EXPECT_EQ(static_cast<std::size_t>(StoredCount()), c.stored);
+        provider.reset();
+    }
+}
+
+TEST_F(FirehoseTest, FailedDiscoveryStillPostsOnPause)
+{
+    TestNet::LoopbackServer kinesis([](const ServerRequest&) {
+        ServerResponse r;
+        r.status = 400;
+        r.body = R"({"__type": "ResourceNotFoundException", "message": "no such stream"})";
+        return r;
+    });
+    TestNet::LoopbackServer endpoint([](const ServerRequest&) { return ServerResponse{}; });
+    AnalyticsSettings settings = StreamSettings(kinesis.Url("/"));
+    settings.httpsEndpoint = endpoint.Url("/events");
+    StartProvider(settings);
+    ASSERT_TRUE(WaitDiscovery());
+    EXPECT_FALSE(provider->GetHasPartitionKeyHashes());
+    LogLevels(*provider, 1, 20);
+    EXPECT_EQ(StoredCount(), 20) << "without shards the running flush stores";
+    LogLevels(*provider, 21, 3);
+    provider->AppSuspendHasBegun(true);
+    provider->FlushSession();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(endpoint.RequestCount(), 1u);
+}
+
+}  // namespace
