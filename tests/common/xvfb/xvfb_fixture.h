@@ -1,0 +1,136 @@
+// A private X server for tests that open a window: Xvfb on a display it picks itself
+// (-displayfd), so parallel test runs do not collide, stopped when the fixture ends. Children
+// started with StartWithDisplay get DISPLAY for themselves alone, software GL and no sound.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testing_support
+{
+namespace fs = std::filesystem;
+
+inline std::string FindOnPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string all = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= all.size();)
+    {
+        size_t end = all.find(':', start);
+        if (end == std::string::npos)
+            end = all.size();
+        const fs::path candidate = fs::path(all.substr(start, end - start)) / name;
+        if (!candidate.empty() && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+        start = end + 1;
+    }
+    return {};
+}
+
+// Waits for a child up to `seconds`; kills it when it overstays. Returns its exit status, or -1
+// when it did not exit normally.
+inline int WaitForChild(pid_t pid, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A private X server on a free display, chosen by the server itself (-displayfd), so parallel
+// test runs do not collide. Stopped when the fixture ends.
+class XvfbTest : public ::testing::Test
+{
+protected:
+    pid_t server = -1;
+    std::string display;
+
+    void SetUp() override
+    {
+        const std::string xvfb = FindOnPath("Xvfb");
+        if (xvfb.empty())
+            GTEST_SKIP() << "Xvfb is not installed (package xvfb); skipping the window host test";
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        server = ::fork();
+        ASSERT_GE(server, 0);
+        if (server == 0)
+        {
+            ::close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, STDERR_FILENO);
+            ::dup2(devnull, STDOUT_FILENO);
+            ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        // The server writes its display number once it accepts connections.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (::poll(&p, 1, 15000) > 0)
+        {
+            char c = 0;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        ::close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not report a display";
+        display = ":" + number;
+    }
+
+    void TearDown() override
+    {
+        if (server > 0)
+        {
+            ::kill(server, SIGTERM);
+            WaitForChild(server, 10);
+        }
+    }
+
+    // Starts `program` with `args`, DISPLAY set to this server for it alone.
+    pid_t StartWithDisplay(const std::string& program, const std::vector<std::string>& args) const
+    {
+        const pid_t pid = ::fork();
+        if (pid == 0)
+        {
+            ::setenv("DISPLAY", display.c_str(), 1);
+            ::unsetenv("WAYLAND_DISPLAY");
+            ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(program.c_str()));
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+};
+
+}  // namespace testing_support
