@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/autoplay.h"
 #include "app/headless_host.h"
 #include "engine/content/scene_manager.h"
 #include "engine/host/window_host.h"
@@ -11,6 +12,7 @@
 #include "engine/setup/engine_setup.h"
 #include "analytics/setup/analytics_services.h"
 #include "game/progress/game_spine_types.h"
+#include "game/round/register_round.h"
 #include "gameplay_kit/analytics/analytics.h"
 
 namespace guardline
@@ -40,6 +42,7 @@ void RegisterAllTypes()
     engine::RegisterEngineTypes();
     // The game's registration brings in the framework core it builds on.
     RegisterGameSpineTypes();
+    RegisterRoundTypes();
     VXAnalytics::Analytics::RegisterAnalyticsTypes();
     VXGameplay::RegisterGameplayKitAnalyticsTypes();
     // Start-up creates the services through these hooks (the analytics step of the start-up order).
@@ -98,11 +101,11 @@ int RunWindow(engine::World& world, const CommandLine& options, const std::optio
     return status;
 }
 
-int RunAutoplay(engine::World& world, int)
+int RunAutoplay(engine::World& world, int levels)
 {
-    FinishRun(world);
-    std::fprintf(stderr, "guardline: --autoplay needs the playable levels\n");
-    return 2;
+    AutoplayOptions options;
+    options.levels = levels;
+    return PlayLevels(world, options);
 }
 
 }  // namespace guardline

@@ -1,0 +1,165 @@
+#include "app/autoplay.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "app/game_setup.h"
+#include "app/headless_host.h"
+#include "app/input_script.h"
+#include "engine/content/scene_manager.h"
+#include "engine/platform/log.h"
+#include "engine/ui/rect_transform.h"
+#include "game/events/gameplay_events.h"
+#include "game/levels/chunk.h"
+#include "game/progress/game_progress_manager.h"
+
+namespace guardline
+{
+namespace
+{
+// The root chunk of the level on the ground now, if any.
+VXGameplay::Chunk* CurrentChunk(engine::World& world)
+{
+    return world.FindObjectOfType<VXGameplay::Chunk>();
+}
+
+std::string SceneNameOf(engine::World& world, const engine::Component& component)
+{
+    const std::string* name = world.scenes().NameOf(component.gameObject().scene());
+    return name ? *name : std::string();
+}
+
+// Runs frames until `done` holds or `limit` frames passed; returns the frames run, or -1.
+template <class Pred>
+int RunUntil(engine::World& world, int limit, Pred done)
+{
+    for (int i = 1; i <= limit; ++i)
+    {
+        if (world.quitRequested() || StopSignalled())
+            return -1;
+        world.RunFrame(1.0 / 60.0);
+        if (done())
+            return i;
+    }
+    return -1;
+}
+
+// Presses and releases the pointer on the centre of a UI control (screen-space overlay canvas:
+// its world corners are screen pixels).
+bool ClickControl(engine::World& world, const std::string& name)
+{
+    engine::GameObject* control = world.Find(name);
+    if (!control)
+        return false;
+    auto* rect = dynamic_cast<engine::RectTransform*>(&control->transform());
+    if (!rect)
+        return false;
+    std::array<engine::Vector3, 4> corners;
+    rect->GetWorldCorners(corners);
+    const engine::Vector2 centre{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    world.input().QueuePointer(engine::PointerAction::Down, centre);
+    world.RunFrame(1.0 / 60.0);
+    world.input().QueuePointer(engine::PointerAction::Up, centre);
+    world.RunFrame(1.0 / 60.0);
+    return true;
+}
+}  // namespace
+
+int PlayLevels(engine::World& world, const AutoplayOptions& options)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        options.solutionsFolder.empty() ? fs::path(world.settings().assetsPath) / "solutions" : fs::path(options.solutionsFolder);
+
+    bool won = false;
+    bool lost = false;
+    int token = 0;  // identity of this run's subscriptions
+    auto onWin = engine::Delegate<void()>::FromCallable(&token, [&won] { won = true; });
+    auto onLoss = engine::Delegate<void()>::FromCallable(&token + 1, [&lost] { lost = true; });
+    GameplayEvents::LevelComplete.Subscribe(onWin);
+    GameplayEvents::GameOver.Subscribe(onLoss);
+    auto finish = [&](int status) {
+        GameplayEvents::LevelComplete.Unsubscribe(onWin);
+        GameplayEvents::GameOver.Unsubscribe(onLoss);
+        FinishRun(world);
+        return status;
+    };
+
+    // The first level is requested during start-up; wait for its chunks to appear.
+    int appeared = RunUntil(world, 600, [&] { return CurrentChunk(world) != nullptr; });
+    if (appeared < 0)
+    {
+        std::fprintf(stderr, "autoplay: no level was built\n");
+        return finish(1);
+    }
+    int requestFrame = world.clock().frameCount - 1;
+
+    for (int played = 0; played < options.levels; ++played)
+    {
+        VXGameplay::Chunk* chunk = CurrentChunk(world);
+        if (!chunk)
+        {
+            std::fprintf(stderr, "autoplay: the level did not come back\n");
+            return finish(1);
+        }
+        engine::Handle<VXGameplay::Chunk> chunkHandle(chunk);
+        const int level = VXGameplay::GameProgressManager::CurrentLevel();
+        const std::string scene = SceneNameOf(world, *chunk);
+        const fs::path solutionPath = folder / (scene + ".json");
+        std::string error;
+        std::optional<InputScript> script = LoadInputScript(solutionPath.string(), error);
+        if (!script)
+        {
+            std::fprintf(stderr, "autoplay: level %d (%s): %s\n", level + 1, scene.c_str(), error.c_str());
+            return finish(3);
+        }
+        ScriptPlayer player(*script, MainCameraProjector());
+        won = lost = false;
+        int frames = 0;
+        // Replay: frame numbers count from the frame the level's build was requested.
+        while (!won && !lost && frames < options.maxFramesPerLevel)
+        {
+            if (world.quitRequested() || StopSignalled())
+                return finish(1);
+            const int nextFrame = world.clock().frameCount + 1;
+            player.Feed(nextFrame - requestFrame + SOLUTION_FIRST_FRAME, world.input());
+            world.RunFrame(1.0 / 60.0);
+            ++frames;
+        }
+        const int total = world.clock().frameCount - requestFrame;
+        if (!won)
+        {
+            std::printf("level %d (%s): %s after %d frames\n", level + 1, scene.c_str(), lost ? "lost" : "not finished",
+                        total);
+            std::fflush(stdout);
+            return finish(1);
+        }
+        std::printf("level %d (%s): won in %d frames\n", level + 1, scene.c_str(), total);
+        std::fflush(stdout);
+        if (played + 1 == options.levels)
+            break;
+
+        // Move on through the level-complete screen's continue control, as a player would.
+        if (RunUntil(world, 600, [&] { return world.Find("ContinueButton") != nullptr; }) < 0 ||
+            !ClickControl(world, "ContinueButton"))
+        {
+            std::fprintf(stderr, "autoplay: no continue control on the level-complete screen\n");
+            return finish(1);
+        }
+        // The old chunks go and the next level's appear; its build was requested the frame before.
+        if (RunUntil(world, 600, [&] {
+                VXGameplay::Chunk* c = CurrentChunk(world);
+                return c && engine::Handle<VXGameplay::Chunk>(c) != chunkHandle && !chunkHandle.IsAlive();
+            }) < 0)
+        {
+            std::fprintf(stderr, "autoplay: the next level was not built\n");
+            return finish(1);
+        }
+        requestFrame = world.clock().frameCount - 1;
+    }
+    return finish(0);
+}
+
+}  // namespace guardline

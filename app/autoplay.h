@@ -1,0 +1,29 @@
+// The autoplay demo: plays levels by replaying their solution scripts through the real input
+// path, one line per level on stdout.
+#pragma once
+
+#include <string>
+
+#include "engine/runtime/world.h"
+
+namespace guardline
+{
+// How the frames of a solution script are counted: frame 1 is the frame in which the level's
+// build was requested (the frame before its chunk scenes appear). A script replayed with
+// --script from boot counts the same way for the first level, whose build is requested in the
+// first frame.
+constexpr int SOLUTION_FIRST_FRAME = 1;
+
+struct AutoplayOptions
+{
+    int levels = 7;
+    int maxFramesPerLevel = 60 * 90;  // a level that neither ends nor fails in 90 s is a failure
+    std::string solutionsFolder;      // default: <assets>/solutions
+};
+
+// Plays `options.levels` levels from the current one. Returns 0 when every level was won,
+// 1 when one was lost or timed out (the run stops there), 3 when a solution is missing or bad.
+// Ends through the normal quit path, so progress is saved.
+int PlayLevels(engine::World& world, const AutoplayOptions& options);
+
+}  // namespace guardline

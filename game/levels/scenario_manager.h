@@ -1,0 +1,132 @@
+// The scenario assembler: turns a level index into a run of chunk scenes, loads them additively,
+// lets each chunk root place itself where the previous one ended, remembers what it loaded
+// under the level index, and later destroys and unloads it again.
+//
+// Timing: scene loads requested during a frame are carried out at the start of the next frame,
+// where every chunk root places and registers itself; a build's callback runs in the routine
+// phase of that next frame, one frame after the request. A tear-down destroys the roots and
+// requests the unloads at once (they complete at the end of the frame) and calls back one frame
+// later. Builds are not queued: chunks register under the level requested last.
+//
+// Bookkeeping: scene names are filed under the build's name key (the level index, except in
+// simple loading beyond the end of the list with no loop buffer, where every such level shares
+// the last simple level's index); chunk roots are always filed under the level index, by weak
+// handle. Main thread only.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/services/mono_singleton.h"
+#include "engine/content/type_registry.h"
+#include "engine/math/vector3.h"
+#include "engine/routines/routine.h"
+#include "engine/scene/handle.h"
+
+namespace VXGameplay
+{
+class Chunk;
+class ScenarioDifficulty;
+
+class ScenarioManager : public VXCore::MonoSingleton<ScenarioManager>
+{
+public:
+    // Which rule picks a level's body chunks.
+    enum class Loader
+    {
+        OVERRIDE_DIFFICULTY = 0,
+        LOAD_SIMPLE = 1,
+        SCALE_DIFFICULTY = 2,
+    };
+
+    // Completion callback of a build or a tear-down (may be empty).
+    using Callback = std::function<void()>;
+
+    // Builds level `scenarioIndex`; `resetPosition` lays it out from the world origin, else it
+    // continues where the previous build ended. Returns at once (see the file comment).
+    void GenerateScenario(int scenarioIndex, Callback scenarioLoaded, bool resetPosition);
+    // Loads one named scene as level `scenarioIndex`; `keepSamePos` places it where the last
+    // level started.
+    void GenerateSceneByName(int scenarioIndex, const std::string& sceneName, Callback scenarioLoaded,
+                             bool resetPosition, bool keepSamePos);
+    // Tears level `index` down (-1: every level) and calls back one frame later.
+    void CleanScenario(int index, Callback callback);
+    // CleanScenario(-1, callback).
+    void CleanAll(Callback callback);
+    // Sets the loader mode, the difficulty asset of the override mode and the assure flag.
+    void Configure(Loader loader, std::shared_ptr<ScenarioDifficulty> difficulty, bool assureEveryChunk);
+    // The loop buffer (scene setting): -1 stays on the last simple level, n >= 1 repeats the
+    // last n simple levels.
+    void SetLoopedLevelBuffer(int buffer) { m_loopedLevelbuffer = buffer; }
+
+    // The difficulty asset of the override mode (may be null).
+    const std::shared_ptr<ScenarioDifficulty>& GetScenarioDifficulty() const { return m_difficultyOverride; }
+    Loader GetLoader() const { return m_loader; }
+    // min(number of simple levels, loop buffer).
+    int LoppedLevelBuffer() const;
+
+    // Where the next chunk root goes / where the level being built starts, on the existing
+    // instance (origin when there is none; no instance is created).
+    static engine::Vector3 NextChunkPosition();
+    static engine::Vector3 CurrentChunkPosition();
+
+    // Called by each chunk root as it is created, after it moved itself to NextChunkPosition.
+    void RegisterChunk(Chunk* newChunk);
+    // The live chunk roots filed under `levelIndex` (empty, error logged, when none are filed).
+    std::vector<Chunk*> GetChunksForLevel(int levelIndex) const;
+    // Number of body chunks counted for a built level (0, error logged, for a level never built).
+    int GetScenarioSize(int index) const;
+    // Progress of a height (second coordinate) between the start and the cursor of the build.
+    float CalculateProgress(float position) const;
+    // Body chunks of a level in scaled-difficulty mode.
+    int GetLevelSize(int scenarioIndex) const;
+    // Base difficulty of a level: index / Chunks::IncreaseDifficultEveryXLevels (0 for 0).
+    int GetTotalDifficulty(int scenarioIndex) const;
+    // Simple-level index used for `levelIndex` beyond the end of the simple-level list.
+    int GetLoopedLevel(int levelIndex) const;
+    // The name key a build of `scenarioIndex` files its scene names under.
+    int NameKey(int scenarioIndex) const;
+
+    // Chunk difficulties of the last scaled-difficulty build.
+    const std::vector<int>& DifficultyArray() const { return m_difficultyArray; }
+    // Scene names filed under a name key (empty when none).
+    std::vector<std::string> GetChunkNames(int nameKey) const;
+    // Index of the level being built.
+    int LoadingScenario() const { return m_loadingScenario; }
+
+    // Content fields: m_loader, m_difficultyOverride, m_assureEveryChunk, m_loopedLevelbuffer.
+    static void Reflect(engine::TypeBuilder<ScenarioManager>& b);
+
+    // ---- Scene settings ----
+    Loader m_loader = Loader::LOAD_SIMPLE;
+    std::shared_ptr<ScenarioDifficulty> m_difficultyOverride;
+    bool m_assureEveryChunk = false;
+    int m_loopedLevelbuffer = -1;
+
+protected:
+    // Nothing to set up: every record starts empty.
+    void Init() override {}
+
+private:
+    void LoadChunk(const std::string& sceneName, int scenarioIndex);
+    void UnloadScenario(int index);
+    void GenerateDifficultyArray(int scenarioIndex);
+    // The simple level built for `scenarioIndex` (-1 when the list is empty).
+    int SimpleLevelIndex(int scenarioIndex) const;
+    void LoadScaledBody(int scenarioIndex);
+    void LoadOverrideBody(int scenarioIndex);
+    engine::Routine AfterSceneLoadedActions(Callback scenarioLoaded);
+    engine::Routine CleanScenarioRoutine(int index, Callback callback);
+
+    engine::Vector3 m_lastPosition{0, 0, 0};
+    engine::Vector3 m_firsPosition{0, 0, 0};
+    std::map<int, std::vector<std::string>> m_loadedChunkNames;
+    std::map<int, std::vector<engine::Handle<Chunk>>> m_loadedChunkRoots;
+    std::map<int, int> m_levelSizes;
+    std::vector<int> m_difficultyArray;
+    int m_loadingScenario = 0;
+};
+}  // namespace VXGameplay

@@ -1,0 +1,137 @@
+// The game screens on the shipped templates: the screen ids and paths, the level label, the
+// run control's once-only rules, the loss reaction, and a replaced screen that no longer
+// listens to the hub.
+#include <gtest/gtest.h>
+
+#include "engine/content/resources.h"
+#include "engine/runtime/time.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "game/screens/game_screen.h"
+#include "game/screens/game_screen_manager.h"
+#include "game/screens/other_screens.h"
+#include "game/round/game_world_support.h"
+
+using ID = GameScreenManager::ScreenID;
+using VXUserInterface::ScreenManager;
+
+namespace
+{
+class GameScreenTest : public game_test::GameWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        game_test::GameWorldTest::SetUp();
+        canvas = world->CreateGameObject("Canvas");
+        ScreenManager::Instance()->SetRootCanvas(canvas->AddComponent<engine::Canvas>());
+        GameplayEvents::GameStarted.Subscribe(
+            engine::Delegate<void()>::FromCallable(&started, [this] { ++started; }));
+    }
+    GameScreen* PushGameScreen()
+    {
+        return dynamic_cast<GameScreen*>(GameScreenManager::PushScreen(ID::GAME_SCREEN, false));
+    }
+
+    engine::GameObject* canvas = nullptr;
+    int started = 0;
+};
+}  // namespace
+
+TEST_F(GameScreenTest, EveryScreenIdHasItsTemplate)
+{
+    EXPECT_EQ(GameScreenManager::GetScreenDir(ID::NONE), "NONE");
+    EXPECT_EQ(GameScreenManager::GetScreenDir(ID::GAME_SCREEN), "Prefabs/Screens/GameScreen");
+    struct Case
+    {
+        ID id;
+        const char* path;
+    };
+    for (Case c : {Case{ID::START_SCREEN, "Prefabs/Screens/StartScreen"}, Case{ID::GAME_SCREEN, "Prefabs/Screens/GameScreen"},
+                   Case{ID::LEVEL_COMPLETE, "Prefabs/Screens/LevelCompleteScreen"},
+                   Case{ID::GAME_OVER, "Prefabs/Screens/GameOverScreen"},
+                   Case{ID::LEVEL_SELECT, "Prefabs/Screens/LevelSelectScreen"}})
+    {
+        EXPECT_EQ(GameScreenManager::GetScreenDir(c.id), c.path);
+        EXPECT_NE(ScreenManager::Instance()->GetScreenModel(c.path), nullptr) << c.path;
+    }
+    EXPECT_TRUE(m_errors->empty()) << m_errors->front();
+
+    // The start and game-over screens move on through replace.
+    GameScreenManager::PushScreen(ID::GAME_OVER, false);
+    dynamic_cast<GameOverScreen*>(ScreenManager::Instance()->GetCurrentScreen())->ResetGame();
+    auto* start = dynamic_cast<StartScreen*>(ScreenManager::Instance()->GetCurrentScreen());
+    ASSERT_NE(start, nullptr);
+    start->StartGame();
+    EXPECT_NE(dynamic_cast<GameScreen*>(ScreenManager::Instance()->GetCurrentScreen()), nullptr);
+    EXPECT_EQ(ScreenManager::Instance()->GetScreenStackCount(), 1);
+}
+
+TEST_F(GameScreenTest, LabelShowsTheLevelNumber)
+{
+    for (int level : {0, 4, 41})
+    {
+        VXGameplay::GameProgressManager::Instance()->OverrideLevel(level);
+        GameScreen* screen = PushGameScreen();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->m_levelNumber->text(), "Level " + std::to_string(level + 1));
+    }
+}
+
+TEST_F(GameScreenTest, RunControlPopsUpOnceAndStartsOnce)
+{
+    GameScreen* screen = PushGameScreen();
+    ASSERT_NE(screen, nullptr);
+    engine::Animator* button = screen->m_runButton.Get();
+    ASSERT_NE(button, nullptr);
+    Step();
+    EXPECT_TRUE(button->GetCurrentAnimatorStateInfo(0).IsName("Hidden"));
+
+    GameplayEvents::SendFinishedDrawing();
+    Step(6);
+    const engine::AnimatorStateInfo popped = button->GetCurrentAnimatorStateInfo(0);
+    EXPECT_TRUE(popped.IsName("PopUpButton"));
+    GameplayEvents::SendFinishedDrawing();  // a second path: not played again
+    Step();
+    EXPECT_GT(button->GetCurrentAnimatorStateInfo(0).normalizedTime, popped.normalizedTime);
+    EXPECT_TRUE(screen->IsRunButtonOnScreen());
+
+    screen->Run();
+    screen->Run();
+    EXPECT_EQ(started, 1);
+    Step(30);
+    EXPECT_TRUE(button->GetCurrentAnimatorStateInfo(0).IsName("PopDownButton"));
+
+    // The control works without having been popped up; each game screen starts once.
+    GameScreen* other = dynamic_cast<GameScreen*>(GameScreenManager::ReplaceScreen(ID::GAME_SCREEN, false));
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->IsRunButtonOnScreen());
+    other->Run();
+    EXPECT_EQ(started, 2);
+}
+
+TEST_F(GameScreenTest, GameOverHidesTheLabelAndShowsTheTransition)
+{
+    GameScreen* screen = PushGameScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->m_screenTransition->activeSelf());
+    GameplayEvents::SendGameOverEvent();
+    GameplayEvents::SendGameOverEvent();
+    EXPECT_FALSE(screen->m_levelNumber->gameObject().activeSelf());
+    EXPECT_TRUE(screen->m_screenTransition->activeSelf());
+    Step(3);  // well before the transition's first call
+    EXPECT_TRUE(screen->m_screenTransition->activeInHierarchy());
+}
+
+TEST_F(GameScreenTest, ReplacedScreenStopsListening)
+{
+    GameScreen* first = PushGameScreen();
+    GameScreen* second = dynamic_cast<GameScreen*>(GameScreenManager::ReplaceScreen(ID::GAME_SCREEN, false));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(GameplayEvents::GameOver.Count(), 2u);
+    Step();  // the first one is destroyed at the end of the frame
+    EXPECT_EQ(GameplayEvents::GameOver.Count(), 1u);
+    EXPECT_EQ(GameplayEvents::FinishedDrawing.Count(), 1u);
+    GameplayEvents::SendFinishedDrawing();
+    EXPECT_TRUE(second->IsRunButtonOnScreen());
+}
