@@ -17,6 +17,7 @@
 #include "engine/platform/log.h"
 #include "game/progress/game_progress_manager.h"
 #include "game/progress/game_spine_types.h"
+#include "app/game_setup.h"
 
 namespace
 {
@@ -36,8 +37,8 @@ class BootSceneTest : public testing_support::WorldTest
 protected:
     void SetUp() override
     {
-        VXCore::RegisterCoreTypes();
-        RegisterGameSpineTypes();
+        // The shipped first scene holds objects of every layer.
+        guardline::RegisterAllTypes();
         VXCore::Nexum::Reset();
         VXCore::Debugging::Debugger::Shutdown();
         VXGameplay::GameProgressManager::ResetForTests();
