@@ -2,18 +2,21 @@
 
 #include <cstdio>
 
+#include "analytics/setup/analytics_services.h"
 #include "app/autoplay.h"
 #include "app/headless_host.h"
+#include "app/service_wiring.h"
+#include "audio/ui/audio_auto_button.h"
 #include "engine/content/scene_manager.h"
 #include "engine/host/window_host.h"
 #include "engine/platform/log.h"
 #include "engine/render/camera.h"
 #include "engine/runtime/world_system.h"
 #include "engine/setup/engine_setup.h"
-#include "analytics/setup/analytics_services.h"
 #include "game/progress/game_spine_types.h"
 #include "game/round/register_round.h"
 #include "gameplay_kit/analytics/analytics.h"
+#include "haptics/manager/haptics_setup.h"
 
 namespace guardline
 {
@@ -45,8 +48,10 @@ void RegisterAllTypes()
     RegisterRoundTypes();
     VXAnalytics::Analytics::RegisterAnalyticsTypes();
     VXGameplay::RegisterGameplayKitAnalyticsTypes();
-    // Start-up creates the services through these hooks (the analytics step of the start-up order).
-    VXAnalytics::Analytics::InstallAnalyticsBootstrapHook();
+    VXAudio::RegisterAudioUiTypes();
+    VXHaptics::Haptics::RegisterHapticsTypes();
+    // Start-up creates the services through hooks that only this layer can install.
+    WireServices();
 }
 
 std::string FirstSceneName()

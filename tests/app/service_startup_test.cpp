@@ -1,0 +1,72 @@
+// Start-up of the whole game: the services come up in their fixed order (screen layer,
+// analytics, audio, haptics) before the game's objects are activated, every access object of the
+// facade is set, and pause and quit leave the saved state behind.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/game_setup.h"
+#include "common/world/world_fixture.h"
+#include "core/debugging/debugger.h"
+#include "core/services/bootstrap.h"
+#include "core/services/nexum.h"
+#include "engine/content/scene_manager.h"
+#include "game/progress/game_progress_manager.h"
+
+namespace
+{
+class ServiceStartupTest : public testing_support::WorldTest
+{
+protected:
+    void SetUp() override
+    {
+        guardline::RegisterAllTypes();
+        VXCore::Nexum::Reset();
+        VXCore::Debugging::Debugger::Shutdown();
+        VXGameplay::GameProgressManager::ResetForTests();
+        saved = VXCore::Bootstrap::Hooks();
+        // Record the order of the steps while still running the real ones.
+        auto& hooks = VXCore::Bootstrap::Hooks();
+        auto wrap = [this](auto original, const char* name) {
+            return [this, original, name](VXCore::Bootstrap& b) {
+                order.push_back(name);
+                return original(b);
+            };
+        };
+        hooks.initCoreUI = wrap(saved.initCoreUI, "ui");
+        hooks.initAnalytics = wrap(saved.initAnalytics, "analytics");
+        hooks.initAudio = wrap(saved.initAudio, "audio");
+        hooks.initHaptics = wrap(saved.initHaptics, "haptics");
+        WorldTest::SetUp();
+    }
+    void TearDown() override
+    {
+        WorldTest::TearDown();
+        VXCore::Bootstrap::Hooks() = saved;
+        VXCore::Nexum::Reset();
+        VXCore::Debugging::Debugger::Shutdown();
+    }
+
+    VXCore::BootstrapHooks saved;
+    std::vector<std::string> order;
+};
+}  // namespace
+
+TEST_F(ServiceStartupTest, ServicesStartInOrderAndTheFacadeIsComplete)
+{
+    ASSERT_TRUE(world->scenes().LoadSceneNow("Boot", engine::LoadSceneMode::Single));
+    EXPECT_EQ(order, (std::vector<std::string>{"ui", "analytics", "audio", "haptics"}));
+    EXPECT_NE(VXCore::Nexum::Core(), nullptr);
+    EXPECT_NE(VXCore::Nexum::Analytics(), nullptr);
+    EXPECT_NE(VXCore::Nexum::Audio(), nullptr);
+    EXPECT_NE(VXCore::Nexum::Haptics(), nullptr);
+    // The game's objects of the execution-order list are active once the services exist.
+    EXPECT_NE(world->Find("GameManager"), nullptr);
+    Step(10);
+    world->SendApplicationPause(true);
+    world->SendApplicationPause(false);
+    world->SendApplicationQuit();
+    world->prefs().Save();
+    EXPECT_TRUE(world->prefs().HasKey("BUCKET_USE_STATS"));
+}
