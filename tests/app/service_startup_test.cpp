@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analytics/schemas/schemas.h"
 #include "app/game_setup.h"
 #include "common/world/world_fixture.h"
 #include "core/debugging/debugger.h"
@@ -69,4 +70,21 @@ TEST_F(ServiceStartupTest, ServicesStartInOrderAndTheFacadeIsComplete)
     world->SendApplicationQuit();
     world->prefs().Save();
     EXPECT_TRUE(world->prefs().HasKey("BUCKET_USE_STATS"));
+}
+
+TEST_F(ServiceStartupTest, RecordsFlushedAtQuitReachTheDisk)
+{
+    // No stream or endpoint is configured in a test's data folder, so every record the quit
+    // flush produces goes to the local event store, which must be saved after the flush.
+    ASSERT_TRUE(world->scenes().LoadSceneNow("Boot", engine::LoadSceneMode::Single));
+    Step(30);
+    using VXAnalytics::Analytics::PlayerInteractionSchema;
+    ASSERT_NE(VXCore::Nexum::Analytics(), nullptr);
+    VXCore::Nexum::Analytics()->AddEvent(
+        std::make_shared<PlayerInteractionSchema>("sound", PlayerInteractionSchema::InteractionAction::TOGGLED, 1));
+    world->SendApplicationQuit();
+    world->prefs().Save();
+    Reset();  // a restart over the same data folder
+    ASSERT_TRUE(world->prefs().HasKey("BUCKET_ANALYTICS_PROVIDER_LOCAL_STORAGE"))
+        << "the local event store was not written at quit";
 }
