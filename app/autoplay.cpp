@@ -94,7 +94,7 @@ int PlayLevels(engine::World& world, const AutoplayOptions& options)
         std::fprintf(stderr, "autoplay: no level was built\n");
         return finish(1);
     }
-    int requestFrame = world.clock().frameCount - 1;
+    int appearFrame = world.clock().frameCount;
 
     for (int played = 0; played < options.levels; ++played)
     {
@@ -118,17 +118,17 @@ int PlayLevels(engine::World& world, const AutoplayOptions& options)
         ScriptPlayer player(*script, MainCameraProjector());
         won = lost = false;
         int frames = 0;
-        // Replay: frame numbers count from the frame the level's build was requested.
+        // Replay: frame 0 of a solution is the frame after the one in which the level's chunks appeared.
         while (!won && !lost && frames < options.maxFramesPerLevel)
         {
             if (world.quitRequested() || StopSignalled())
                 return finish(1);
             const int nextFrame = world.clock().frameCount + 1;
-            player.Feed(nextFrame - requestFrame + SOLUTION_FIRST_FRAME, world.input());
+            player.Feed(nextFrame - appearFrame - 1 + SOLUTION_FIRST_FRAME, world.input());
             world.RunFrame(1.0 / 60.0);
             ++frames;
         }
-        const int total = world.clock().frameCount - requestFrame;
+        const int total = world.clock().frameCount - appearFrame;
         if (!won)
         {
             std::printf("level %d (%s): %s after %d frames\n", level + 1, scene.c_str(), lost ? "lost" : "not finished",
@@ -148,7 +148,7 @@ int PlayLevels(engine::World& world, const AutoplayOptions& options)
             std::fprintf(stderr, "autoplay: no continue control on the level-complete screen\n");
             return finish(1);
         }
-        // The old chunks go and the next level's appear; its build was requested the frame before.
+        // The old chunks go and the next level's appear.
         if (RunUntil(world, 600, [&] {
                 VXGameplay::Chunk* c = CurrentChunk(world);
                 return c && engine::Handle<VXGameplay::Chunk>(c) != chunkHandle && !chunkHandle.IsAlive();
@@ -157,7 +157,7 @@ int PlayLevels(engine::World& world, const AutoplayOptions& options)
             std::fprintf(stderr, "autoplay: the next level was not built\n");
             return finish(1);
         }
-        requestFrame = world.clock().frameCount - 1;
+        appearFrame = world.clock().frameCount;
     }
     return finish(0);
 }

@@ -8,11 +8,9 @@
 
 namespace guardline
 {
-// How the frames of a solution script are counted: frame 1 is the frame in which the level's
-// build was requested (the frame before its chunk scenes appear). A script replayed with
-// --script from boot counts the same way for the first level, whose build is requested in the
-// first frame.
-constexpr int SOLUTION_FIRST_FRAME = 1;
+// How the frames of a solution script are counted: frame 0 is the frame after the one in which
+// the level's chunk scenes appeared (the level's objects have run their first frame by then).
+constexpr int SOLUTION_FIRST_FRAME = 0;
 
 struct AutoplayOptions
 {

@@ -13,6 +13,7 @@
 #include "engine/render/camera.h"
 #include "engine/runtime/world_system.h"
 #include "engine/setup/engine_setup.h"
+#include "game/actors/register_actors.h"
 #include "game/progress/game_spine_types.h"
 #include "game/round/register_round.h"
 #include "gameplay_kit/analytics/analytics.h"
@@ -46,6 +47,7 @@ void RegisterAllTypes()
     // The game's registration brings in the framework core it builds on.
     RegisterGameSpineTypes();
     RegisterRoundTypes();
+    RegisterActorTypes();
     VXAnalytics::Analytics::RegisterAnalyticsTypes();
     VXGameplay::RegisterGameplayKitAnalyticsTypes();
     VXAudio::RegisterAudioUiTypes();

@@ -1,0 +1,44 @@
+// Small shared helpers of the level's actors: playing animation states through the character's
+// animation wrapper, delayed calls, haptic pulses, the round controller's win and loss calls and
+// content-error reports that name the scene file and the object. Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/routines/routine.h"
+
+namespace engine
+{
+class Component;
+class GameObject;
+}  // namespace engine
+namespace VXCore::UI
+{
+class UIAnimator;
+}
+
+namespace ActorSupport
+{
+// Plays `state` from normalised `startTime` with no already-playing check, on layer 0. Does
+// nothing without a wrapper (the callback is then never called).
+void PlayState(VXCore::UI::UIAnimator* animator, std::string_view state, float crossFade,
+               std::function<void()> onFinished = {}, float startTime = 0.0f);
+// Sets the playback speed of the wrapper's state machine; nothing without a wrapper.
+void SetAnimatorSpeed(VXCore::UI::UIAnimator* animator, float speed);
+// Enables or disables the wrapper component; nothing without a wrapper.
+void SetAnimatorEnabled(VXCore::UI::UIAnimator* animator, bool enabled);
+// Starts, on `owner`, a call of `callback` after `seconds` of game time.
+engine::Coroutine Delay(engine::Component& owner, float seconds, std::function<void()> callback);
+// One medium haptic pulse, when the haptics service is registered.
+void TriggerMediumHaptic();
+// Asks the round controller for a loss / a win.
+void RequestGameOver();
+void RequestLevelComplete();
+// Reports a content error about `owner` ("scenes/B03.json: B03/Bodyguard: <what>"), once per
+// component and message.
+void ReportMissing(const engine::Component& owner, std::string_view what);
+// The object's path from its root ("B03/Guard A/Gun").
+std::string ObjectPath(const engine::GameObject& object);
+}  // namespace ActorSupport

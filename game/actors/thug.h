@@ -1,0 +1,23 @@
+// The thug: stands until the President enters his area, then runs straight at him; the tackle
+// itself happens when his body touches the President.
+#pragma once
+
+#include "game/actors/enemy_base.h"
+
+// Main thread only.
+class Thug : public EnemyBase
+{
+public:
+    void SetTarget(engine::GameObject* target) override;
+    // True once he has set off towards the President.
+    bool IsRunning() const { return m_currentSpeed > 0.0f; }
+
+    void Update() override;
+    static void Reflect(engine::TypeBuilder<Thug>& b);
+
+    // Running speed, world units per second.
+    float m_runSpeed = 7.0f;
+
+private:
+    float m_currentSpeed = 0.0f;
+};

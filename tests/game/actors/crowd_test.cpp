@@ -1,0 +1,143 @@
+// Spectators: looks, idles, pushes and death.
+#include "actor_fixture.h"
+
+namespace actor_test
+{
+namespace
+{
+class CrowdTest : public ActorTest
+{
+public:
+    static int ActiveChildren(Transform* group)
+    {
+        int n = 0;
+        for (Transform* child : group->children())
+            n += child->gameObject().activeSelf() ? 1 : 0;
+        return n;
+    }
+    static void HideAll(Transform* group)
+    {
+        for (Transform* child : group->children())
+            child->gameObject().SetActive(false);
+    }
+};
+
+TEST_F(CrowdTest, LookTakesOneVariantPerGroupWithOptionalExtras)
+{
+    Spectator* s = MakeSpectator({0, 0, 0}, nullptr, 3);
+    Transform* groups[] = {s->m_beards.Get(), s->m_noses.Get(), s->m_eyebrows.Get(), s->m_glasses.Get(),
+                           s->m_hair.Get(), s->m_hats.Get(), s->m_faceStyles.Get(), s->m_accessories.Get(),
+                           s->m_maleTop.Get(), s->m_maleBottom.Get(), s->m_femaleTop.Get(), s->m_femaleBottom.Get()};
+    int noGlasses = 0, hats = 0, beards = 0, males = 0;
+    const int runs = 4000;
+    for (int i = 0; i < runs; ++i)
+    {
+        for (Transform* g : groups)
+            HideAll(g);
+        s->RandomiseLook();
+        EXPECT_EQ(ActiveChildren(s->m_noses.Get()), 1);
+        EXPECT_EQ(ActiveChildren(s->m_eyebrows.Get()), 1);
+        EXPECT_EQ(ActiveChildren(s->m_hair.Get()), 1);
+        EXPECT_EQ(ActiveChildren(s->m_faceStyles.Get()), 1);
+        EXPECT_LE(ActiveChildren(s->m_glasses.Get()), 1);
+        const int tops = ActiveChildren(s->m_maleTop.Get()) + ActiveChildren(s->m_femaleTop.Get());
+        EXPECT_EQ(tops, 1);
+        noGlasses += ActiveChildren(s->m_glasses.Get()) == 0 ? 1 : 0;
+        hats += ActiveChildren(s->m_hats.Get());
+        const bool male = ActiveChildren(s->m_maleTop.Get()) == 1;
+        males += male ? 1 : 0;
+        beards += ActiveChildren(s->m_beards.Get());
+        if (!male)
+        {
+            EXPECT_EQ(ActiveChildren(s->m_beards.Get()), 0);
+        }
+    }
+    // "None" is one more equally likely choice among three pairs; hats are worn by 15 %.
+    EXPECT_NEAR(noGlasses / double(runs), 0.25, 0.03);
+    EXPECT_NEAR(hats / double(runs), 0.15, 0.03);
+    EXPECT_NEAR(beards / double(males), 0.75, 0.04);
+}
+
+TEST_F(CrowdTest, WatchersTurnToThePresidentAndIdlesChain)
+{
+    President* president = MakePresident({5, 0, 0}, nullptr);
+    int watchers = 0;
+    for (int i = 0; i < 20; ++i)
+    {
+        Spectator* s = MakeSpectator({0, 0, static_cast<float>(i) * 3.0f}, president);
+        if (s->IsLookingAtVIP())
+            ++watchers;
+    }
+    EXPECT_GT(watchers, 8);
+    RunSeconds(1.5);
+    for (Spectator* s : world->FindObjectsOfType<Spectator>())
+    {
+        if (!s->IsLookingAtVIP())
+            continue;
+        Vector3 to = president->transform().position() - s->transform().position();
+        to.y = 0;
+        EXPECT_GT(Vector3::Dot(s->transform().forward(), to.normalized()), 0.99f);
+        const std::string state = CurrentState(s->m_animator.Get());
+        EXPECT_FALSE(state.empty());
+    }
+}
+
+TEST_F(CrowdTest, PushWithLookAtReactsOnceAndMoves)
+{
+    Spectator* s = MakeSpectator({0, 0, 0});
+    Step();
+    const float dt = 1.0f / 60.0f;
+    s->PushBack({1, 0, 0}, true, 1.0f);
+    EXPECT_TRUE(s->IsBeingPushed());
+    Step(3);
+    EXPECT_NEAR(s->transform().position().x, 5.0f * dt, 1e-4f);
+    EXPECT_EQ(CurrentState(s->m_animator.Get()), "Pushed_Reaction");
+    const float before = s->m_animator->GetAnimator()->GetCurrentAnimatorStateInfo(0).normalizedTime;
+    s->PushBack({1, 0, 0}, true, 0.5f);  // moves and turns, does not restart the reaction
+    Step(3);
+    EXPECT_GT(s->m_animator->GetAnimator()->GetCurrentAnimatorStateInfo(0).normalizedTime, before);
+    EXPECT_NEAR(s->transform().position().x, 5.0f * dt * 1.5f, 1e-4f);
+    RunSeconds(CLIP_SECONDS);
+    EXPECT_FALSE(s->IsBeingPushed());
+    Step(2);
+    EXPECT_NE(CurrentState(s->m_animator.Get()), "Pushed_Reaction");
+}
+
+TEST_F(CrowdTest, NeighboursDriftApartWithoutReacting)
+{
+    Spectator* a = MakeSpectator({0, 0, 0});
+    Spectator* b = MakeSpectator({0.5f, 0, 0});
+    RunSeconds(1.0);
+    EXPECT_GT(b->transform().position().x - a->transform().position().x, 0.6f);
+    EXPECT_FALSE(a->IsBeingPushed());
+    EXPECT_FALSE(b->IsBeingPushed());
+}
+
+TEST_F(CrowdTest, RangePushesEvenAtItsEdgeAndAttackersPushToo)
+{
+    Bodyguard* guard = MakeBodyguard({0, 0, 0}, false, 0.0f, 2.0f);
+    Spectator* edge = MakeSpectator({2.1f, 0, 0});
+    auto* thug = MakeEnemy<Thug>({-4, 0, 0}, 0.0f, 0.5f);
+    Spectator* nearThug = MakeSpectator({-4.3f, 0, 0});
+    Step(4);
+    EXPECT_GT(edge->transform().position().x, 2.1f);
+    EXPECT_TRUE(edge->IsBeingPushed());
+    EXPECT_LT(nearThug->transform().position().x, -4.3f);
+    EXPECT_TRUE(nearThug->IsBeingPushed());
+    (void)guard;
+    (void)thug;
+}
+
+TEST_F(CrowdTest, ShotSpectatorIsARagdollAndIgnoresPushes)
+{
+    Spectator* s = MakeSpectator({0, 0, 0});
+    s->KillSpectator({0, 0, 1});
+    EXPECT_FALSE(s->IsAlive());
+    EXPECT_FALSE(s->m_triggerArea->activeSelf());
+    EXPECT_FALSE(s->m_capsule->enabled());
+    EXPECT_FALSE(s->m_rigidbodies[0]->isKinematic());
+    s->PushBack({1, 0, 0}, true, 1.0f);
+    EXPECT_FALSE(s->IsBeingPushed());
+}
+}  // namespace
+}  // namespace actor_test

@@ -1,0 +1,145 @@
+import json, os, math
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
+A=ROOT+'/assets/resources'
+def W(path, obj):
+    full=os.path.join(A, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full,'w') as f: json.dump(obj, f, indent=1)
+
+# ---------------- clips ----------------
+LIMBS=['Torso','Torso/Head','Torso/ArmL','Torso/ArmR','LegL','LegR']
+def curve(path, prop, keys): return {"path": path, "property": prop, "keys": keys}
+def clip(length, loop, curves, events=None):
+    c={"length": length, "loop": loop, "curves": curves}
+    if events: c["events"]=events
+    return c
+def swing(path, axis, amp, length, phase=0.0, base=0.0, n=4):
+    keys=[]
+    for i in range(n+1):
+        t=length*i/n
+        keys.append([round(t,4), round(base+amp*math.sin(2*math.pi*(i/n)+phase),3)])
+    return curve(path, "localEulerAngles."+axis, keys)
+def hold(path, prop, v, length): return curve(path, prop, [[0, v],[length, v]])
+def rest(length, except_=()):
+    cs=[]
+    for l in ['Torso/ArmL','Torso/ArmR','LegL','LegR']:
+        if l not in except_:
+            cs.append(hold(l,"localEulerAngles.x",0,length)); cs.append(hold(l,"localEulerAngles.z",0,length))
+    if 'Torso' not in except_:
+        cs += [hold('Torso','localEulerAngles.x',0,length), hold('Torso','localPosition.y',1.1,length), hold('Torso','localPosition.z',0,length)]
+    if 'Torso/Head' not in except_:
+        cs.append(hold('Torso/Head','localEulerAngles.y',0,length))
+    return cs
+clips={}
+def idle(n, length, headTurn, sway, lean):
+    cs=rest(length, except_=('Torso/Head','Torso/ArmL','Torso/ArmR','Torso'))
+    cs.append(curve('Torso/Head','localEulerAngles.y',[[0,0],[length*0.3,headTurn],[length*0.7,-headTurn],[length,0]]))
+    cs.append(curve('Torso/ArmL','localEulerAngles.z',[[0,-5],[length/2,-5-sway],[length,-5]]))
+    cs.append(curve('Torso/ArmR','localEulerAngles.z',[[0,5],[length/2,5+sway],[length,5]]))
+    cs.append(hold('Torso/ArmL','localEulerAngles.x',0,length)); cs.append(hold('Torso/ArmR','localEulerAngles.x',0,length))
+    cs.append(curve('Torso','localEulerAngles.x',[[0,0],[length/2,lean],[length,0]]))
+    cs.append(curve('Torso','localPosition.y',[[0,1.1],[length/2,1.08],[length,1.1]]))
+    cs.append(hold('Torso','localPosition.z',0,length))
+    return clip(length, False, cs)
+clips['Idle01']=idle(1,2.0,25,4,2)
+clips['Idle02']=idle(2,2.4,-35,8,-3)
+clips['Idle03']=idle(3,1.8,10,12,5)
+clips['Idle04']=idle(4,2.2,45,3,0)
+def gait(length, legAmp, armAmp, lean, bob):
+    cs=[swing('LegL','x',legAmp,length), swing('LegR','x',legAmp,length,math.pi),
+        swing('Torso/ArmL','x',armAmp,length,math.pi,base=-armAmp*0.4), swing('Torso/ArmR','x',armAmp,length,0,base=-armAmp*0.4),
+        hold('Torso','localEulerAngles.x',lean,length),
+        curve('Torso','localPosition.y',[[0,1.1],[length/4,1.1+bob],[length/2,1.1],[3*length/4,1.1+bob],[length,1.1]]),
+        hold('Torso','localPosition.z',0,length),
+        hold('Torso/ArmL','localEulerAngles.z',-5,length), hold('Torso/ArmR','localEulerAngles.z',5,length),
+        hold('LegL','localEulerAngles.z',0,length), hold('LegR','localEulerAngles.z',0,length), hold('Torso/Head','localEulerAngles.y',0,length)]
+    return clip(length, True, cs)
+clips['Walk']=gait(1.0,22,18,2,0.03)
+clips['Run']=gait(0.6,45,55,14,0.08)
+# a dive: torso pitched flat, arms forward, legs back, dropping low
+clips['TackleTackler']=clip(0.8, False, [
+    curve('Torso','localEulerAngles.x',[[0,0],[0.25,75],[0.8,85]]),
+    curve('Torso','localPosition.y',[[0,1.1],[0.25,0.8],[0.8,0.35]]),
+    curve('Torso','localPosition.z',[[0,0],[0.25,0.4],[0.8,0.7]]),
+    curve('Torso/ArmL','localEulerAngles.x',[[0,0],[0.2,-160],[0.8,-170]]),
+    curve('Torso/ArmR','localEulerAngles.x',[[0,0],[0.2,-160],[0.8,-170]]),
+    curve('LegL','localEulerAngles.x',[[0,0],[0.25,-60],[0.8,-80]]),
+    curve('LegR','localEulerAngles.x',[[0,0],[0.25,-50],[0.8,-75]]),
+    hold('Torso/Head','localEulerAngles.y',0,0.8)])
+# knocked over backwards
+clips['TackleVictim']=clip(1.0, False, [
+    curve('Torso','localEulerAngles.x',[[0,0],[0.4,-70],[1.0,-85]]),
+    curve('Torso','localPosition.y',[[0,1.1],[0.4,0.7],[1.0,0.3]]),
+    curve('Torso','localPosition.z',[[0,0],[0.4,-0.4],[1.0,-0.8]]),
+    curve('Torso/ArmL','localEulerAngles.z',[[0,0],[0.3,-80],[1.0,-90]]),
+    curve('Torso/ArmR','localEulerAngles.z',[[0,0],[0.3,80],[1.0,90]]),
+    curve('LegL','localEulerAngles.x',[[0,0],[0.4,-40],[1.0,-70]]),
+    curve('LegR','localEulerAngles.x',[[0,0],[0.4,-30],[1.0,-60]]),
+    hold('Torso/Head','localEulerAngles.y',0,1.0)])
+# both arms up to the gun and held level while it fires (0.25 to 0.3 s in), then lowered
+clips['DrawAndShoot']=clip(1.0, False, rest(1.0, except_=('Torso/ArmL','Torso/ArmR','Torso/Head')) + [
+    curve('Torso/ArmR','localEulerAngles.x',[[0,0],[0.15,-90],[0.3,-95],[0.7,-90],[1.0,0]]),
+    curve('Torso/ArmL','localEulerAngles.x',[[0,0],[0.15,-80],[0.3,-85],[0.7,-80],[1.0,0]]),
+    curve('Torso/ArmL','localEulerAngles.z',[[0,0],[0.15,25],[0.7,25],[1.0,0]]),
+    curve('Torso/ArmR','localEulerAngles.z',[[0,0],[0.15,-10],[0.7,-10],[1.0,0]]),
+    hold('Torso/Head','localEulerAngles.y',0,1.0)])
+# flinch: duck, arms over the head
+clips['ReactionGunshot']=clip(0.7, False, [
+    curve('Torso','localPosition.y',[[0,1.1],[0.15,0.85],[0.55,0.85],[0.7,1.1]]),
+    curve('Torso','localEulerAngles.x',[[0,0],[0.15,25],[0.55,25],[0.7,0]]),
+    hold('Torso','localPosition.z',0,0.7),
+    curve('Torso/ArmL','localEulerAngles.x',[[0,0],[0.15,-150],[0.55,-150],[0.7,0]]),
+    curve('Torso/ArmR','localEulerAngles.x',[[0,0],[0.15,-150],[0.55,-150],[0.7,0]]),
+    curve('LegL','localEulerAngles.x',[[0,0],[0.15,-30],[0.55,-30],[0.7,0]]),
+    curve('LegR','localEulerAngles.x',[[0,0],[0.15,-30],[0.55,-30],[0.7,0]]),
+    hold('Torso/Head','localEulerAngles.y',0,0.7)])
+def enter(length):
+    return clip(length, False, [
+        curve('Torso','localPosition.y',[[0,1.1],[length,0.75]]),
+        curve('Torso','localPosition.z',[[0,0],[length,0.3]]),
+        hold('Torso','localEulerAngles.x',0,length),
+        curve('LegL','localEulerAngles.x',[[0,0],[length,-90]]),
+        curve('LegR','localEulerAngles.x',[[0,0],[length,-90]]),
+        curve('Torso/ArmL','localEulerAngles.x',[[0,0],[length,-40]]),
+        curve('Torso/ArmR','localEulerAngles.x',[[0,0],[length,-40]]),
+        hold('Torso/Head','localEulerAngles.y',0,length)])
+clips['EnterCarHurry']=enter(0.4)
+clips['EnterCarNormal']=enter(1.6)
+clips['SpectatorIdleCamera']=clip(2.0, True, rest(2.0, except_=('Torso/ArmL','Torso/ArmR','Torso/Head')) + [
+    curve('Torso/ArmL','localEulerAngles.x',[[0,-80],[1.0,-85],[2.0,-80]]),
+    curve('Torso/ArmR','localEulerAngles.x',[[0,-80],[1.0,-85],[2.0,-80]]),
+    hold('Torso/ArmL','localEulerAngles.z',20,2.0), hold('Torso/ArmR','localEulerAngles.z',-20,2.0),
+    curve('Torso/Head','localEulerAngles.y',[[0,0],[1.0,8],[2.0,0]])])
+# clapping: both forearms swing together and apart in front of the chest, quickly
+clapk=[[round(i*0.15,3), 35 if i%2==0 else 10] for i in range(9)]
+clips['SpectatorClapping']=clip(1.2, False, rest(1.2, except_=('Torso/ArmL','Torso/ArmR')) + [
+    hold('Torso/ArmL','localEulerAngles.x',-65,1.2), hold('Torso/ArmR','localEulerAngles.x',-65,1.2),
+    curve('Torso/ArmL','localEulerAngles.z',clapk), curve('Torso/ArmR','localEulerAngles.z',[[t,-v] for t,v in clapk])])
+# waving: one arm raised high, swinging side to side slowly
+clips['SpectatorWaving']=clip(1.6, False, rest(1.6, except_=('Torso/ArmR',)) + [
+    curve('Torso/ArmR','localEulerAngles.x',[[0,0],[0.2,-165],[1.4,-165],[1.6,0]]),
+    curve('Torso/ArmR','localEulerAngles.z',[[0,0],[0.2,-25],[0.5,25],[0.8,-25],[1.1,25],[1.4,-25],[1.6,0]])])
+clips['PushedReaction']=clip(0.6, False, [
+    curve('Torso','localEulerAngles.x',[[0,0],[0.15,-20],[0.6,0]]),
+    curve('Torso','localPosition.y',[[0,1.1],[0.6,1.1]]), hold('Torso','localPosition.z',0,0.6),
+    curve('Torso/ArmL','localEulerAngles.z',[[0,0],[0.15,-60],[0.6,0]]),
+    curve('Torso/ArmR','localEulerAngles.z',[[0,0],[0.15,60],[0.6,0]]),
+    hold('Torso/ArmL','localEulerAngles.x',0,0.6), hold('Torso/ArmR','localEulerAngles.x',0,0.6),
+    curve('LegL','localEulerAngles.x',[[0,0],[0.15,15],[0.6,0]]), hold('LegR','localEulerAngles.x',0,0.6),
+    hold('Torso/Head','localEulerAngles.y',0,0.6)])
+for k,v in clips.items(): W(f'Animations/Characters/{k}.json', v)
+
+STATES=[("Character_Idle_01","Idle01"),("Character_Idle_02","Idle02"),("Character_Idle_03","Idle03"),("Character_Idle_04","Idle04"),
+ ("Walk","Walk"),("Run","Run"),("Tackle_Tackler","TackleTackler"),("Tackle_Victim","TackleVictim"),
+ ("Enemy_DrawAndShoot","DrawAndShoot"),("Reaction_Gunshot","ReactionGunshot"),("Enter_Car_Hurry","EnterCarHurry"),
+ ("Enter_Car_Normal","EnterCarNormal"),("Spectator_Idle_Camera","SpectatorIdleCamera"),("Spectator_Clapping","SpectatorClapping"),
+ ("Spectator_Waving","SpectatorWaving"),("Pushed_Reaction","PushedReaction")]
+W('Animations/Characters/Character.json', {"layers":[{"name":"Base Layer","defaultState":"Character_Idle_01",
+  "states":[{"name":n,"clip":f"Animations/Characters/{c}"} for n,c in STATES]}]})
+# the car: door open until ShutDoor swings it closed; its end declares the win
+W('Animations/Characters/CarDoorOpen.json', clip(1.0, True, [hold('Door','localEulerAngles.y',-75,1.0)]))
+W('Animations/Characters/CarShutDoor.json', clip(0.6, False, [curve('Door','localEulerAngles.y',[[0,-75],[0.45,0],[0.5,3],[0.6,0]])],
+  events=[{"time":0.6,"function":"LevelComplete"}]))
+W('Animations/Characters/Car.json', {"layers":[{"name":"Base Layer","defaultState":"Open",
+  "states":[{"name":"Open","clip":"Animations/Characters/CarDoorOpen"},{"name":"ShutDoor","clip":"Animations/Characters/CarShutDoor","loop":False}]}]})
+print("clips ok")
