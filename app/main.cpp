@@ -72,11 +72,8 @@ int main(int argc, char** argv)
     engine::WorldSettings settings;
     settings.dataPath = dataDir;
     settings.headless = headless;
-    if (!headless)
-    {
-        settings.screenWidth = 540;
-        settings.screenHeight = 960;
-    }
+    // The world's screen is the 1080 x 1920 reference in every host: the window host scales
+    // its pixels to it, so scripts with screen points replay the same in a window and headless.
     engine::World world(settings);
     guardline::InstallStopSignals();
 

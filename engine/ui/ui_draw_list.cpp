@@ -28,6 +28,10 @@ std::vector<UiDrawItem> CollectDrawList(World& world)
         if (item.color.a <= 0.0f)
             return;
         item.rect = v.screenRect;
+        // A graphic scaled to nothing (a control popped down by its animation) shows nothing;
+        // without this its text, which keeps its font size, would still be drawn.
+        if (item.rect.width < 0.5f || item.rect.height < 0.5f)
+            return;
         item.clipped = v.clipped;
         item.clipRect = v.clipRect;
         if (v.clipped)
