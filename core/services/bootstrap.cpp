@@ -1,5 +1,9 @@
 #include "core/services/bootstrap.h"
 
+#include <algorithm>
+
+#include "engine/platform/application.h"
+
 #include "core/debugging/debugger.h"
 #include "core/debugging/debugger_settings.h"
 #include "core/periphery/app_delegate_loudspeaker.h"
@@ -79,6 +83,14 @@ void Bootstrap::AwakeOnce()
     InitAudio();
     InitHaptics();
     InitSceneExecutionOrder();
+    // One line per run on the core channel, so the previous run's log always says how it started.
+    const auto& names = Debugger::GetRegisteredSystemNames();
+    const auto core = std::find(names.begin(), names.end(), "CORE");
+    const int system = core == names.end() ? Debugger::DEFAULT_SYSTEM : static_cast<int>(core - names.begin());
+    Debugger::Log("start-up complete: version " + engine::Application::version() +
+                      (Nexum::Analytics() ? ", analytics" : "") + (Nexum::Audio() ? ", audio" : "") +
+                      (Nexum::Haptics() ? ", haptics" : ""),
+                  system);
 }
 
 void Bootstrap::InitDebugger()

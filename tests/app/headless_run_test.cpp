@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/world/temp_dir.h"
+#include "core/utils/compression.h"
 
 namespace
 {
@@ -22,12 +23,32 @@ int RunGame(const std::string& args)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-nlohmann::json ReadPrefs(const testing_support::TempDir& dir)
+std::string ReadText(const std::string& path)
 {
-    std::ifstream in(dir.File("prefs.json"));
+    std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
-    return nlohmann::json::parse(s.str(), nullptr, false);
+    return s.str();
+}
+
+nlohmann::json ReadPrefs(const testing_support::TempDir& dir)
+{
+    return nlohmann::json::parse(ReadText(dir.File("prefs.json")), nullptr, false);
+}
+
+// "stats_boot_count" inside the stored usage-statistics bucket (JSON, gzip, Base64).
+int BootCount(const nlohmann::json& prefs)
+{
+    if (!prefs.contains("BUCKET_USE_STATS"))
+        return -1;
+    const auto entry = nlohmann::json::parse(prefs["BUCKET_USE_STATS"].get<std::string>(), nullptr, false);
+    if (!entry.is_object() || !entry.value("compressed", false))
+        return -1;
+    auto text = VXCore::Utils::Compression::DecompressStringGZip(entry.value("data", std::string()));
+    if (!text)
+        return -1;
+    const auto bucket = nlohmann::json::parse(*text, nullptr, false);
+    return bucket.is_object() ? bucket.value("stats_boot_count", -1) : -1;
 }
 }  // namespace
 
@@ -37,10 +58,14 @@ TEST(HeadlessRunTest, RunsAndASecondRunSeesWhatTheFirstSaved)
     ASSERT_EQ(RunGame("--headless --frames 120 --data-dir " + dir.path()), 0);
     nlohmann::json first = ReadPrefs(dir);
     ASSERT_TRUE(first.is_object());
-    ASSERT_TRUE(first.contains("stats_boot_count") || first.contains("BUCKET_USE_STATS")) << first.dump();
+    ASSERT_TRUE(first.contains("BUCKET_USE_STATS")) << first.dump();
+    EXPECT_EQ(BootCount(first), 1);
+    const std::string firstLog = ReadText(dir.File("tamble_log.txt"));
+    EXPECT_NE(firstLog.find("start-up complete"), std::string::npos) << firstLog;
+
     ASSERT_EQ(RunGame("--headless --frames 30 --data-dir " + dir.path()), 0);
-    nlohmann::json second = ReadPrefs(dir);
-    EXPECT_NE(first.dump(), second.dump()) << "the second run counts itself on top of the first";
+    EXPECT_EQ(BootCount(ReadPrefs(dir)), 2) << "the second run counts itself on top of the first";
+    EXPECT_EQ(ReadText(dir.File("previous_tamble_log.txt")), firstLog) << "the first run's log is kept aside";
 }
 
 TEST(HeadlessRunTest, BadArgumentsAndBadContentHaveTheirExitStatus)
