@@ -123,15 +123,26 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> transform)
     transform->m_localRotation = old->m_localRotation;
     transform->m_localScale = old->m_localScale;
     transform->m_gameObject = this;
-    transform->m_awakened = old->m_awakened;
-    transform->m_enableDelivered = old->m_enableDelivered;
-    transform->m_started = old->m_started;
     World& world = GetWorld();
     world.RegisterComponent(transform.get());
     m_transform = transform.get();
+    Transform* replacement = transform.get();
     std::unique_ptr<Component> previous = std::move(m_components[0]);
     m_components[0] = std::move(transform);
     world.ReleaseObject(previous.get());
+    // A derived transform has its own Awake and OnEnable: a suspended (loading) object runs
+    // them when it is activated; a live, active one runs them now.
+    if (!m_suspended && m_activeInHierarchy)
+    {
+        replacement->m_awakened = true;
+        replacement->Awake();
+        if (replacement->m_enabled && !replacement->m_enableDelivered)
+        {
+            replacement->m_enableDelivered = true;
+            replacement->OnEnable();
+            world.NotifyActivated(replacement);
+        }
+    }
 }
 
 const GameObject* GameObject::ParentObject() const
