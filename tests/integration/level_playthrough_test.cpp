@@ -1,6 +1,9 @@
 // Every shipped level, loaded as the level assembly loads it, played through the pointer path:
 // its solution script wins it, and drawing nothing loses it. The run control is stood in for by
-// sending GameStarted where the script presses the screen.
+// sending GameStarted where the script releases its press on the screen (a click ends on the
+// release). A solution must not hang on one exact frame: it is replayed shifted by a few frames
+// either way and under several generator seeds (the crowd's looks, facings and idles are drawn
+// from it), and must win every time.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -83,21 +86,6 @@ public:
         RegisterRenderTypes();
         RegisterActorTypes();
         VXGameplay::RegisterLevelTypes();
-        GameplayEvents::ClearAllForTests();
-        WorldSettings settings;
-        settings.assetsPath = GUARDLINE_ASSETS_DIR;
-        world = std::make_unique<World>(settings);
-        Random::InitState(1);
-        GameObject* cam = world->CreateGameObject("Main Camera");
-        cam->SetTag("MainCamera");
-        cam->transform().SetPosition({0, 20, -6});
-        cam->transform().SetRotation(Quaternion::Euler(62, 0, 0));
-        cam->AddComponent<Camera>();
-        cam->AddComponent<CameraController>();
-        Log::ResetContentErrorCount();
-        ASSERT_TRUE(world->scenes().LoadSceneNow(GetParam(), LoadSceneMode::Additive));
-        EXPECT_EQ(Log::ContentErrorCount(), 0) << GetParam();
-        world->RunFrame(1.0 / 60);
     }
     void TearDown() override
     {
@@ -105,9 +93,33 @@ public:
         GameplayEvents::ClearAllForTests();
     }
 
-    // Plays `script` (empty: draw nothing and press run at frame 60); returns the outcome.
-    Outcome Play(const std::vector<ScriptLine>& script, int maxFrames, int* outFrames)
+    // A fresh world holding the level, its actors created under `seed`.
+    void Load(const std::string& scene, uint32_t seed)
     {
+        world.reset();
+        GameplayEvents::ClearAllForTests();
+        WorldSettings settings;
+        settings.assetsPath = GUARDLINE_ASSETS_DIR;
+        world = std::make_unique<World>(settings);
+        Random::InitState(static_cast<int>(seed));
+        GameObject* cam = world->CreateGameObject("Main Camera");
+        cam->SetTag("MainCamera");
+        cam->transform().SetPosition({0, 20, -6});
+        cam->transform().SetRotation(Quaternion::Euler(62, 0, 0));
+        cam->AddComponent<Camera>();
+        cam->AddComponent<CameraController>();
+        Log::ResetContentErrorCount();
+        ASSERT_TRUE(world->scenes().LoadSceneNow(scene, LoadSceneMode::Additive));
+        EXPECT_EQ(Log::ContentErrorCount(), 0) << scene;
+        world->RunFrame(1.0 / 60);
+    }
+
+    // Plays `script` (empty: draw nothing and press run at frame 60) with every line moved by
+    // `shift` frames; returns the outcome.
+    Outcome Play(std::vector<ScriptLine> script, int maxFrames, int* outFrames, int shift = 0)
+    {
+        for (ScriptLine& l : script)
+            l.frame += shift;
         President* president = world->FindObjectOfType<President>();
         Car* car = world->FindObjectOfType<Car>();
         if (!president || !car)
@@ -121,7 +133,7 @@ public:
                 const ScriptLine& l = script[next];
                 if (l.isScreen)
                 {
-                    if (l.action == PointerAction::Down && !started)
+                    if (l.action == PointerAction::Up && !started)
                     {
                         started = true;
                         GameplayEvents::SendGameStartedEvent();
@@ -154,10 +166,21 @@ public:
     std::unique_ptr<World> world;
 };
 
+std::vector<ScriptLine> SolutionOf(const std::string& scene)
+{
+    return ReadScript(std::string(GUARDLINE_ASSETS_DIR) + "/solutions/" + scene + ".json");
+}
+
+// The seeds a level meets: the headless default, the assembler's per-level seeds, a few others.
+// Under the real start-up the generator has also been drawn from by every earlier level, so
+// the state a level starts from is not fixed; a handful of unrelated seeds stands in for that.
+const uint32_t SEEDS[] = {20261223u, 360u, 361u, 362u, 363u, 364u, 365u, 366u, 1u, 2u, 7u, 99u, 12345u};
+
 TEST_P(LevelPlaythrough, SolutionWins)
 {
-    const auto script = ReadScript(std::string(GUARDLINE_ASSETS_DIR) + "/solutions/" + GetParam() + ".json");
+    const auto script = SolutionOf(GetParam());
     ASSERT_FALSE(script.empty());
+    Load(GetParam(), 1);
     int frames = 0;
     EXPECT_EQ(Play(script, 60 * 40, &frames), Outcome::WON) << GetParam() << " after " << frames << " frames";
     std::printf("level %s: won in %d frames\n", GetParam(), frames);
@@ -165,11 +188,59 @@ TEST_P(LevelPlaythrough, SolutionWins)
 
 TEST_P(LevelPlaythrough, NothingDrawnLoses)
 {
-    int frames = 0;
-    EXPECT_EQ(Play({}, 60 * 40, &frames), Outcome::LOST) << GetParam();
-    std::printf("level %s: lost in %d frames\n", GetParam(), frames);
+    for (uint32_t seed : SEEDS)
+    {
+        Load(GetParam(), seed);
+        int frames = 0;
+        EXPECT_EQ(Play({}, 60 * 40, &frames), Outcome::LOST) << GetParam() << " seed " << seed;
+    }
+}
+
+// How far each level's solution may be moved in time and still win, frames either way.
+struct ShiftCase
+{
+    const char* scene;
+    int earliest;
+    int latest;
+};
+const ShiftCase SHIFTS[] = {
+    {"B03", -4, 4}, {"B04", -4, 4}, {"B05", -4, 4}, {"B06", -4, 4},
+    {"B01", -4, 4}, {"B02", -4, 4}, {"QX01", -4, 4}, {"Template", -4, 4},
+};
+
+class SolutionShift : public LevelPlaythrough
+{
+};
+
+TEST_P(SolutionShift, WinsAtEveryShiftAndSeed)
+{
+    const std::string scene = GetParam();
+    const auto script = SolutionOf(scene);
+    ASSERT_FALSE(script.empty());
+    const ShiftCase* c = nullptr;
+    for (const ShiftCase& s : SHIFTS)
+        if (scene == s.scene)
+            c = &s;
+    ASSERT_NE(c, nullptr) << scene << " has no row in SHIFTS";
+    int failures = 0;
+    for (uint32_t seed : SEEDS)
+        for (int shift = c->earliest; shift <= c->latest; ++shift)
+        {
+            Load(scene, seed);
+            int frames = 0;
+            const Outcome outcome = Play(script, 60 * 40, &frames, shift);
+            if (outcome != Outcome::WON)
+                ++failures;
+            EXPECT_EQ(outcome, Outcome::WON) << scene << " seed " << seed << " shifted " << shift << ": "
+                                             << (outcome == Outcome::LOST ? "lost" : "undecided") << " at frame "
+                                             << frames;
+        }
+    std::printf("level %s: %d of %d shifted replays failed\n", scene.c_str(), failures,
+                static_cast<int>(std::size(SEEDS)) * (c->latest - c->earliest + 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelPlaythrough,
+                         ::testing::Values("B03", "B04", "B05", "B06", "B01", "B02", "QX01", "Template"));
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, SolutionShift,
                          ::testing::Values("B03", "B04", "B05", "B06", "B01", "B02", "QX01", "Template"));
 }  // namespace

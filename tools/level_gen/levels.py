@@ -36,6 +36,11 @@ def guard(id_, pos, yaw=0, armed=False):
 def enemy(id_, kind, pos, yaw, radius):
     return inst(id_, f"Prefabs/Characters/{kind}", pos, yaw, overrides=[comp(kind,{"m_radius":radius})], name=id_)
 def sniper(pos): return inst("sniper","Prefabs/Characters/Sniper",pos,name="Sniper")
+# The sniper's line runs from the tower to the President and sweeps towards the car as he walks,
+# so a bodyguard standing in its path, ahead of the line, is met by it whatever the exact moment
+# he arrives. The tower is low enough that the line passes the bodyguard's chest there.
+SNIPER=[-4.5,2.4,12.0]
+BLOCK=[(-2.2,0,4.0),(-2.25,0,7.0),(-2.3,0,9.8)]
 # a drawn route: press on the bodyguard, drag through the points (one every 3 frames), release
 def route(frame, start, points, release=True):
     out=[{"frame":frame,"pointer":"down","world":[start[0],1.0,start[2]]}]
@@ -80,9 +85,9 @@ level("B06",[enemy("gunman","Gunman",[2.8,0,7.0],-90,3.2), enemy("thug","Thug",[
              guard("armed",[4.5,0,1.5],0,True), guard("guard",[-4.4,0,10.0])],
       [(-4.4,2.0,90),(-4.2,3.3,80),(-4.4,4.6,100),(4.4,9.6,-90),(4.2,10.8,-80)], r1+r2+run(f+20))
 # 5: a sniper on a tower; a bodyguard must step into his line; a gunman too
-r1,f=route(20,(-2.2,0,2.0),[(-2.2,0,4.0),(-2.0,0,6.0)])
+r1,f=route(20,(-2.2,0,2.0),BLOCK)
 r2,f=route(f+15,(4.5,0,3.5),[(4.2,0,5.2),(3.0,0,6.0)])
-level("B01",[enemy("gunman","Gunman",[3.0,0,6.0],-90,3.0), guard("blocker",[-2.2,0,2.0]), guard("guard",[4.5,0,3.5]), sniper([-4.5,3.0,12.0])],
+level("B01",[enemy("gunman","Gunman",[3.0,0,6.0],-90,3.0), guard("blocker",[-2.2,0,2.0]), guard("guard",[4.5,0,3.5]), sniper(SNIPER)],
       [(4.3,1.5,-90),(4.4,9.4,-80),(-4.3,1.5,90)], r1+r2+run(f+20))
 # 6: a crowd lines the road close by; a thug would push through it
 r1,f=route(20,(-4.4,0,3.0),[(-4.3,0,4.8),(-3.6,0,6.0)])
@@ -91,12 +96,12 @@ crowd6=[(-1.7,3.5,90),(-1.7,4.7,90),(-1.7,5.9,90),(-1.7,7.1,90),(1.7,3.0,-90),(1
 level("B02",[enemy("thug","Thug",[-3.6,0,6.0],90,4.2), enemy("gunman","Gunman",[3.0,0,8.5],-90,3.0),
              guard("guardA",[-4.4,0,3.0]), guard("guardB",[4.5,0,10.5])], crowd6, r1+r2+run(f+20))
 # 7: everything at once
-r1,f=route(20,(-2.2,0,2.0),[(-2.2,0,4.0),(-2.0,0,6.0)])
+r1,f=route(20,(-2.2,0,2.0),BLOCK)
 r2,f=route(f+15,(4.5,0,1.5),[(4.1,0,2.8),(3.55,0,4.4)])
 r3,f=route(f+15,(4.6,0,10.8),[(4.0,0,10.0),(2.8,0,9.5)])
 r4,f=route(f+15,(-4.4,0,9.8),[(-4.2,0,9.0),(-3.6,0,8.0)])
 level("QX01",[enemy("gunmanA","Gunman",[2.8,0,7.0],-90,3.2), enemy("gunmanB","Gunman",[2.8,0,9.5],-90,2.6),
-              enemy("thug","Thug",[-3.6,0,8.0],90,3.8), sniper([-4.5,3.0,12.0]),
+              enemy("thug","Thug",[-3.6,0,8.0],90,3.8), sniper(SNIPER),
               guard("blocker",[-2.2,0,2.0]), guard("armed",[4.5,0,1.5],0,True), guard("guardB",[4.6,0,10.8]), guard("guardC",[-4.4,0,9.8])],
       [(4.3,1.0,-90),(-4.3,1.5,90)], r1+r2+r3+r4+run(f+20))
 # Template: the first level's layout, as the pattern new chunks copy

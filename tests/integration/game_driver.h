@@ -1,0 +1,178 @@
+// Drives the whole game headless as the executable does: the real start-up from the first
+// scene, pointer events through the input queue (world points projected through the main
+// camera, UI controls pressed on their screen rectangles), frames of exactly 1/60 s.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/game_setup.h"
+#include "app/input_script.h"
+#include "common/world/temp_dir.h"
+#include "core/debugging/debugger.h"
+#include "core/services/nexum.h"
+#include "engine/content/scene_manager.h"
+#include "engine/math/random.h"
+#include "engine/runtime/world.h"
+#include "engine/ui/rect_transform.h"
+#include "game/events/gameplay_events.h"
+#include "game/levels/chunk.h"
+#include "game/progress/game_progress_manager.h"
+
+namespace integration
+{
+// The executable's default seed for headless runs.
+constexpr uint32_t HEADLESS_SEED = 20261223;
+
+class GameDriver
+{
+public:
+    // Process-wide state that a real restart would start without.
+    static void ResetProcessState()
+    {
+        guardline::RegisterAllTypes();
+        VXCore::Nexum::Reset();
+        VXCore::Debugging::Debugger::Shutdown();
+        VXGameplay::GameProgressManager::ResetForTests();
+        GameplayEvents::ClearAllForTests();
+    }
+
+    // Boots the game from the first scene over `dataDir`; false when the scene did not load.
+    bool Boot(const std::string& dataDir, uint32_t seed = HEADLESS_SEED)
+    {
+        Shutdown();
+        ResetProcessState();
+        engine::Random::InitState(static_cast<int>(seed));
+        engine::WorldSettings settings;
+        settings.dataPath = dataDir;
+        settings.assetsPath = GUARDLINE_ASSETS_DIR;
+        settings.headless = true;
+        world = std::make_unique<engine::World>(settings);
+        return guardline::LoadFirstScene(*world, guardline::FirstSceneName());
+    }
+
+    // The end of a run: the quit notification and the saved preferences, then the world goes.
+    void Shutdown()
+    {
+        if (!world)
+            return;
+        world->SendApplicationQuit();
+        world->prefs().Save();
+        world.reset();
+        VXCore::Debugging::Debugger::Shutdown();
+    }
+
+    ~GameDriver() { Shutdown(); }
+
+    void Step(int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i)
+            world->RunFrame(1.0 / 60.0);
+    }
+
+    // Runs frames until `done` holds (checked after each frame); the frames run, or -1.
+    template <class Pred>
+    int RunUntil(int limit, Pred done)
+    {
+        for (int i = 1; i <= limit; ++i)
+        {
+            world->RunFrame(1.0 / 60.0);
+            if (done())
+                return i;
+        }
+        return -1;
+    }
+
+    VXGameplay::Chunk* CurrentChunk() { return world->FindObjectOfType<VXGameplay::Chunk>(); }
+
+    std::string CurrentScene()
+    {
+        VXGameplay::Chunk* chunk = CurrentChunk();
+        if (!chunk)
+            return {};
+        const std::string* name = world->scenes().NameOf(chunk->gameObject().scene());
+        return name ? *name : std::string();
+    }
+
+    // Waits for a level's chunks to be on the ground and notes the frame they appeared in.
+    bool WaitForLevel(engine::Handle<VXGameplay::Chunk> previous = {})
+    {
+        const int frames = RunUntil(600, [&] {
+            VXGameplay::Chunk* c = CurrentChunk();
+            return c && engine::Handle<VXGameplay::Chunk>(c) != previous && !previous.IsAlive();
+        });
+        if (frames < 0)
+            return false;
+        appearFrame = world->clock().frameCount;
+        return true;
+    }
+
+    // The centre of a UI control in screen pixels (the overlay canvas's world corners are pixels).
+    std::optional<engine::Vector2> ControlCentre(const std::string& name)
+    {
+        engine::GameObject* control = world->Find(name);
+        if (!control)
+            return std::nullopt;
+        auto* rect = dynamic_cast<engine::RectTransform*>(&control->transform());
+        if (!rect)
+            return std::nullopt;
+        std::array<engine::Vector3, 4> corners;
+        rect->GetWorldCorners(corners);
+        return engine::Vector2{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    }
+
+    // Presses and releases the pointer on a control, one frame each.
+    bool Click(const std::string& name)
+    {
+        const auto centre = ControlCentre(name);
+        if (!centre)
+            return false;
+        world->input().QueuePointer(engine::PointerAction::Down, *centre);
+        Step();
+        world->input().QueuePointer(engine::PointerAction::Up, *centre);
+        Step();
+        return true;
+    }
+
+    struct Result
+    {
+        bool won = false;
+        bool lost = false;
+        int frames = 0;  // from the frame the level appeared in
+    };
+
+    // Replays a level's solution as the autoplay does, moved by `shift` frames, until the level
+    // is won or lost or `maxFrames` passed.
+    Result PlaySolution(const std::string& scene, int shift = 0, int maxFrames = 60 * 40)
+    {
+        std::string error;
+        std::optional<guardline::InputScript> script =
+            guardline::LoadInputScript(std::string(GUARDLINE_ASSETS_DIR) + "/solutions/" + scene + ".json", error);
+        Result r;
+        if (!script)
+            return r;
+        guardline::ScriptPlayer player(*script, guardline::MainCameraProjector());
+        int token = 0;
+        auto onWin = engine::Delegate<void()>::FromCallable(&token, [&r] { r.won = true; });
+        auto onLoss = engine::Delegate<void()>::FromCallable(&token + 1, [&r] { r.lost = true; });
+        GameplayEvents::LevelComplete.Subscribe(onWin);
+        GameplayEvents::GameOver.Subscribe(onLoss);
+        for (int i = 0; i < maxFrames && !r.won && !r.lost; ++i)
+        {
+            // Frame 0 of a solution is the frame after the one the level appeared in.
+            const int index = world->clock().frameCount + 1 - appearFrame - 1;
+            player.Feed(index - shift, world->input());
+            world->RunFrame(1.0 / 60.0);
+        }
+        GameplayEvents::LevelComplete.Unsubscribe(onWin);
+        GameplayEvents::GameOver.Unsubscribe(onLoss);
+        r.frames = world->clock().frameCount - appearFrame;
+        return r;
+    }
+
+    std::unique_ptr<engine::World> world;
+    int appearFrame = 0;
+};
+}  // namespace integration
