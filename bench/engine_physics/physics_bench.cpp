@@ -4,6 +4,7 @@
 //
 //   BM_FixedStep/N   one physics step (walkers moved first), N = 500 ... 4000
 //   BM_Raycast100k   100,000 camera rays into the 2,000 crowd
+//   BM_LoadUnload/N  building the crowd of N (three frames stepped) and destroying its world
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -129,5 +130,17 @@ void BM_Raycast100k(benchmark::State& state)
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert) ;
 }
 BENCHMARK(BM_Raycast100k)->Unit(benchmark::kMillisecond);
+
+// Loading and unloading a level: registration, the first pair search over the whole crowd and
+// the removal of every collider with its open contacts.
+void BM_LoadUnload(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        CrowdScene scene(static_cast<int>(state.range(0)));
+        benchmark::DoNotOptimize(scene.world.get());
+    }
+}
+BENCHMARK(BM_LoadUnload)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/content/type_registry.h"
 #include "engine/math/quaternion.h"
@@ -21,6 +22,7 @@
 
 class btCollisionObject;
 class btCollisionShape;
+struct btDbvtNode;
 
 namespace engine
 {
@@ -113,15 +115,18 @@ private:
     PhysicsWorld* m_physics = nullptr;           // set while registered
     Rigidbody* m_body = nullptr;                 // attached rigid body
     Transform* m_lastParent = nullptr;           // parent at the last attachment check
-    std::unique_ptr<btCollisionObject> m_object; // broadphase and query object
+    std::unique_ptr<btCollisionObject> m_object; // Bullet object (in Bullet's world while solid and not simulated)
     std::unique_ptr<btCollisionShape> m_shape;   // shared with the body's compound while dynamic
     detail::WorldShape m_worldShape;             // as last pushed to Bullet
+    btDbvtNode* m_leaf = nullptr;                // leaf in the world's query tree while registered
+    std::vector<uint32_t> m_pairs;               // trigger pair slots naming this collider
     uint64_t m_syncedVersion = 0;                // transform version last pushed
-    uint32_t m_poseStamp = 0;                    // bumped on each pose or shape push
+    uint32_t m_slot = 0;                         // index in the world's collider list
+    uint32_t m_proxy = UINT32_MAX;               // index of the world's compact copy of its pair data
+    uint32_t m_pendingSlot = UINT32_MAX;         // index in the world's re-pairing list, or none
+    uint32_t m_staleSlot = UINT32_MAX;           // index in the world's stale Bullet box list, or none
     uint32_t m_id = 0;                           // stable id inside the PhysicsWorld
-    int m_group = 0;                             // broadphase group as last set
     bool m_shapeDirty = true;
-    bool m_removing = false;                     // contacts end silently while set
 };
 
 // A box of `size` around `center`.

@@ -1,11 +1,11 @@
 // PhysicsWorld: Bullet world ownership, registration, the fixed step, trigger contacts, queries.
 //
-//   1. Bullet context (dispatcher, pair tracker)
+//   1. Bullet context (dynamics world, query tree)
 //   2. Registration of colliders, bodies and joints
 //   3. Pushing transforms into Bullet
 //   4. The fixed step and write-back
-//   5. Trigger contacts
-//   6. Ray casts
+//   5. Trigger contacts (pair search in the query tree, narrowphase, delivery)
+//   6. Ray casts (nearest-first walk of the query tree)
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
@@ -13,6 +13,8 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/detail/bullet_math.h"
+#include "engine/physics/detail/query_tree.h"
+#include "engine/physics/detail/shape_overlap.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/runtime/world.h"
@@ -26,46 +28,6 @@ namespace detail
 {
 namespace
 {
-// Physical contacts only ever involve simulated bodies (the only btRigidBody objects in the
-// world); collider proxies pair up in the broadphase for triggers, which PhysicsWorld tests
-// itself, so Bullet skips their narrowphase.
-class Dispatcher final : public btCollisionDispatcher
-{
-public:
-    using btCollisionDispatcher::btCollisionDispatcher;
-    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override
-    {
-        if (a->getInternalType() != btCollisionObject::CO_RIGID_BODY &&
-            b->getInternalType() != btCollisionObject::CO_RIGID_BODY)
-            return false;
-        return btCollisionDispatcher::needsCollision(a, b);
-    }
-};
-
-// Mirrors the pair cache's additions and removals into PhysicsWorld's trigger pair list.
-class PairTracker final : public btOverlappingPairCallback
-{
-public:
-    explicit PairTracker(PhysicsWorld& owner) : m_owner(owner) {}
-    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override
-    {
-        m_owner.OnPairAdded(static_cast<btCollisionObject*>(p0->m_clientObject),
-                            static_cast<btCollisionObject*>(p1->m_clientObject));
-        return nullptr;
-    }
-    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) override
-    {
-        m_owner.OnPairRemoved(static_cast<btCollisionObject*>(p0->m_clientObject),
-                              static_cast<btCollisionObject*>(p1->m_clientObject));
-        return nullptr;
-    }
-    // The hashed pair cache removes a proxy's pairs one by one through removeOverlappingPair.
-    void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
-
-private:
-    PhysicsWorld& m_owner;
-};
-
 // Narrowphase overlap of two objects: any contact point at or below zero distance.
 struct OverlapCallback final : btCollisionWorld::ContactResultCallback
 {
@@ -82,22 +44,19 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback
 
 struct BulletContext
 {
-    explicit BulletContext(PhysicsWorld& owner)
-        : dispatcher(&configuration), tracker(owner), world(&dispatcher, &broadphase, &solver, &configuration)
+    BulletContext() : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration)
     {
-        broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&tracker);
-        // Static and kinematic proxies are kept up to date by PhysicsWorld when they move; only
+        // Static and kinematic solids are kept up to date by PhysicsWorld when they move; only
         // simulated bodies need Bullet's per-step AABB update.
         world.setForceUpdateAllAabbs(false);
     }
-    ~BulletContext() { broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(nullptr); }
 
     btDefaultCollisionConfiguration configuration;
-    Dispatcher dispatcher;
+    btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
-    PairTracker tracker;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world;
+    QueryTree tree;
 
     static void PreTick(btDynamicsWorld* w, btScalar)
     {
@@ -143,14 +102,9 @@ int Depth(const Transform& t)
         ++depth;
     return depth;
 }
-
-Collider* ColliderOf(const btCollisionObject* object)
-{
-    return object ? static_cast<Collider*>(object->getUserPointer()) : nullptr;
-}
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(World& world) : WorldSystem(world), m_bullet(std::make_unique<BulletContext>(*this))
+PhysicsWorld::PhysicsWorld(World& world) : WorldSystem(world), m_bullet(std::make_unique<BulletContext>())
 {
     btDiscreteDynamicsWorld& w = m_bullet->world;
     w.setGravity(ToBt(m_gravity));
@@ -185,13 +139,8 @@ void PhysicsWorld::SetGravity(const Vector3& gravity)
 
 size_t PhysicsWorld::triggerContactCount() const
 {
-    return static_cast<size_t>(std::count_if(m_pairs.begin(), m_pairs.end(), [](const TriggerPair& p) { return p.touching; }));
-}
-
-uint64_t PhysicsWorld::PairKey(const Collider& a, const Collider& b)
-{
-    const uint64_t lo = std::min(a.m_id, b.m_id), hi = std::max(a.m_id, b.m_id);
-    return (hi << 32) | lo;
+    return static_cast<size_t>(
+        std::count_if(m_pairs.begin(), m_pairs.end(), [](const TriggerPair& p) { return p.a != NO_PROXY && p.touching; }));
 }
 
 // ---- 2. Registration ----
@@ -203,7 +152,24 @@ void PhysicsWorld::AddCollider(Collider& c)
     c.m_physics = this;
     if (c.m_id == 0)
         c.m_id = m_nextColliderId++;
+    c.m_slot = static_cast<uint32_t>(m_colliders.size());
     m_colliders.push_back(&c);
+    if (!m_freeProxies.empty())
+    {
+        c.m_proxy = m_freeProxies.back();
+        m_freeProxies.pop_back();
+    }
+    else
+    {
+        c.m_proxy = static_cast<uint32_t>(m_proxies.size());
+        m_proxies.emplace_back();
+        m_receivers.emplace_back();
+    }
+    m_proxies[c.m_proxy] = Proxy{};
+    m_receivers[c.m_proxy] = Receivers{};
+    m_proxies[c.m_proxy].collider = &c;
+    m_proxies[c.m_proxy].object = &c.gameObject();
+    m_proxies[c.m_proxy].trigger = c.m_isTrigger;
     c.m_shapeDirty = true;
     AddColliderObject(c);
     AttachCollider(c);
@@ -218,21 +184,27 @@ void PhysicsWorld::RemoveCollider(Collider& c)
     DetachCollider(c);
     RemoveColliderObject(c);
     c.m_physics = nullptr;
-    auto it = std::find(m_colliders.begin(), m_colliders.end(), &c);
-    if (it != m_colliders.end())
-    {
-        *it = m_colliders.back();
-        m_colliders.pop_back();
-    }
+    m_proxies[c.m_proxy] = Proxy{};
+    m_receivers[c.m_proxy] = Receivers{};
+    m_freeProxies.push_back(c.m_proxy);
+    c.m_proxy = UINT32_MAX;
+    // The slot, not a search: unloading a level removes every collider.
+    Collider* last = m_colliders.back();
+    m_colliders[c.m_slot] = last;
+    last->m_slot = c.m_slot;
+    m_colliders.pop_back();
 }
 
 void PhysicsWorld::RefreshCollider(Collider& c)
 {
     if (c.m_physics != this)
         return;
-    // A changed trigger flag changes which pairs the broadphase may hold: re-insert the proxy.
-    RemoveColliderObject(c);
-    AddColliderObject(c);
+    // A changed trigger flag ends the collider's contacts silently, as leaving and re-entering
+    // the world would; overlaps that still count start again with an Enter.
+    DropPairs(c);
+    m_proxies[c.m_proxy].trigger = c.m_isTrigger;
+    UpdateBulletObject(c);
+    QueuePairSearch(c);
     if (c.m_body)
         c.m_body->m_compoundDirty = true;
 }
@@ -245,58 +217,73 @@ void PhysicsWorld::AddColliderObject(Collider& c)
         c.m_object->setUserPointer(&c);
     }
     SyncCollider(c, true);
-    int group = GROUP_SOLID, mask = MASK_SOLID;
-    if (c.m_isTrigger)
-    {
-        group = GROUP_TRIGGER;
-        mask = MASK_TRIGGER;
-    }
-    m_bullet->world.addCollisionObject(c.m_object.get(), group, mask);
-    // Proxies never take part in Bullet's island bookkeeping; sleeping keeps Bullet from
-    // recomputing their boxes every step (SyncCollider does that when they move).
-    c.m_object->forceActivationState(ISLAND_SLEEPING);
-    c.m_group = group;
-    UpdateColliderFilter(c);
+    c.m_leaf = m_bullet->tree.Insert(c.m_proxy, m_proxies[c.m_proxy].box);
+    ++m_insertsSinceRebuild;
+    UpdateBulletObject(c);
+    QueuePairSearch(c);
 }
 
 void PhysicsWorld::RemoveColliderObject(Collider& c)
 {
-    if (!c.m_object || !c.m_object->getBroadphaseHandle())
-        return;
-    // Pairs dropped while removing end silently (see OnPairRemoved).
-    c.m_removing = true;
-    m_bullet->world.removeCollisionObject(c.m_object.get());
-    c.m_removing = false;
+    // Contacts of a collider leaving the world end silently.
+    DropPairs(c);
+    UnqueuePairSearch(c);
+    if (c.m_leaf)
+    {
+        m_bullet->tree.Remove(c.m_leaf);
+        c.m_leaf = nullptr;
+    }
+    if (c.m_object && c.m_object->getBroadphaseHandle())
+    {
+        UnmarkStaleBox(c);
+        m_bullet->world.removeCollisionObject(c.m_object.get());
+    }
 }
 
-void PhysicsWorld::UpdateColliderFilter(Collider& c)
+void PhysicsWorld::UpdateBulletObject(Collider& c)
 {
     if (!c.m_object)
         return;
+    // Only solids that simulated bodies can hit belong in the dynamics world; a simulated body's
+    // own solids are part of its compound, and triggers are handled by the query tree alone.
     const bool simulated = c.m_body && c.m_body->m_inWorld;
-    int group = GROUP_SOLID, mask = MASK_SOLID;
-    int flags = c.m_body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-    if (c.m_isTrigger)
+    const bool wanted = c.m_physics == this && c.m_leaf && !c.m_isTrigger && !simulated;
+    c.m_object->setCollisionFlags(c.m_body ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                           : btCollisionObject::CF_STATIC_OBJECT);
+    const bool inWorld = c.m_object->getBroadphaseHandle() != nullptr;
+    if (wanted && !inWorld)
     {
-        group = GROUP_TRIGGER;
-        mask = MASK_TRIGGER;
-        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        m_bullet->world.addCollisionObject(c.m_object.get(), GROUP_SOLID, MASK_SOLID);
+        // Sleeping keeps Bullet from recomputing the box every step (SyncCollider does that when
+        // the collider moves) and out of island bookkeeping.
+        c.m_object->forceActivationState(ISLAND_SLEEPING);
     }
-    else if (simulated)
+    else if (!wanted && inWorld)
     {
-        group = GROUP_DYNAMIC_PROXY;
-        mask = MASK_DYNAMIC_PROXY;
-        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        UnmarkStaleBox(c);
+        m_bullet->world.removeCollisionObject(c.m_object.get());
     }
-    c.m_object->setCollisionFlags(flags);
-    // Changing the filter in place keeps the proxy's existing trigger pairs (every group a
-    // trigger pairs with stays in its mask); new pairs follow Bullet's usual updates.
-    if (btBroadphaseProxy* proxy = c.m_object->getBroadphaseHandle())
+}
+
+void PhysicsWorld::UnmarkStaleBox(Collider& c)
+{
+    if (c.m_staleSlot == UINT32_MAX)
+        return;
+    Collider* last = m_staleBulletBoxes.back();
+    m_staleBulletBoxes[c.m_staleSlot] = last;
+    last->m_staleSlot = c.m_staleSlot;
+    m_staleBulletBoxes.pop_back();
+    c.m_staleSlot = UINT32_MAX;
+}
+
+void PhysicsWorld::RefreshStaleBoxes()
+{
+    for (Collider* c : m_staleBulletBoxes)
     {
-        proxy->m_collisionFilterGroup = group;
-        proxy->m_collisionFilterMask = mask;
+        m_bullet->world.updateSingleAabb(c->m_object.get());
+        c->m_staleSlot = UINT32_MAX;
     }
-    c.m_group = group;
+    m_staleBulletBoxes.clear();
 }
 
 void PhysicsWorld::AttachCollider(Collider& c)
@@ -315,13 +302,17 @@ void PhysicsWorld::AttachCollider(Collider& c)
     {
         DetachCollider(c);
         c.m_body = nearest;
+        m_proxies[c.m_proxy].body = nearest;
+        m_receivers[c.m_proxy].valid = false;
         if (nearest)
         {
             nearest->m_colliders.push_back(&c);
             nearest->m_compoundDirty = true;
         }
+        // Which of its pairs count depends on the body.
+        QueuePairSearch(c);
     }
-    UpdateColliderFilter(c);
+    UpdateBulletObject(c);
 }
 
 void PhysicsWorld::DetachCollider(Collider& c)
@@ -332,7 +323,10 @@ void PhysicsWorld::DetachCollider(Collider& c)
     auto& list = body->m_colliders;
     list.erase(std::remove(list.begin(), list.end(), &c), list.end());
     c.m_body = nullptr;
+    m_proxies[c.m_proxy].body = nullptr;
+    m_receivers[c.m_proxy].valid = false;
     body->m_compoundDirty = true;
+    QueuePairSearch(c);
     // The compound shares the collider's shape, which may be freed soon after: drop it now.
     if (body->m_inWorld)
         RebuildCompound(*body);
@@ -437,6 +431,8 @@ void PhysicsWorld::AddBodyToWorld(Rigidbody& body)
     rb.setInterpolationLinearVelocity(btVector3(0, 0, 0));
     rb.setInterpolationAngularVelocity(btVector3(0, 0, 0));
     rb.clearForces();
+    // The body's proxy meets the solids' boxes as soon as it is added.
+    RefreshStaleBoxes();
     body.m_inWorld = true;
     RebuildCompound(body);  // computes the mass properties and adds the body
     rb.forceActivationState(ACTIVE_TAG);
@@ -448,7 +444,7 @@ void PhysicsWorld::AddBodyToWorld(Rigidbody& body)
     std::stable_sort(m_dynamicBodies.begin(), m_dynamicBodies.end(),
                      [](const Rigidbody* a, const Rigidbody* b) { return a->m_depth < b->m_depth; });
     for (Collider* c : body.m_colliders)
-        UpdateColliderFilter(*c);
+        UpdateBulletObject(*c);
 }
 
 void PhysicsWorld::RemoveBodyFromWorld(Rigidbody& body)
@@ -463,7 +459,7 @@ void PhysicsWorld::RemoveBodyFromWorld(Rigidbody& body)
     rb.setIslandTag(-1);
     m_dynamicBodies.erase(std::remove(m_dynamicBodies.begin(), m_dynamicBodies.end(), &body), m_dynamicBodies.end());
     for (Collider* c : body.m_colliders)
-        UpdateColliderFilter(*c);
+        UpdateBulletObject(*c);
     for (Joint* j : m_joints)
         if (j->m_constraint && (j->m_builtBody == &body || j->m_builtConnected == &body))
             DestroyJoint(*j);
@@ -572,12 +568,30 @@ bool PhysicsWorld::SyncCollider(Collider& c, bool force)
             c.m_body->m_compoundDirty = true;
     }
     c.m_worldShape = shape;
+    m_proxies[c.m_proxy].box = c.bounds();
     c.m_object->setWorldTransform(ToBt(shape.position, shape.rotation));
     if (c.m_object->getBroadphaseHandle())
-        m_bullet->world.updateSingleAabb(c.m_object.get());
+    {
+        if (!m_dynamicBodies.empty())
+            m_bullet->world.updateSingleAabb(c.m_object.get());
+        else if (c.m_staleSlot == UINT32_MAX)
+        {
+            c.m_staleSlot = static_cast<uint32_t>(m_staleBulletBoxes.size());
+            m_staleBulletBoxes.push_back(&c);
+        }
+    }
+    if (c.m_leaf)
+    {
+        // Pairs are kept while the fat volumes overlap, so only a leaf that outgrew its volume
+        // needs a new search; otherwise its pairs just need the narrowphase again.
+        if (m_bullet->tree.Update(c.m_leaf, m_proxies[c.m_proxy].box))
+            QueuePairSearch(c);
+        else
+            for (uint32_t slot : c.m_pairs)
+                m_pairs[slot].dirty = true;
+    }
     c.m_syncedVersion = version;
     c.m_shapeDirty = false;
-    ++c.m_poseStamp;
     // A compound that shares a rebuilt shape must be rebuilt before Bullet touches it again.
     if (c.m_body && c.m_body->m_inWorld && c.m_body->m_compoundDirty)
         RebuildCompound(*c.m_body);
@@ -601,7 +615,12 @@ void PhysicsWorld::SyncTransforms()
         return;
     }
     for (size_t i = 0; i < m_colliders.size(); ++i)
-        SyncCollider(*m_colliders[i], false);
+    {
+        // The unchanged case inline: this loop visits every collider each step.
+        Collider& c = *m_colliders[i];
+        if (c.m_shapeDirty || c.transform().version() != c.m_syncedVersion)
+            SyncCollider(c, false);
+    }
     m_forceSync = false;
     m_probeAtSync = ProbeTransformCounter();
 }
@@ -636,7 +655,12 @@ void PhysicsWorld::PushBodies()
             RebuildCompound(body);
     }
     for (size_t i = 0; i < m_colliders.size(); ++i)
-        SyncCollider(*m_colliders[i], false);
+    {
+        // The unchanged case inline: this loop visits every collider each step.
+        Collider& c = *m_colliders[i];
+        if (c.m_shapeDirty || c.transform().version() != c.m_syncedVersion)
+            SyncCollider(c, false);
+    }
     m_forceSync = false;
 }
 
@@ -688,48 +712,141 @@ void PhysicsWorld::WriteBackBodies()
 
 // ---- 5. Trigger contacts ----
 
-void PhysicsWorld::OnPairAdded(const btCollisionObject* a, const btCollisionObject* b)
+void PhysicsWorld::OnPairAdded(const btCollisionObject*, const btCollisionObject*) {}
+
+void PhysicsWorld::OnPairRemoved(const btCollisionObject*, const btCollisionObject*) {}
+
+namespace
 {
-    Collider* ca = ColliderOf(a);
-    Collider* cb = ColliderOf(b);
-    if (!ca || !cb || (!ca->m_isTrigger && !cb->m_isTrigger))
+template <class P>
+bool PairCounts(const P& a, const P& b)
+{
+    return (a.trigger || b.trigger) && (a.body || b.body) && a.body != b.body;
+}
+}  // namespace
+
+void PhysicsWorld::QueuePairSearch(Collider& c)
+{
+    if (c.m_pendingSlot != UINT32_MAX || c.m_physics != this || !c.m_leaf)
         return;
-    const uint64_t key = PairKey(*ca, *cb);
-    if (m_pairIndex.count(key))
-        return;
-    m_pairIndex.emplace(key, static_cast<uint32_t>(m_pairs.size()));
-    TriggerPair pair;
-    pair.a = ca;
-    pair.b = cb;
-    m_pairs.push_back(pair);
+    c.m_pendingSlot = static_cast<uint32_t>(m_pairSearches.size());
+    m_pairSearches.push_back(&c);
 }
 
-void PhysicsWorld::OnPairRemoved(const btCollisionObject* a, const btCollisionObject* b)
+void PhysicsWorld::UnqueuePairSearch(Collider& c)
 {
-    Collider* ca = ColliderOf(a);
-    Collider* cb = ColliderOf(b);
-    if (!ca || !cb)
+    if (c.m_pendingSlot == UINT32_MAX)
         return;
-    auto it = m_pairIndex.find(PairKey(*ca, *cb));
-    if (it == m_pairIndex.end())
-        return;
-    const uint32_t index = it->second;
-    m_pairIndex.erase(it);
-    TriggerPair& pair = m_pairs[index];
-    // The broadphase drops a pair when the boxes part: that is a real exit. A pair dropped
-    // because a collider left the world ends silently.
-    if (pair.touching && !ca->m_removing && !cb->m_removing)
-        m_lostPairExits.push_back({pair.a, pair.b, ContactEvent::Exit});
-    if (index + 1 != m_pairs.size())
+    Collider* last = m_pairSearches.back();
+    m_pairSearches[c.m_pendingSlot] = last;
+    last->m_pendingSlot = c.m_pendingSlot;
+    m_pairSearches.pop_back();
+    c.m_pendingSlot = UINT32_MAX;
+}
+
+void PhysicsWorld::RemovePair(uint32_t slot)
+{
+    TriggerPair& pair = m_pairs[slot];
+    for (uint32_t side : {pair.a, pair.b})
     {
-        m_pairs[index] = m_pairs.back();
-        m_pairIndex[PairKey(*m_pairs[index].a, *m_pairs[index].b)] = index;
+        auto& list = m_proxies[side].collider->m_pairs;
+        auto it = std::find(list.begin(), list.end(), slot);
+        *it = list.back();
+        list.pop_back();
     }
-    m_pairs.pop_back();
+    pair = TriggerPair{};
+    m_freePairs.push_back(slot);
+}
+
+void PhysicsWorld::CompactPairs()
+{
+    // Renumbers the live pairs densely (the lists of their colliders are rebuilt in the new
+    // numbering), so that the per-step walk does not keep crossing slots freed by an unload.
+    std::vector<TriggerPair> live;
+    live.reserve(m_pairs.size() - m_freePairs.size());
+    for (const TriggerPair& p : m_pairs)
+        if (p.a != NO_PROXY)
+        {
+            m_proxies[p.a].collider->m_pairs.clear();
+            m_proxies[p.b].collider->m_pairs.clear();
+            live.push_back(p);
+        }
+    for (uint32_t slot = 0; slot < live.size(); ++slot)
+    {
+        m_proxies[live[slot].a].collider->m_pairs.push_back(slot);
+        m_proxies[live[slot].b].collider->m_pairs.push_back(slot);
+    }
+    m_pairs.swap(live);
+    m_freePairs.clear();
+}
+
+void PhysicsWorld::DropPairs(Collider& c)
+{
+    while (!c.m_pairs.empty())
+        RemovePair(c.m_pairs.back());
+}
+
+void PhysicsWorld::SearchPairs(Collider& c)
+{
+    // Marks the current partners with this search's token so that the tree walk recognises
+    // them without a pair lookup; partners the walk does not find again are dropped after it.
+    const uint32_t token = ++m_searchToken;
+    const uint32_t self = c.m_proxy;
+    for (uint32_t slot : c.m_pairs)
+    {
+        const TriggerPair& pair = m_pairs[slot];
+        Proxy& other = m_proxies[pair.a == self ? pair.b : pair.a];
+        other.mark = token;
+        other.markedPair = slot;
+    }
+    m_bullet->tree.Query(c.m_leaf, [&](uint32_t otherIndex) {
+        Proxy& other = m_proxies[otherIndex];
+        if (otherIndex == self || !PairCounts(m_proxies[self], other))
+            return;
+        if (other.mark == token)
+        {
+            TriggerPair& pair = m_pairs[other.markedPair];
+            pair.seen = token;
+            pair.dirty = true;
+            return;
+        }
+        uint32_t slot = 0;
+        if (!m_freePairs.empty())
+        {
+            slot = m_freePairs.back();
+            m_freePairs.pop_back();
+        }
+        else
+        {
+            slot = static_cast<uint32_t>(m_pairs.size());
+            m_pairs.emplace_back();
+        }
+        TriggerPair& pair = m_pairs[slot];
+        pair.a = self;
+        pair.b = otherIndex;
+        pair.seen = token;
+        c.m_pairs.push_back(slot);
+        other.collider->m_pairs.push_back(slot);
+    });
+    // Backwards: RemovePair moves the last entry into the freed place, which is then already
+    // checked.
+    for (size_t i = c.m_pairs.size(); i-- > 0;)
+    {
+        const uint32_t slot = c.m_pairs[i];
+        const TriggerPair& pair = m_pairs[slot];
+        if (pair.seen == token)
+            continue;
+        // The boxes parted or the pair stopped counting: an open contact exits.
+        if (pair.touching)
+            m_events.push_back({m_proxies[pair.a].collider, m_proxies[pair.b].collider, pair.a, pair.b, ContactEvent::Exit});
+        RemovePair(slot);
+    }
 }
 
 bool PhysicsWorld::Narrowphase(Collider& a, Collider& b)
 {
+    if (const std::optional<bool> overlap = ShapesOverlap(a.m_worldShape, b.m_worldShape))
+        return *overlap;
     OverlapCallback result;
     m_bullet->world.contactPairTest(a.m_object.get(), b.m_object.get(), result);
     return result.overlapping;
@@ -737,35 +854,51 @@ bool PhysicsWorld::Narrowphase(Collider& a, Collider& b)
 
 void PhysicsWorld::FindTriggerContacts()
 {
-    // Appended, not swapped, so that the event list keeps its capacity from step to step.
-    m_events.clear();
-    m_events.insert(m_events.end(), m_lostPairExits.begin(), m_lostPairExits.end());
-    m_lostPairExits.clear();
+    m_events.clear();  // keeps its capacity from step to step
+    if (m_freePairs.size() > 1024 && m_freePairs.size() * 2 > m_pairs.size())
+        CompactPairs();
+    // Leaves inserted one by one (a level loading) make a poor tree; rebuild it once the
+    // inserts since the last rebuild are a good part of it, else refine it a little per step.
+    const size_t leaves = m_colliders.size();
+    if (m_insertsSinceRebuild > 64 && m_insertsSinceRebuild * 4 > m_leavesAtRebuild)
+    {
+        m_bullet->tree.Rebuild();
+        m_leavesAtRebuild = leaves;
+        m_insertsSinceRebuild = 0;
+    }
+    else
+        m_bullet->tree.Optimize(1 + static_cast<int>(leaves / 1024));
+    // Colliders are searched in the order they were queued; the list does not change meanwhile
+    // (a search only touches pairs).
+    for (Collider* c : m_pairSearches)
+    {
+        c->m_pendingSlot = UINT32_MAX;
+        SearchPairs(*c);
+    }
+    m_pairSearches.clear();
+    // Only pairs with a moved side run the narrowphase; the walk itself reads nothing but the
+    // pair list. Each pair keeps its own event for delivery, so a large crowd needs no event
+    // list the size of its contacts.
     for (TriggerPair& p : m_pairs)
     {
-        Collider& a = *p.a;
-        Collider& b = *p.b;
-        const bool counts = (a.m_isTrigger || b.m_isTrigger) && (a.m_body || b.m_body) && a.m_body != b.m_body;
-        bool now = false;
-        if (counts)
+        if (p.a == NO_PROXY)
+            continue;
+        if (p.dirty)
         {
-            // Pairs whose sides have not moved since the last test keep its result.
-            if (p.stampA != a.m_poseStamp || p.stampB != b.m_poseStamp)
-            {
-                p.overlapping = Narrowphase(a, b);
-                p.stampA = a.m_poseStamp;
-                p.stampB = b.m_poseStamp;
-            }
-            now = p.overlapping;
+            const Proxy& a = m_proxies[p.a];
+            const Proxy& b = m_proxies[p.b];
+            p.overlapping = a.box.Intersects(b.box) && Narrowphase(*a.collider, *b.collider);
+            p.dirty = false;
         }
-        if (now)
+        p.event = ContactEvent::None;
+        if (p.overlapping)
         {
-            m_events.push_back({&a, &b, p.touching ? ContactEvent::Stay : ContactEvent::Enter});
+            p.event = p.touching ? ContactEvent::Stay : ContactEvent::Enter;
             p.touching = true;
         }
         else if (p.touching)
         {
-            m_events.push_back({&a, &b, ContactEvent::Exit});
+            p.event = ContactEvent::Exit;
             p.touching = false;
         }
     }
@@ -773,8 +906,9 @@ void PhysicsWorld::FindTriggerContacts()
 
 void PhysicsWorld::DeliverTriggerContacts()
 {
-    // Handlers may disable, destroy or move colliders; such changes reach m_pairs at once but
-    // not this list, so each event re-checks that both sides are still in the world.
+    // First the exits of pairs that the searches dropped (they have no slot any more). Handlers
+    // may disable, destroy or move colliders; such changes reach m_pairs at once but not this
+    // list, so each of its events re-checks that both sides are still in the world.
     std::vector<PendingEvent> events;
     events.swap(m_events);
     // Raw pointers are safe while no collider has left the world since the events were
@@ -793,6 +927,7 @@ void PhysicsWorld::DeliverTriggerContacts()
         return std::binary_search(alive.begin(), alive.end(), c);
     };
     uint64_t seenRemovals = removalsBefore;
+    ++m_deliveryPass;
     for (const PendingEvent& e : events)
     {
         if (m_removals != seenRemovals)
@@ -802,7 +937,8 @@ void PhysicsWorld::DeliverTriggerContacts()
         }
         if (!registered(e.a) || !registered(e.b))
             continue;
-        Deliver(*e.a, *e.b, e.event);
+        // After a removal a collider may have come back under another proxy.
+        Deliver(*e.a, m_removals == removalsBefore ? e.proxyA : e.a->m_proxy, *e.b, e.event);
         if (m_removals != seenRemovals)
         {
             alive.clear();
@@ -810,14 +946,122 @@ void PhysicsWorld::DeliverTriggerContacts()
             if (!registered(e.a) || !registered(e.b))
                 continue;
         }
-        Deliver(*e.b, *e.a, e.event);
+        Deliver(*e.b, m_removals == removalsBefore ? e.proxyB : e.b->m_proxy, *e.a, e.event);
     }
     events.clear();
     m_events.swap(events);  // keep the capacity for the next step
+    // Then the pairs' own events, in slot order. A pair stays in its slot until it is removed
+    // (pairs are only made and compacted by FindTriggerContacts), and a removed pair's collider
+    // has left the world: its contact ends without the rest of its messages.
+    for (uint32_t slot = 0; slot < m_pairs.size(); ++slot)
+        if (m_pairs[slot].event != ContactEvent::None)
+            DeliverPair(slot);
 }
 
-void PhysicsWorld::Deliver(Collider& self, Collider& other, ContactEvent event)
+void PhysicsWorld::DeliverPair(uint32_t slot)
 {
+    const ContactEvent event = m_pairs[slot].event;
+    m_pairs[slot].event = ContactEvent::None;
+    // Re-read after each handler: it may have removed the pair (or added colliders, which moves
+    // the proxy list).
+    const uint32_t a = m_pairs[slot].a, b = m_pairs[slot].b;
+    Deliver(*m_proxies[a].collider, a, *m_proxies[b].collider, event);
+    if (m_pairs[slot].a != a)
+        return;
+    Deliver(*m_proxies[b].collider, b, *m_proxies[a].collider, event);
+}
+
+namespace
+{
+using TriggerHook = void (Component::*)(Collider&);
+
+#if defined(__GNUC__) && !defined(__clang__)
+// g++ can resolve a virtual member on an object to the function a call would reach (a GNU
+// extension). Most components of a crowd keep the base class's empty trigger hooks; comparing
+// against the base's function skips them without the indirect call, and needs no cache that
+// would have to follow components being added and destroyed.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+using HookFunction = void (*)(Component*, Collider&);
+struct WithoutTriggerHooks final : Component
+{
+};
+
+bool Overrides(Component& component, TriggerHook hook)
+{
+    static WithoutTriggerHooks plain;
+    return (HookFunction)(component.*hook) != (HookFunction)(plain.*hook);
+}
+#pragma GCC diagnostic pop
+#else
+bool Overrides(Component&, TriggerHook)
+{
+    return true;
+}
+#endif
+
+bool HasHooks(Component& c)
+{
+    return Overrides(c, &Component::OnTriggerEnter) || Overrides(c, &Component::OnTriggerStay) ||
+           Overrides(c, &Component::OnTriggerExit);
+}
+
+int64_t LastInstance(const GameObject& object)
+{
+    const auto& components = object.components();
+    return components.empty() ? -1 : components.back()->GetInstanceID();
+}
+}  // namespace
+
+bool PhysicsWorld::HasTriggerReceivers(Collider& self, Receivers& cache)
+{
+    if (cache.pass == m_deliveryPass)
+        return cache.any;
+    cache.pass = m_deliveryPass;
+    // Components are only ever appended to an object's list or erased from it, and instance
+    // numbers are never reused: while a list keeps its length and its last component, it holds
+    // the same components. That check reads each object's list and its last component instead
+    // of every component; the objects are remembered so that the collider and its body are not
+    // read at all while nothing changed.
+    if (cache.valid)
+    {
+        const auto same = [](const GameObject* o, uint32_t count, int64_t last) {
+            return !o || (o->components().size() == count && LastInstance(*o) == last);
+        };
+        if (same(cache.object, cache.objectCount, cache.objectLast) &&
+            same(cache.bodyObject, cache.bodyCount, cache.bodyLast))
+            return cache.any;
+    }
+    const GameObject& object = self.gameObject();
+    const Rigidbody* body = self.m_body;
+    const GameObject* bodyObject = body && body->m_physics == this && &body->gameObject() != &object
+                                       ? &body->gameObject()
+                                       : nullptr;
+    const auto scan = [](const GameObject& o) {
+        const auto& components = o.components();
+        for (size_t i = 1; i < components.size(); ++i)
+            if (!components[i]->IsDestroyed() && HasHooks(*components[i]))
+                return true;
+        return false;
+    };
+    cache.valid = true;
+    cache.object = &object;
+    cache.objectCount = static_cast<uint32_t>(object.components().size());
+    cache.objectLast = LastInstance(object);
+    cache.bodyObject = bodyObject;
+    cache.bodyCount = bodyObject ? static_cast<uint32_t>(bodyObject->components().size()) : 0;
+    cache.bodyLast = bodyObject ? LastInstance(*bodyObject) : -1;
+    cache.any = scan(object) || (bodyObject && scan(*bodyObject));
+    return cache.any;
+}
+
+void PhysicsWorld::Deliver(Collider& self, uint32_t selfProxy, Collider& other, ContactEvent event)
+{
+    if (!HasTriggerReceivers(self, m_receivers[selfProxy]))
+        return;
+    const TriggerHook hook = event == ContactEvent::Enter  ? &Component::OnTriggerEnter
+                             : event == ContactEvent::Stay ? &Component::OnTriggerStay
+                                                           : &Component::OnTriggerExit;
     auto send = [&](GameObject& object) {
         const auto& components = object.components();
         // Indexes, not iterators: a handler may add components. Index 0 is the transform,
@@ -825,19 +1069,10 @@ void PhysicsWorld::Deliver(Collider& self, Collider& other, ContactEvent event)
         for (size_t i = 1; i < components.size(); ++i)
         {
             Component* c = components[i].get();
-            if (c->IsDestroyed())
-                continue;
-            switch (event)
+            if (!c->IsDestroyed() && Overrides(*c, hook))
             {
-            case ContactEvent::Enter:
-                c->OnTriggerEnter(other);
-                break;
-            case ContactEvent::Stay:
-                c->OnTriggerStay(other);
-                break;
-            case ContactEvent::Exit:
-                c->OnTriggerExit(other);
-                break;
+                (c->*hook)(other);
+                ++m_deliveryPass;
             }
         }
     };
@@ -851,87 +1086,80 @@ void PhysicsWorld::Deliver(Collider& self, Collider& other, ContactEvent event)
 // ---- 6. Ray casts ----
 namespace
 {
-struct RayCollector final : btBroadphaseRayCallback
+struct RaySearch
 {
     Vector3 origin;
-    Vector3 direction;
+    Vector3 direction;  // unit length
     float maxDistance = 0;
     unsigned layerMask = 0;
     bool hitTriggers = true;
-    std::vector<RaycastHit>* all = nullptr;  // null: keep the nearest only
-    RaycastHit nearest;
-    bool any = false;
 
-    bool process(const btBroadphaseProxy* proxy) override
+    // Layer and trigger filters, read from the proxy so that rejected colliders (personal-space
+    // triggers on "Ignore Raycast") are never touched.
+    bool Passes(const GameObject& object, bool trigger) const
     {
-        const Collider* c = ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (!c)
-            return true;  // a simulated body's compound: its colliders have proxies of their own
-        if (!((layerMask >> c->gameObject().layer()) & 1u) || (c->isTrigger() && !hitTriggers))
-            return true;
-        const WorldShape& shape = c->syncedShape();
-        const float limit = (!all && any) ? nearest.distance : maxDistance;
+        return ((layerMask >> object.layer()) & 1u) && (!trigger || hitTriggers);
+    }
+    // The exact hit of one collider within `limit`.
+    bool Test(const Collider& c, float limit, RaycastHit& outHit) const
+    {
+        const WorldShape& shape = c.syncedShape();
         float distance = 0;
         Vector3 normal;
         if (shape.Contains(origin) || !shape.Raycast(origin, direction, limit, distance, normal))
-            return true;
-        RaycastHit hit;
-        hit.point = origin + direction * distance;
-        hit.normal = normal;
-        hit.distance = distance;
-        hit.collider = const_cast<Collider*>(c);
-        hit.rigidbody = c->attachedRigidbody();
-        hit.transform = hit.rigidbody ? &hit.rigidbody->transform() : &c->transform();
-        if (all)
-            all->push_back(hit);
-        else if (!any || distance < nearest.distance)
-            nearest = hit;
-        any = true;
+            return false;
+        outHit.point = origin + direction * distance;
+        outHit.normal = normal;
+        outHit.distance = distance;
+        outHit.collider = const_cast<Collider*>(&c);
+        outHit.rigidbody = c.attachedRigidbody();
+        outHit.transform = outHit.rigidbody ? &outHit.rigidbody->transform() : &c.transform();
         return true;
     }
 };
 
-bool PrepareRay(RayCollector& collector, const Ray& ray, float maxDistance, int layerMask, bool hitTriggers,
-                btVector3& outFrom, btVector3& outTo)
+bool PrepareRay(RaySearch& search, const Ray& ray, float maxDistance, int layerMask, bool hitTriggers)
 {
     const Vector3 dir = ray.direction.normalized();
     if (dir == Vector3::zero || !(maxDistance >= 0))
         return false;
-    collector.origin = ray.origin;
-    collector.direction = dir;
-    collector.maxDistance = maxDistance;
-    collector.layerMask = static_cast<unsigned>(layerMask);
-    collector.hitTriggers = hitTriggers;
-    // The broadphase walk needs a finite segment; the exact tests use the real limit.
-    constexpr float LONGEST_WALK = 1.0e5f;
-    const float walk = std::min(maxDistance, LONGEST_WALK);
-    outFrom = ToBt(ray.origin);
-    outTo = ToBt(ray.origin + dir * walk);
-    const btVector3 d = ToBt(dir);
-    for (int i = 0; i < 3; ++i)
-    {
-        collector.m_rayDirectionInverse[i] = d[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / d[i];
-        collector.m_signs[i] = collector.m_rayDirectionInverse[i] < 0 ? 1u : 0u;
-    }
-    collector.m_lambda_max = d.dot(outTo - outFrom);
+    search.origin = ray.origin;
+    search.direction = dir;
+    search.maxDistance = maxDistance;
+    search.layerMask = static_cast<unsigned>(layerMask);
+    search.hitTriggers = hitTriggers;
     return true;
 }
+
+// The tree walk needs finite box tests; the exact tests use the real limit.
+constexpr float LONGEST_WALK = 1.0e5f;
 }  // namespace
 
 bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& outHit, float maxDistance, int layerMask,
                            QueryTriggerInteraction triggers)
 {
     SyncTransforms();
-    RayCollector collector;
-    btVector3 from, to;
+    RaySearch search;
     const bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal ? m_queriesHitTriggers
                                                                              : triggers == QueryTriggerInteraction::Collide;
-    if (!PrepareRay(collector, ray, maxDistance, layerMask, hitTriggers, from, to))
+    if (!PrepareRay(search, ray, maxDistance, layerMask, hitTriggers))
         return false;
-    m_bullet->broadphase.rayTest(from, to, collector);
-    if (collector.any)
-        outHit = collector.nearest;
-    return collector.any;
+    bool any = false;
+    float best = maxDistance;
+    // Boxes are walked nearest first and each hit lowers the walk's limit, so the search stops
+    // at the first layer of colliders the ray meets instead of visiting everything behind it.
+    m_bullet->tree.Ray(search.origin, search.direction, std::min(maxDistance, LONGEST_WALK),
+                       [&](uint32_t proxy, float& ioLimit) {
+                           const Proxy& p = m_proxies[proxy];
+                           RaycastHit hit;
+                           if (!search.Passes(*p.object, p.trigger) || !search.Test(*p.collider, best, hit) || (any && hit.distance >= best))
+                               return;
+                           outHit = hit;
+                           best = hit.distance;
+                           any = true;
+                           ioLimit = std::min(ioLimit, best);
+                       });
+    return any;
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, int layerMask,
@@ -939,14 +1167,18 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
 {
     SyncTransforms();
     std::vector<RaycastHit> hits;
-    RayCollector collector;
-    collector.all = &hits;
-    btVector3 from, to;
+    RaySearch search;
     const bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal ? m_queriesHitTriggers
                                                                              : triggers == QueryTriggerInteraction::Collide;
-    if (!PrepareRay(collector, ray, maxDistance, layerMask, hitTriggers, from, to))
+    if (!PrepareRay(search, ray, maxDistance, layerMask, hitTriggers))
         return hits;
-    m_bullet->broadphase.rayTest(from, to, collector);
+    m_bullet->tree.Ray(search.origin, search.direction, std::min(maxDistance, LONGEST_WALK),
+                       [&](uint32_t proxy, float&) {
+                           const Proxy& p = m_proxies[proxy];
+                           RaycastHit hit;
+                           if (search.Passes(*p.object, p.trigger) && search.Test(*p.collider, search.maxDistance, hit))
+                               hits.push_back(hit);
+                       });
     std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return hits;
 }

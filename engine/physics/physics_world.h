@@ -1,5 +1,5 @@
-// The physics system of one world: a Bullet dynamics world holding every enabled collider, rigid
-// body and joint, stepped once per fixed step.
+// The physics system of one world: its enabled colliders, rigid bodies and joints on a Bullet
+// dynamics world, stepped once per fixed step.
 //
 // Each fixed step (after every FixedUpdate): pending MovePosition/MoveRotation are applied;
 // colliders and kinematic bodies whose transform changed are pushed to Bullet; the world steps by
@@ -14,18 +14,20 @@
 // other collider as argument. A contact whose collider is disabled, deactivated or destroyed ends
 // without an exit.
 //
-// Candidate pairs come from Bullet's broadphase pair cache (pairs are tracked as Bullet adds and
-// removes them); the narrowphase runs only for pairs where one side moved since the pair was last
-// tested, so a standing crowd costs a walk over its pairs. Owns every Bullet object it creates.
+// Candidate pairs come from a query tree of our own that holds every enabled collider in a
+// slightly fattened box (Bullet's dynamics world holds only solid colliders and simulated
+// bodies). A collider that outgrew its box or changed is searched in the tree at the next step;
+// pairs whose sides did not move keep their last narrowphase result, so a standing crowd costs a
+// walk over its pairs. Owns every Bullet object it creates.
 // Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/math/vector3.h"
+#include "engine/physics/bounds.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/ray.h"
 #include "engine/runtime/world_system.h"
@@ -39,6 +41,7 @@ namespace engine
 class Collider;
 class Rigidbody;
 class Joint;
+class GameObject;
 
 namespace detail
 {
@@ -90,36 +93,72 @@ public:
     // Bullet's world, for engine code that needs more than this interface.
     btDiscreteDynamicsWorld& bulletWorld();
 
-    // Called by Bullet's pair cache (through an adapter) as broadphase pairs come and go.
+    // Pair cache callbacks of the dynamics world. Trigger contacts come from the query tree (see
+    // the class comment), so these do nothing.
     void OnPairAdded(const btCollisionObject* a, const btCollisionObject* b);
     void OnPairRemoved(const btCollisionObject* a, const btCollisionObject* b);
 
 private:
-    struct TriggerPair
+    // A collider's pair search data, kept compact and apart from the component so that pair
+    // walks and trigger delivery over a large crowd stay in cache. Indexed by Collider::m_proxy;
+    // a free entry has collider == nullptr.
+    struct Proxy
     {
-        Collider* a = nullptr;
-        Collider* b = nullptr;
-        uint32_t stampA = UINT32_MAX;
-        uint32_t stampB = UINT32_MAX;
-        bool overlapping = false;  // narrowphase result at the stamps
-        bool touching = false;     // contact open (Enter delivered)
+        Bounds box;                         // around the synced shape
+        const Rigidbody* body = nullptr;    // attached rigid body
+        Collider* collider = nullptr;
+        const GameObject* object = nullptr; // the collider's object (for its live layer)
+        uint32_t mark = 0;                  // pair search scratch: search token ...
+        uint32_t markedPair = 0;            // ... and the pair slot it found
+        bool trigger = false;
     };
+    // Whether some component would hear a collider's trigger messages, and the component lists
+    // that answer was read from (see HasTriggerReceivers). Indexed like m_proxies.
+    struct Receivers
+    {
+        uint64_t pass = 0;                      // delivery pass in which `any` was confirmed
+        const GameObject* object = nullptr;     // the collider's object
+        const GameObject* bodyObject = nullptr; // its body's object when that is another one
+        int64_t objectLast = -1;                // instance number of the last component of each
+        int64_t bodyLast = -1;
+        uint32_t objectCount = 0;               // and their component counts
+        uint32_t bodyCount = 0;
+        bool valid = false;
+        bool any = false;
+    };
+    // A candidate trigger pair of proxies: their query tree leaves overlap, at least one is a
+    // trigger and at least one has a body (not the same). Pairs live in slots; a free slot has
+    // a == NO_PROXY.
+    static constexpr uint32_t NO_PROXY = UINT32_MAX;
     enum class ContactEvent : uint8_t
     {
+        None,
         Enter,
         Stay,
         Exit
+    };
+    struct TriggerPair
+    {
+        uint32_t a = NO_PROXY;
+        uint32_t b = NO_PROXY;
+        uint32_t seen = 0;         // token of the last pair search that found it
+        bool dirty = true;         // a side moved since the narrowphase last ran
+        bool overlapping = false;  // narrowphase result
+        bool touching = false;     // contact open (Enter delivered)
+        ContactEvent event = ContactEvent::None;  // found this step, not yet delivered
     };
     struct PendingEvent
     {
         Collider* a;
         Collider* b;
+        uint32_t proxyA;
+        uint32_t proxyB;
         ContactEvent event;
     };
 
     void AttachCollider(Collider& collider);
     void DetachCollider(Collider& collider);
-    void UpdateColliderFilter(Collider& collider);
+    void UpdateBulletObject(Collider& collider);
     void AddColliderObject(Collider& collider);
     void RemoveColliderObject(Collider& collider);
     bool SyncCollider(Collider& collider, bool force);
@@ -131,12 +170,21 @@ private:
     void BuildJoint(Joint& joint);
     void DestroyJoint(Joint& joint);
     void WriteBackBodies();
+    void QueuePairSearch(Collider& collider);
+    void UnqueuePairSearch(Collider& collider);
+    void SearchPairs(Collider& collider);
+    void RemovePair(uint32_t slot);
+    void DropPairs(Collider& collider);
+    void UnmarkStaleBox(Collider& collider);
+    void RefreshStaleBoxes();
+    void CompactPairs();
     void FindTriggerContacts();
     void DeliverTriggerContacts();
-    void Deliver(Collider& self, Collider& other, ContactEvent event);
+    void Deliver(Collider& self, uint32_t selfProxy, Collider& other, ContactEvent event);
+    bool HasTriggerReceivers(Collider& collider, Receivers& cache);
+    void DeliverPair(uint32_t slot);
     bool Narrowphase(Collider& a, Collider& b);
     uint64_t ProbeTransformCounter();
-    static uint64_t PairKey(const Collider& a, const Collider& b);
     void ClampAngularVelocities();
     friend struct detail::BulletContext;
 
@@ -146,18 +194,31 @@ private:
     int m_stepCount = 0;
     uint32_t m_nextColliderId = 1;
 
-    std::vector<Collider*> m_colliders;      // registered colliders, unordered
+    std::vector<Collider*> m_colliders;      // registered colliders, unordered (Collider::m_slot)
     std::vector<Rigidbody*> m_bodies;        // registered bodies, unordered
     std::vector<Rigidbody*> m_dynamicBodies; // bodies in the Bullet world
     std::vector<Joint*> m_joints;
 
-    std::vector<TriggerPair> m_pairs;
-    std::unordered_map<uint64_t, uint32_t> m_pairIndex;  // PairKey -> index in m_pairs
-    std::vector<PendingEvent> m_events;
-    std::vector<PendingEvent> m_lostPairExits;           // open pairs dropped by the broadphase
+    std::vector<Proxy> m_proxies;
+    std::vector<Receivers> m_receivers;      // parallel to m_proxies
+    std::vector<uint32_t> m_freeProxies;
+    std::vector<TriggerPair> m_pairs;        // slots
+    std::vector<uint32_t> m_freePairs;       // free slots in m_pairs
+    std::vector<Collider*> m_pairSearches;   // colliders to search at the next step (Collider::m_pendingSlot)
+    // Solids in the dynamics world whose Bullet box lags behind (Collider::m_staleSlot): while no
+    // body is simulated nothing in Bullet reads them, so moving characters skip its updates.
+    std::vector<Collider*> m_staleBulletBoxes;
+    size_t m_leavesAtRebuild = 0;            // query tree size at its last full rebuild
+    size_t m_insertsSinceRebuild = 0;
+    uint32_t m_searchToken = 0;
+    std::vector<PendingEvent> m_events;      // exits of pairs dropped by this step's searches
     // Bumped whenever a collider leaves the world: while it stands still during delivery, every
     // collider named by a pending event is alive and registered.
     uint64_t m_removals = 0;
+    // Bumped at the start of each delivery and after every trigger handler: a collider's receiver
+    // cache, once confirmed, holds until a handler runs (only handlers can change components
+    // during delivery).
+    uint64_t m_deliveryPass = 0;
 
     // Change detection for queries: a private transform whose version reads the process-wide
     // transform change counter (see ProbeTransformCounter).

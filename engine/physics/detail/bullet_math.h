@@ -31,18 +31,13 @@ inline Quaternion FromBt(const btQuaternion& q)
     return {q.x(), q.y(), q.z(), q.w()};
 }
 
-// Broadphase groups. Bullet only pairs proxies whose group is in the other's mask both ways, so
-// these decide which pairs the pair cache ever holds:
-//   simulated bodies collide with solids and with each other;
-//   triggers pair with everything but simulated bodies (their colliders' proxies stand in);
-//   colliders of simulated bodies keep a proxy of their own only for triggers and queries.
+// Broadphase groups of the dynamics world, which holds only what the simulation needs (trigger
+// pairs are found in PhysicsWorld's own query tree): simulated bodies collide with solids and
+// with each other; static and kinematic solids never pair with each other, so a standing crowd
+// leaves Bullet's pair cache empty.
 constexpr int GROUP_DYNAMIC_BODY = 1 << 6;
 constexpr int GROUP_SOLID = 1 << 7;
-constexpr int GROUP_TRIGGER = 1 << 8;
-constexpr int GROUP_DYNAMIC_PROXY = 1 << 9;
 constexpr int MASK_DYNAMIC_BODY = GROUP_DYNAMIC_BODY | GROUP_SOLID;
-constexpr int MASK_SOLID = GROUP_DYNAMIC_BODY | GROUP_TRIGGER;
-constexpr int MASK_TRIGGER = GROUP_SOLID | GROUP_TRIGGER | GROUP_DYNAMIC_PROXY;
-constexpr int MASK_DYNAMIC_PROXY = GROUP_TRIGGER;
+constexpr int MASK_SOLID = GROUP_DYNAMIC_BODY;
 
 }  // namespace engine::detail

@@ -53,6 +53,27 @@ TEST_F(RigidbodyTest, RestsOnTheGround)
     EXPECT_NEAR(body->velocity().magnitude(), 0.0f, 0.05f);
 }
 
+TEST_F(RigidbodyTest, LandsOnASolidMovedBeforeAnyBodyWasSimulated)
+{
+    // The platforms move while nothing is simulated; the crate dropped later must meet them
+    // where they are now, not where they stood.
+    auto* platform = Box("platform", Vector3::zero, {4, 1, 4});
+    auto* mover = Box("mover", {0, 0, 20}, {4, 1, 4});
+    mover->gameObject().AddComponent<Rigidbody>()->SetIsKinematic(true);
+    Step(2);
+    platform->transform().SetPosition({10, 0, 0});
+    mover->transform().SetPosition({-10, 0, 0});
+    Step(2);
+    for (float x : {10.0f, -10.0f})
+    {
+        SCOPED_TRACE(x);
+        auto* crate = Box("crate", {x, 3, 0});
+        auto* body = crate->gameObject().AddComponent<Rigidbody>();
+        Step(150);
+        EXPECT_NEAR(body->position().y, 1.0f, 0.05f);
+    }
+}
+
 TEST_F(RigidbodyTest, KinematicBodyFollowsItsTransform)
 {
     Rigidbody* body = Ball({0, 5, 0}, true);

@@ -248,5 +248,53 @@ TEST_F(TriggerTest, HandlerDisablingTheOtherSideEndsTheContact)
     EXPECT_EQ(physics().triggerContactCount(), 0u);
 }
 
+TEST_F(TriggerTest, TogglingIsTriggerEndsTheContactSilently)
+{
+    // The area stops being a trigger while the ball stands in it: the pair no longer counts and
+    // the contact ends without an exit; made a trigger again, the overlap is a new contact.
+    BuildPassThrough();
+    sphere->gameObject().GetComponent<Mover>()->step = Vector3::zero;
+    sphere->transform().SetPosition(Vector3::zero);
+    Step(2);
+    ASSERT_EQ(areaLog->log, (std::vector<std::string>{"1 Enter ball", "2 Stay ball"}));
+    area->SetIsTrigger(false);
+    Step(2);
+    EXPECT_EQ(physics().triggerContactCount(), 0u);
+    area->SetIsTrigger(true);
+    Step(1);
+    EXPECT_EQ(areaLog->log, (std::vector<std::string>{"1 Enter ball", "2 Stay ball", "5 Enter ball"}));
+    EXPECT_EQ(ballLog->exits, 0);
+}
+
+TEST_F(TriggerTest, ComponentsChangedDuringAContactHearTheNextStep)
+{
+    // Objects without trigger hooks are skipped quickly; a hook added later must still be heard,
+    // also when it takes the place (and list length) of a destroyed component.
+    struct NoHooks : Component
+    {
+    };
+    area = Box("area", Vector3::zero, {2, 2, 2});
+    area->SetIsTrigger(true);
+    auto* placeholder = area->gameObject().AddComponent<NoHooks>();
+    sphere = Sphere("ball", Vector3::zero, 0.5f);
+    sphere->gameObject().AddComponent<Rigidbody>()->SetIsKinematic(true);
+    Step(2);
+
+    world->DestroyImmediate(placeholder);
+    auto* late = area->gameObject().AddComponent<Recorder>();
+    Step(1);
+    EXPECT_EQ(late->log, (std::vector<std::string>{"3 Stay ball"}));
+
+    auto* ballLate = sphere->gameObject().AddComponent<Recorder>();
+    Step(1);
+    EXPECT_EQ(ballLate->log, (std::vector<std::string>{"4 Stay area"}));
+    EXPECT_EQ(late->stays, 2);
+
+    // A destroyed recorder hears nothing more; the one left keeps hearing.
+    world->DestroyImmediate(late);
+    Step(1);
+    EXPECT_EQ(ballLate->stays, 2);
+}
+
 }  // namespace
 }  // namespace engine::test
