@@ -17,6 +17,8 @@
 #include "engine/render/render.h"
 #include "game/levels/chunk.h"
 #include "game/levels/chunks.h"
+#include "engine/animation/register_animation.h"
+#include "game/actors/register_actors.h"
 #include "game/levels/register_levels.h"
 #include "game/levels/scenario_difficulty.h"
 #include "game/levels/scenario_manager.h"
@@ -37,6 +39,9 @@ protected:
         engine::RegisterPhysicsTypes();
         engine::RegisterRenderTypes();
         RegisterLevelTypes();
+        // The shipped chunk scenes hold the game's characters.
+        engine::RegisterAnimationTypes();
+        RegisterActorTypes();
         Chunks::RestoreDefaults();
         ScenarioManager::ResetForTests();
         m_previousSink = engine::Log::SetSink([errors = m_errors](engine::LogLevel level, std::string_view text) {

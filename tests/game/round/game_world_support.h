@@ -26,6 +26,7 @@
 #include "game/levels/scenario_manager.h"
 #include "game/progress/game_progress_manager.h"
 #include "game/round/game_manager.h"
+#include "game/actors/register_actors.h"
 #include "game/round/register_round.h"
 
 namespace game_test
@@ -40,6 +41,8 @@ protected:
         engine::RegisterAnimationTypes();
         engine::RegisterUiTypes();
         RegisterRoundTypes();
+        // The shipped chunk scenes hold the game's characters.
+        RegisterActorTypes();
         ClearClassState();
         m_previousSink = engine::Log::SetSink([errors = m_errors](engine::LogLevel level, std::string_view text) {
             if (level == engine::LogLevel::Error)
