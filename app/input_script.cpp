@@ -1,7 +1,10 @@
 #include "app/input_script.h"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +15,14 @@ namespace guardline
 {
 std::optional<InputScript> LoadInputScript(const std::string& path, std::string& error)
 {
+    // A folder opens as a stream on Linux and reads as nothing, which would replay as an empty
+    // script; say so instead.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+    {
+        error = path + ": is a folder, not a script file";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in)
     {
@@ -20,6 +31,11 @@ std::optional<InputScript> LoadInputScript(const std::string& path, std::string&
     }
     std::stringstream s;
     s << in.rdbuf();
+    if (in.bad())
+    {
+        error = path + ": cannot read the script file";
+        return std::nullopt;
+    }
     return ParseInputScript(s.str(), path, error);
 }
 
@@ -65,7 +81,12 @@ std::optional<InputScript> ParseInputScript(const std::string& text, const std::
             {
                 if (!a[i].is_number())
                     return false;
-                out[i] = a[i].get<float>();
+                // Converting a double beyond float range is undefined, and an infinite point
+                // would only poison the hit tests downstream.
+                const double d = a[i].get<double>();
+                if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+                    return false;
+                out[i] = static_cast<float>(d);
             }
             return true;
         };
@@ -77,14 +98,14 @@ std::optional<InputScript> ParseInputScript(const std::string& text, const std::
         if (hasWorld)
         {
             if (!numbers(j["world"], 3, v))
-                return bad("\"world\" must be three numbers");
+                return bad("\"world\" must be three numbers (within float range)");
             e.hasWorld = true;
             e.world = {v[0], v[1], v[2]};
         }
         else
         {
             if (!numbers(j["screen"], 2, v))
-                return bad("\"screen\" must be two numbers");
+                return bad("\"screen\" must be two numbers (within float range)");
             e.screen = {v[0], v[1]};
         }
         script.events.push_back(e);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -70,7 +71,10 @@ void PreferenceStore::Load()
         for (auto it = doc.begin(); it != doc.end(); ++it)
         {
             const auto& v = it.value();
-            if (v.is_number_integer())
+            // Integers above INT64_MAX arrive unsigned and would wrap through a signed read.
+            if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(INT32_MAX))
+                problem = "value of '" + it.key() + "' is outside the int range";
+            else if (v.is_number_integer())
             {
                 const auto i = v.get<long long>();
                 if (i < INT32_MIN || i > INT32_MAX)
@@ -79,7 +83,15 @@ void PreferenceStore::Load()
                     m_values[it.key()] = static_cast<int>(i);
             }
             else if (v.is_number_float())
-                m_values[it.key()] = static_cast<float>(v.get<double>());
+            {
+                // Narrowing a finite double beyond float range is undefined; such a file was not
+                // written by Save, which only stores floats.
+                const double d = v.get<double>();
+                if (std::isfinite(d) && std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+                    problem = "value of '" + it.key() + "' is outside the float range";
+                else
+                    m_values[it.key()] = static_cast<float>(d);
+            }
             else if (v.is_string())
                 m_values[it.key()] = v.get<std::string>();
             else

@@ -1,6 +1,8 @@
 // Input scripts: the JSON-lines format, its errors, and feeding events frame by frame.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/input_script.h"
 
 using namespace guardline;
@@ -33,6 +35,9 @@ TEST(InputScriptTest, BadLinesNameTheFileAndLine)
         {"{\"frame\": 1, \"pointer\": \"down\", \"screen\": [1]}", "two numbers"},
         {"{\"frame\": 1, \"pointer\": \"down\", \"world\": [1, \"a\", 2]}", "three numbers"},
         {"{\"frame\": 1, \"pointer\": \"down\", \"world\": [1,2,3], \"screen\": [1,2]}", "exactly one"},
+        // Beyond float range: the conversion itself would be undefined.
+        {"{\"frame\": 1, \"pointer\": \"down\", \"screen\": [1e300, 2]}", "two numbers"},
+        {"{\"frame\": 1, \"pointer\": \"down\", \"world\": [0, -1e39, 0]}", "three numbers"},
     };
     for (const auto& [text, expected] : cases)
     {
@@ -40,6 +45,17 @@ TEST(InputScriptTest, BadLinesNameTheFileAndLine)
         EXPECT_FALSE(ParseInputScript("\n" + text, "s.json", error)) << text;
         EXPECT_NE(error.find("s.json:2:"), std::string::npos) << error;
         EXPECT_NE(error.find(expected), std::string::npos) << error;
+    }
+}
+
+TEST(InputScriptTest, AFolderOrAMissingFileIsNotAScript)
+{
+    // A folder opens as a stream and reads as nothing; it must not replay as an empty script.
+    for (const std::string& path : {std::filesystem::temp_directory_path().string(), std::string("/nonexistent/s.jsonl")})
+    {
+        std::string error;
+        EXPECT_FALSE(LoadInputScript(path, error)) << path;
+        EXPECT_NE(error.find(path), std::string::npos) << error;
     }
 }
 

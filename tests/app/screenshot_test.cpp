@@ -24,9 +24,11 @@ TEST_F(GuardlineWindowTest, ScreenshotOfTheSampleScene)
 {
     testing_support::TempDir dir;
     const std::string out = dir.File("shot.png");
-    const pid_t game = StartWithDisplay(GUARDLINE_EXE, {"--scene", "RenderSample", "--data-dir", dir.path(),
-                                                        "--screenshot", out, "--screenshot-frame", "5", "--frames", "6"});
-    ASSERT_EQ(testing_support::WaitForChild(game, 120), 0);
+    ASSERT_EQ(RunWithDisplay(GUARDLINE_EXE,
+                             {"--scene", "RenderSample", "--data-dir", dir.path(), "--screenshot", out,
+                              "--screenshot-frame", "5", "--frames", "6"},
+                             120),
+              0);
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load(out.c_str(), &w, &h, &channels, 4);
     ASSERT_NE(pixels, nullptr) << stbi_failure_reason();

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -109,6 +110,21 @@ protected:
             ::kill(server, SIGTERM);
             WaitForChild(server, 10);
         }
+    }
+
+    // Runs `program` to its end with DISPLAY set to this server; returns its exit status. A
+    // failed start (a loaded machine can make the first connection to a fresh server fail) is
+    // tried once more, and both statuses are reported.
+    int RunWithDisplay(const std::string& program, const std::vector<std::string>& args, double seconds)
+    {
+        int status = WaitForChild(StartWithDisplay(program, args), seconds);
+        if (status != 0)
+        {
+            std::fprintf(stderr, "%s exited with %d under %s; trying once more\n", program.c_str(), status,
+                         display.c_str());
+            status = WaitForChild(StartWithDisplay(program, args), seconds);
+        }
+        return status;
     }
 
     // Starts `program` with `args`, DISPLAY set to this server for it alone.

@@ -93,7 +93,11 @@ TEST_F(TriggerTest, ContactEndsSilentlyWhenAColliderLeavesTheWorld)
          [](TriggerTest& t) { t.area->SetEnabled(true); }},
         {"ball deactivated", [](TriggerTest& t) { t.sphere->gameObject().SetActive(false); },
          [](TriggerTest& t) { t.sphere->gameObject().SetActive(true); }},
-        {"area destroyed", [](TriggerTest& t) { t.world->DestroyImmediate(&t.area->gameObject()); }, nullptr},
+        {"area destroyed", [](TriggerTest& t) {
+             t.world->DestroyImmediate(&t.area->gameObject());
+             t.areaLog = nullptr;  // it went with its object
+         },
+         nullptr},
         {"ball destroyed at the end of a frame", [](TriggerTest& t) {
              t.world->Destroy(&t.sphere->gameObject());
              t.world->RunFrame(1.0 / 60.0);  // its last step still reports a Stay
@@ -112,10 +116,13 @@ TEST_F(TriggerTest, ContactEndsSilentlyWhenAColliderLeavesTheWorld)
         ASSERT_EQ(ballLog->enters, 1);
         ASSERT_EQ(ballLog->stays, 2);
         c.end(*this);
-        const int areaStays = areaLog->stays;
+        const int areaStays = areaLog ? areaLog->stays : 0;
         Step(3);
-        EXPECT_EQ(areaLog->exits, 0);
-        EXPECT_EQ(areaLog->stays, areaStays);
+        if (areaLog)
+        {
+            EXPECT_EQ(areaLog->exits, 0);
+            EXPECT_EQ(areaLog->stays, areaStays);
+        }
         if (!ballLog)
             continue;
         EXPECT_EQ(ballLog->exits, 0);

@@ -59,7 +59,10 @@ TEST(PlayerPrefsTest, FileKeepsIntsAndFloatsApart)
 
 TEST(PlayerPrefsTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty)
 {
-    const char* cases[] = {"{ not json", "[1, 2]", "{\"a\": [1]}", "{\"big\": 99999999999}"};
+    // Beyond INT64_MAX an integer is unsigned in the parser and must not wrap into range; a
+    // double beyond float range has no float value.
+    const char* cases[] = {"{ not json", "[1, 2]", "{\"a\": [1]}", "{\"big\": 99999999999}",
+                           "{\"huge\": 18446744073709551615}", "{\"f\": 1e300}"};
     for (const char* text : cases)
     {
         TempDir dir;
