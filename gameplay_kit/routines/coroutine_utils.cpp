@@ -89,6 +89,23 @@ engine::Routine TransformTween(engine::Transform* transform, Vector3 from, Vecto
         });
 }
 
+// A plain value tween that reports every step and, at the end, the end value.
+template <class T, class Report>
+engine::Routine ValueTween(T start, T end, float duration, EaseCurve curve, bool clamp, Report changed, Report finished)
+{
+    return Tween(
+        start, end, duration, std::move(curve), clamp,
+        [changed = std::move(changed)](const T& value) {
+            if (changed)
+                changed(value);
+            return true;
+        },
+        [end, finished = std::move(finished)] {
+            if (finished)
+                finished(end);
+        });
+}
+
 template <class Target, class Write>
 engine::Routine ComponentColourTween(Target* component, Color from, Color to, float duration, EaseCurve curve,
                                      CoroutineUtils::Callback finishedCallback, bool clamp, Write writeColour)
@@ -168,51 +185,24 @@ engine::Routine CoroutineUtils::LerpFloat(float startValue, float endValue, floa
                                           FloatCallback valueChangedCallback, FloatCallback finishedCallback,
                                           EaseCurve curve, bool clamp)
 {
-    return Tween(
-        startValue, endValue, duration, std::move(curve), clamp,
-        [valueChangedCallback = std::move(valueChangedCallback)](float value) {
-            if (valueChangedCallback)
-                valueChangedCallback(value);
-            return true;
-        },
-        [endValue, finishedCallback = std::move(finishedCallback)] {
-            if (finishedCallback)
-                finishedCallback(endValue);
-        });
+    return ValueTween(startValue, endValue, duration, std::move(curve), clamp, std::move(valueChangedCallback),
+                      std::move(finishedCallback));
 }
 
 engine::Routine CoroutineUtils::LerpVector(Vector3 startValue, Vector3 endValue, float duration,
                                            VectorCallback valueChangedCallback, EaseCurve curve,
                                            VectorCallback finishedCallback, bool clamp)
 {
-    return Tween(
-        startValue, endValue, duration, std::move(curve), clamp,
-        [valueChangedCallback = std::move(valueChangedCallback)](const Vector3& value) {
-            if (valueChangedCallback)
-                valueChangedCallback(value);
-            return true;
-        },
-        [endValue, finishedCallback = std::move(finishedCallback)] {
-            if (finishedCallback)
-                finishedCallback(endValue);
-        });
+    return ValueTween(startValue, endValue, duration, std::move(curve), clamp, std::move(valueChangedCallback),
+                      std::move(finishedCallback));
 }
 
 engine::Routine CoroutineUtils::LerpColour(Color startColour, Color endColour, float duration,
                                            ColourCallback valueChangedCallback, EaseCurve curve,
                                            ColourCallback finishedCallback, bool clamp)
 {
-    return Tween(
-        startColour, endColour, duration, std::move(curve), clamp,
-        [valueChangedCallback = std::move(valueChangedCallback)](const Color& value) {
-            if (valueChangedCallback)
-                valueChangedCallback(value);
-            return true;
-        },
-        [endColour, finishedCallback = std::move(finishedCallback)] {
-            if (finishedCallback)
-                finishedCallback(endColour);
-        });
+    return ValueTween(startColour, endColour, duration, std::move(curve), clamp, std::move(valueChangedCallback),
+                      std::move(finishedCallback));
 }
 
 // ---- Colour tweens on engine objects ----
