@@ -9,6 +9,7 @@
 #include <string>
 
 #include "audio_fixture.h"
+#include "common/world/ui_test_helpers.h"
 #include "engine/audio/audio_source.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -42,29 +43,12 @@ protected:
         Step();
     }
 
-    // A rectangle whose lower-left corner is at (x, y) pixels of its parent.
     engine::GameObject* RectObject(const std::string& name, engine::GameObject* parent, float x, float y, float w, float h)
     {
-        engine::GameObject* go = world->CreateGameObject(name);
-        go->ReplaceTransform(std::make_unique<engine::RectTransform>());
-        if (parent)
-            go->transform().SetParent(&parent->transform(), false);
-        auto* rt = dynamic_cast<engine::RectTransform*>(&go->transform());
-        rt->SetAnchorMin({0, 0});
-        rt->SetAnchorMax({0, 0});
-        rt->SetPivot({0, 0});
-        rt->SetAnchoredPosition({x, y});
-        rt->SetSizeDelta({w, h});
-        return go;
+        return testing_support::MakeRectObject(*world, name, parent, x, y, w, h);
     }
 
-    void Tap(engine::Vector2 p)
-    {
-        world->input().QueuePointer(engine::PointerAction::Down, p);
-        Step();
-        world->input().QueuePointer(engine::PointerAction::Up, p);
-        Step();
-    }
+    void Tap(engine::Vector2 p) { testing_support::TapAt(*world, p); }
 
     // Clicks overlaid on the sound-effects channel that are the AutoButton sound.
     int ClickSounds() const

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/world/ui_test_helpers.h"
 #include "common/world/world_fixture.h"
 #include "core/debugging/debugger.h"
 #include "core/save_data/builtin_buckets.h"
@@ -102,25 +103,9 @@ protected:
     }
     engine::GameObject* RectObject(const std::string& name, engine::GameObject* parent, float x, float y, float w, float h)
     {
-        engine::GameObject* go = world->CreateGameObject(name);
-        go->ReplaceTransform(std::make_unique<engine::RectTransform>());
-        if (parent)
-            go->transform().SetParent(&parent->transform(), false);
-        auto* rt = dynamic_cast<engine::RectTransform*>(&go->transform());
-        rt->SetAnchorMin({0, 0});
-        rt->SetAnchorMax({0, 0});
-        rt->SetPivot({0, 0});
-        rt->SetAnchoredPosition({x, y});
-        rt->SetSizeDelta({w, h});
-        return go;
+        return testing_support::MakeRectObject(*world, name, parent, x, y, w, h);
     }
-    void Tap(engine::Vector2 p)
-    {
-        world->input().QueuePointer(engine::PointerAction::Down, p);
-        Step();
-        world->input().QueuePointer(engine::PointerAction::Up, p);
-        Step();
-    }
+    void Tap(engine::Vector2 p) { testing_support::TapAt(*world, p); }
 
     engine::HapticPulseRecorder recorder;
     engine::GameObject* button = nullptr;
