@@ -7,6 +7,7 @@
 #include "core/services/nexum.h"
 #include "core/ui/ui_animator.h"
 #include "engine/content/scene_manager.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/platform/log.h"
 #include "engine/runtime/world.h"
 #include "game/round/game_manager.h"
@@ -89,5 +90,16 @@ void ReportMissing(const Component& owner, std::string_view what)
     if (const std::string* scene = owner.GetWorld().scenes().NameOf(object.scene()))
         file = "scenes/" + *scene + ".json";
     Log::ContentError(file, ObjectPath(object), what);
+}
+
+Rigidbody* ReleaseLimbs(const std::vector<Handle<Rigidbody>>& limbs, const Vector3& impulse)
+{
+    for (const auto& limb : limbs)
+        if (Rigidbody* body = limb.Get())
+            body->SetIsKinematic(false);
+    Rigidbody* first = limbs.empty() ? nullptr : limbs[0].Get();
+    if (first)
+        first->AddForce(impulse, ForceMode::Impulse);
+    return first;
 }
 }  // namespace ActorSupport

@@ -7,12 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "engine/math/vector3.h"
 #include "engine/routines/routine.h"
+#include "engine/scene/handle.h"
 
 namespace engine
 {
 class Component;
 class GameObject;
+class Rigidbody;
 }  // namespace engine
 namespace VXCore::UI
 {
@@ -39,6 +44,10 @@ void RequestLevelComplete();
 // Reports a content error about `owner` ("scenes/B03.json: B03/Bodyguard: <what>"), once per
 // component and message.
 void ReportMissing(const engine::Component& owner, std::string_view what);
+// The ragdoll falls: every limb stops being kinematic and limb 0 gets `impulse`. Returns limb 0
+// (nullptr when there is none) for callers that push it further.
+engine::Rigidbody* ReleaseLimbs(const std::vector<engine::Handle<engine::Rigidbody>>& limbs,
+                                const engine::Vector3& impulse);
 // The object's path from its root ("B03/Guard A/Gun").
 std::string ObjectPath(const engine::GameObject& object);
 }  // namespace ActorSupport

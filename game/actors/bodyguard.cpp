@@ -285,12 +285,7 @@ void Bodyguard::KillBodyguard(const Vector3& shotDirection)
     if (Rigidbody* body = m_rigidbody.Get())
         body->SetIsKinematic(false);
     HideLine();
-    for (const auto& limb : m_rigidbodies)
-        if (Rigidbody* body = limb.Get())
-            body->SetIsKinematic(false);
-    if (!m_rigidbodies.empty())
-        if (Rigidbody* first = m_rigidbodies[0].Get())
-            first->AddForce(shotDirection * DEATH_IMPULSE, ForceMode::Impulse);
+    ActorSupport::ReleaseLimbs(m_rigidbodies, shotDirection * DEATH_IMPULSE);
 }
 
 // ---- Views and registration ----

@@ -96,12 +96,7 @@ void EnemyBase::KillEnemy(const Vector3& shotDirection)
     if (GameObject* outline = m_markerOutline.Get())
         outline->SetActive(false);
     SetAreaActive(false);
-    for (const auto& limb : m_rigidbodies)
-        if (Rigidbody* body = limb.Get())
-            body->SetIsKinematic(false);
-    if (!m_rigidbodies.empty())
-        if (Rigidbody* first = m_rigidbodies[0].Get())
-            first->AddForce(shotDirection * DEATH_IMPULSE, ForceMode::Impulse);
+    ActorSupport::ReleaseLimbs(m_rigidbodies, shotDirection * DEATH_IMPULSE);
 }
 
 void EnemyBase::PlayRandomIdleAnimation()

@@ -153,14 +153,8 @@ void President::KillPresident(const Vector3& shotDirection)
     ActorSupport::SetAnimatorEnabled(m_charAnim.Get(), false);
     if (Rigidbody* body = m_rigidbody.Get())
         body->SetIsKinematic(false);
-    for (const auto& limb : m_rigidbodies)
-        if (Rigidbody* body = limb.Get())
-            body->SetIsKinematic(false);
-    if (m_rigidbodies.empty())
-        return;
-    if (Rigidbody* first = m_rigidbodies[0].Get())
+    if (Rigidbody* first = ActorSupport::ReleaseLimbs(m_rigidbodies, shotDirection * SHOT_IMPULSE))
     {
-        first->AddForce(shotDirection * SHOT_IMPULSE, ForceMode::Impulse);
         first->SetMaxAngularVelocity(100.0f);
         first->AddTorque(Random::insideUnitSphere() * 360.0f, ForceMode::Force);
     }

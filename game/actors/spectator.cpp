@@ -188,12 +188,7 @@ void Spectator::KillSpectator(const Vector3& shotDirection)
     ActorSupport::SetAnimatorEnabled(m_animator.Get(), false);
     if (Rigidbody* body = m_rigidbody.Get())
         body->SetIsKinematic(false);
-    for (const auto& limb : m_rigidbodies)
-        if (Rigidbody* body = limb.Get())
-            body->SetIsKinematic(false);
-    if (!m_rigidbodies.empty())
-        if (Rigidbody* first = m_rigidbodies[0].Get())
-            first->AddForce(shotDirection * DEATH_IMPULSE, ForceMode::Impulse);
+    ActorSupport::ReleaseLimbs(m_rigidbodies, shotDirection * DEATH_IMPULSE);
 }
 
 void Spectator::Reflect(TypeBuilder<Spectator>& b)
