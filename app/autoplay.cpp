@@ -70,8 +70,9 @@ bool ClickControl(engine::World& world, const std::string& name)
 int PlayLevels(engine::World& world, const AutoplayOptions& options)
 {
     namespace fs = std::filesystem;
-    const fs::path folder =
-        options.solutionsFolder.empty() ? fs::path(world.settings().assetsPath) / "solutions" : fs::path(options.solutionsFolder);
+    const fs::path folder = options.solutionsFolder.empty()
+                                ? fs::path(world.settings().assetsPath) / "solutions"
+                                : fs::path(options.solutionsFolder);
 
     bool won = false;
     bool lost = false;
@@ -80,7 +81,8 @@ int PlayLevels(engine::World& world, const AutoplayOptions& options)
     auto onLoss = engine::Delegate<void()>::FromCallable(&token + 1, [&lost] { lost = true; });
     GameplayEvents::LevelComplete.Subscribe(onWin);
     GameplayEvents::GameOver.Subscribe(onLoss);
-    auto finish = [&](int status) {
+    auto finish = [&](int status)
+    {
         GameplayEvents::LevelComplete.Unsubscribe(onWin);
         GameplayEvents::GameOver.Unsubscribe(onLoss);
         FinishRun(world);
@@ -131,8 +133,8 @@ int PlayLevels(engine::World& world, const AutoplayOptions& options)
         const int total = world.clock().frameCount - appearFrame;
         if (!won)
         {
-            std::printf("level %d (%s): %s after %d frames\n", level + 1, scene.c_str(), lost ? "lost" : "not finished",
-                        total);
+            std::printf("level %d (%s): %s after %d frames\n", level + 1, scene.c_str(),
+                        lost ? "lost" : "not finished", total);
             std::fflush(stdout);
             return finish(1);
         }
@@ -149,10 +151,13 @@ int PlayLevels(engine::World& world, const AutoplayOptions& options)
             return finish(1);
         }
         // The old chunks go and the next level's appear.
-        if (RunUntil(world, 600, [&] {
-                VXGameplay::Chunk* c = CurrentChunk(world);
-                return c && engine::Handle<VXGameplay::Chunk>(c) != chunkHandle && !chunkHandle.IsAlive();
-            }) < 0)
+        if (RunUntil(world, 600,
+                     [&]
+                     {
+                         VXGameplay::Chunk* c = CurrentChunk(world);
+                         return c && engine::Handle<VXGameplay::Chunk>(c) != chunkHandle &&
+                                !chunkHandle.IsAlive();
+                     }) < 0)
         {
             std::fprintf(stderr, "autoplay: the next level was not built\n");
             return finish(1);

@@ -38,7 +38,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
     for (size_t i = 0; i < args.size(); ++i)
     {
         const std::string& a = args[i];
-        auto value = [&](const char* name) -> std::optional<std::string> {
+        auto value = [&](const char* name) -> std::optional<std::string>
+        {
             if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
                 return std::nullopt;
             (void)name;

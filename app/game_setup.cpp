@@ -75,7 +75,8 @@ bool LoadFirstScene(engine::World& world, const std::string& name)
 
 ScriptPlayer::Projector MainCameraProjector()
 {
-    return [](const engine::Vector3& p) -> std::optional<engine::Vector2> {
+    return [](const engine::Vector3& p) -> std::optional<engine::Vector2>
+    {
         engine::Camera* camera = engine::Camera::main();
         if (!camera)
             return std::nullopt;

@@ -5,9 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/platform/log.h"
 
@@ -39,13 +38,15 @@ std::optional<InputScript> LoadInputScript(const std::string& path, std::string&
     return ParseInputScript(s.str(), path, error);
 }
 
-std::optional<InputScript> ParseInputScript(const std::string& text, const std::string& name, std::string& error)
+std::optional<InputScript> ParseInputScript(const std::string& text, const std::string& name,
+                                            std::string& error)
 {
     InputScript script;
     std::istringstream lines(text);
     std::string line;
     int lineNo = 0;
-    auto bad = [&](const std::string& what) {
+    auto bad = [&](const std::string& what)
+    {
         error = name + ":" + std::to_string(lineNo) + ": " + what;
         return std::nullopt;
     };
@@ -74,7 +75,8 @@ std::optional<InputScript> ParseInputScript(const std::string& text, const std::
             e.action = engine::PointerAction::Up;
         else
             return bad("\"pointer\" must be \"down\", \"move\" or \"up\", not \"" + p + "\"");
-        auto numbers = [](const nlohmann::json& a, size_t n, float* out) {
+        auto numbers = [](const nlohmann::json& a, size_t n, float* out)
+        {
             if (!a.is_array() || a.size() != n)
                 return false;
             for (size_t i = 0; i < n; ++i)
@@ -84,7 +86,8 @@ std::optional<InputScript> ParseInputScript(const std::string& text, const std::
                 // Converting a double beyond float range is undefined, and an infinite point
                 // would only poison the hit tests downstream.
                 const double d = a[i].get<double>();
-                if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+                if (!std::isfinite(d) ||
+                    std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
                     return false;
                 out[i] = static_cast<float>(d);
             }

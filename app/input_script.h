@@ -31,7 +31,8 @@ struct InputScript
 // Reads a script file. On failure returns nullopt and sets `error` to a message naming the file
 // and the line.
 std::optional<InputScript> LoadInputScript(const std::string& path, std::string& error);
-std::optional<InputScript> ParseInputScript(const std::string& text, const std::string& name, std::string& error);
+std::optional<InputScript> ParseInputScript(const std::string& text, const std::string& name,
+                                            std::string& error);
 
 // Feeds the events of one frame into the world's input queue. World points go through
 // `project` (main camera, world to screen pixels); without one they are skipped with an error.
@@ -39,7 +40,10 @@ class ScriptPlayer
 {
 public:
     using Projector = std::function<std::optional<engine::Vector2>(const engine::Vector3&)>;
-    ScriptPlayer(InputScript script, Projector project) : m_script(std::move(script)), m_project(std::move(project)) {}
+    ScriptPlayer(InputScript script, Projector project)
+        : m_script(std::move(script)), m_project(std::move(project))
+    {
+    }
     // Queues the events of `frame` (the frame about to run, counted from 1).
     void Feed(int frame, engine::InputState& input);
     bool Finished(int frame) const { return frame > m_script.lastFrame; }

@@ -39,8 +39,9 @@ int main(int argc, char** argv)
     bool headless = cl.headless || cl.autoplay;
     if (!headless && !guardline::WindowHostAvailable())
     {
-        std::fprintf(stderr, "guardline: no display found (DISPLAY is not set or the window cannot open); "
-                             "run with --headless\n");
+        std::fprintf(stderr,
+                     "guardline: no display found (DISPLAY is not set or the window cannot open); "
+                     "run with --headless\n");
         return EXIT_BAD_ARGUMENTS;
     }
 
@@ -66,7 +67,8 @@ int main(int argc, char** argv)
         }
     }
 
-    engine::Random::InitState(static_cast<int>(cl.seed.value_or(headless ? HEADLESS_SEED : static_cast<uint32_t>(time(nullptr)))));
+    engine::Random::InitState(
+        static_cast<int>(cl.seed.value_or(headless ? HEADLESS_SEED : static_cast<uint32_t>(time(nullptr)))));
     guardline::RegisterAllTypes();
 
     engine::WorldSettings settings;

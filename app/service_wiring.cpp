@@ -49,10 +49,10 @@ void WireServices()
 
     auto& popUps = VXCore::UI::PopUpBase::Hooks();
     popUps.playCloseSound = PlayCloseSound;
-    popUps.createSchema = [](const std::string& popUpName) -> VXCore::UI::PopUpBase::SchemaPtr {
-        return std::make_shared<VXAnalytics::Analytics::PlayerPopupSchema>(popUpName);
-    };
-    popUps.setCloseType = [](const VXCore::UI::PopUpBase::SchemaPtr& schema, const std::string& closeType) {
+    popUps.createSchema = [](const std::string& popUpName) -> VXCore::UI::PopUpBase::SchemaPtr
+    { return std::make_shared<VXAnalytics::Analytics::PlayerPopupSchema>(popUpName); };
+    popUps.setCloseType = [](const VXCore::UI::PopUpBase::SchemaPtr& schema, const std::string& closeType)
+    {
         if (auto popup = std::dynamic_pointer_cast<VXAnalytics::Analytics::PlayerPopupSchema>(schema))
             popup->SetCloseType(closeType);
     };

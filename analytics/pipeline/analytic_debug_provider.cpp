@@ -47,7 +47,8 @@ void AnalyticDebugProvider::LogEventInternal(const std::string& eventName, Event
     PrintEventOnScreen(text);
 }
 
-void AnalyticDebugProvider::LogErrorEventInternal(const std::string& eventName, const std::string& errorDescription)
+void AnalyticDebugProvider::LogErrorEventInternal(const std::string& eventName,
+                                                  const std::string& errorDescription)
 {
     if (s_activeScreenDebug)
         PrintEventOnScreen("ERROR EVENT: " + eventName + ", " + errorDescription);
@@ -70,7 +71,8 @@ void AnalyticDebugProvider::StopTimedEventInternal(const std::string& eventName)
 
 void AnalyticDebugProvider::ProductPurchasedInternal(double /*price*/, const std::string& /*currencyCode*/,
                                                      const std::string& /*productCode*/,
-                                                     const std::string& transactionID, const std::string& receipt)
+                                                     const std::string& transactionID,
+                                                     const std::string& receipt)
 {
     if (!s_activeScreenDebug)
         return;

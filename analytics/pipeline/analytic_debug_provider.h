@@ -32,8 +32,9 @@ public:
     void LogErrorEventInternal(const std::string& eventName, const std::string& errorDescription) override;
     void StartTimedEventInternal(const std::string& eventName, EventParameters parameters) override;
     void StopTimedEventInternal(const std::string& eventName) override;
-    void ProductPurchasedInternal(double price, const std::string& currencyCode, const std::string& productCode,
-                                  const std::string& transactionID, const std::string& receipt) override;
+    void ProductPurchasedInternal(double price, const std::string& currencyCode,
+                                  const std::string& productCode, const std::string& transactionID,
+                                  const std::string& receipt) override;
 
     // Adds an entry at the current time and rebuilds the listing.
     void PrintEventOnScreen(const std::string& text);

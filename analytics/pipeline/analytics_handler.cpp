@@ -72,7 +72,8 @@ void AnalyticsHandler::SendEvent(const std::string& eventName)
     LogEvent(eventName, nullptr);
 }
 
-void AnalyticsHandler::SendEvent(const std::string& eventName, const std::string& paramName, const Value& paramVal)
+void AnalyticsHandler::SendEvent(const std::string& eventName, const std::string& paramName,
+                                 const Value& paramVal)
 {
     Value::Map parameters;
     parameters.Set(paramName, Filter(paramVal));
@@ -137,8 +138,9 @@ void AnalyticsHandler::StopTimedEvent(const std::string& eventName, EventParamet
             provider->StopTimedEventInternal(eventName);
 }
 
-void AnalyticsHandler::SendProgressionEvent(int32_t levelNumber, int32_t stageNumber, ProgressPhase progressPhase,
-                                            ProgressState progressState, int32_t score)
+void AnalyticsHandler::SendProgressionEvent(int32_t levelNumber, int32_t stageNumber,
+                                            ProgressPhase progressPhase, ProgressState progressState,
+                                            int32_t score)
 {
     if (!s_enabled)
         return;
@@ -146,8 +148,9 @@ void AnalyticsHandler::SendProgressionEvent(int32_t levelNumber, int32_t stageNu
         provider->SendProgressionEvent(levelNumber, stageNumber, progressPhase, progressState, score);
 }
 
-void AnalyticsHandler::ProductPurchased(double price, const std::string& currencyCode, const std::string& productCode,
-                                        const std::string& transactionID, const std::string& receipt)
+void AnalyticsHandler::ProductPurchased(double price, const std::string& currencyCode,
+                                        const std::string& productCode, const std::string& transactionID,
+                                        const std::string& receipt)
 {
     if (!s_enabled)
         return;
@@ -161,7 +164,8 @@ void AnalyticsHandler::SetSampling()
         provider->ClearLists();
 }
 
-bool AnalyticsHandler::DoesListContainsProvider(const std::vector<std::string>& providers, const std::string& provider)
+bool AnalyticsHandler::DoesListContainsProvider(const std::vector<std::string>& providers,
+                                                const std::string& provider)
 {
     return std::find(providers.begin(), providers.end(), provider) != providers.end();
 }

@@ -48,7 +48,8 @@ public:
 
     void SendEvent(const std::string& eventName);
     // One parameter, its value passed through Filter.
-    void SendEvent(const std::string& eventName, const std::string& paramName, const VXCore::Utils::Value& paramVal);
+    void SendEvent(const std::string& eventName, const std::string& paramName,
+                   const VXCore::Utils::Value& paramVal);
     // Parameters in order, each value passed through Filter. A repeated or empty name drops the event.
     void SendEvent(const std::string& eventName, const std::vector<Param>& moreParams);
     // To every accepting provider, parameters untouched (when events are enabled).
@@ -73,7 +74,8 @@ public:
     void SetSampling();
 
     // True when `providers` holds a string equal to `provider`.
-    static bool DoesListContainsProvider(const std::vector<std::string>& providers, const std::string& provider);
+    static bool DoesListContainsProvider(const std::vector<std::string>& providers,
+                                         const std::string& provider);
     // A string value with every '/', '-' and ' ' replaced by '_'; any other value unchanged.
     static VXCore::Utils::Value Filter(const VXCore::Utils::Value& param);
 

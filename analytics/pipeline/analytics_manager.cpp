@@ -37,22 +37,27 @@ void AnalyticsManager::LogEvent(BaseSchema& schema)
 
 std::vector<AnalyticsManager::TypedEntry>::iterator AnalyticsManager::FindTyped(std::type_index type)
 {
-    return std::find_if(m_openSchemas.begin(), m_openSchemas.end(), [&](const TypedEntry& e) { return e.first == type; });
+    return std::find_if(m_openSchemas.begin(), m_openSchemas.end(),
+                        [&](const TypedEntry& e) { return e.first == type; });
 }
 
-std::vector<AnalyticsManager::TypedEntry>::const_iterator AnalyticsManager::FindTyped(std::type_index type) const
+std::vector<AnalyticsManager::TypedEntry>::const_iterator AnalyticsManager::FindTyped(
+    std::type_index type) const
 {
-    return std::find_if(m_openSchemas.begin(), m_openSchemas.end(), [&](const TypedEntry& e) { return e.first == type; });
+    return std::find_if(m_openSchemas.begin(), m_openSchemas.end(),
+                        [&](const TypedEntry& e) { return e.first == type; });
 }
 
 std::vector<AnalyticsManager::KeyedEntry>::iterator AnalyticsManager::FindKeyed(int32_t key)
 {
-    return std::find_if(m_openKeySchemas.begin(), m_openKeySchemas.end(), [&](const KeyedEntry& e) { return e.first == key; });
+    return std::find_if(m_openKeySchemas.begin(), m_openKeySchemas.end(),
+                        [&](const KeyedEntry& e) { return e.first == key; });
 }
 
 std::vector<AnalyticsManager::KeyedEntry>::const_iterator AnalyticsManager::FindKeyed(int32_t key) const
 {
-    return std::find_if(m_openKeySchemas.begin(), m_openKeySchemas.end(), [&](const KeyedEntry& e) { return e.first == key; });
+    return std::find_if(m_openKeySchemas.begin(), m_openKeySchemas.end(),
+                        [&](const KeyedEntry& e) { return e.first == key; });
 }
 
 void AnalyticsManager::AddOpenEvent(std::shared_ptr<BaseSchema> openSchema)
@@ -89,7 +94,8 @@ std::shared_ptr<BaseSchema> AnalyticsManager::GetOpenEventWithKey(int32_t key) c
     return it == m_openKeySchemas.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<BaseSchema> AnalyticsManager::GetOpenOrJoinEvent(std::type_index type, const SchemaFactory& create)
+std::shared_ptr<BaseSchema> AnalyticsManager::GetOpenOrJoinEvent(std::type_index type,
+                                                                 const SchemaFactory& create)
 {
     if (auto open = GetOpenEvent(type))
         return open;

@@ -20,7 +20,8 @@ void AnalyticsNexumAccess::SendEvent(const std::string& eventName, const std::st
     m_analyticsHandler->SendEvent(eventName, paramName, paramVal);
 }
 
-void AnalyticsNexumAccess::SendEvent(const std::string& eventName, const std::vector<VXCore::Param>& moreParams)
+void AnalyticsNexumAccess::SendEvent(const std::string& eventName,
+                                     const std::vector<VXCore::Param>& moreParams)
 {
     m_analyticsHandler->SendEvent(eventName, moreParams);
 }
@@ -28,7 +29,8 @@ void AnalyticsNexumAccess::SendEvent(const std::string& eventName, const std::ve
 void AnalyticsNexumAccess::SendProgressionEvent(int levelNumber, int stageNumber, int progressPhase,
                                                 int progressState, int score)
 {
-    m_analyticsHandler->SendProgressionEvent(levelNumber, stageNumber, static_cast<ProgressPhase>(progressPhase),
+    m_analyticsHandler->SendProgressionEvent(levelNumber, stageNumber,
+                                             static_cast<ProgressPhase>(progressPhase),
                                              static_cast<ProgressState>(progressState), score);
 }
 

@@ -5,8 +5,9 @@
 namespace VXAnalytics::Analytics
 {
 
-void Provider::SendProgressionEvent(int32_t /*levelNumber*/, int32_t /*stageNumber*/, ProgressPhase /*progressPhase*/,
-                                    ProgressState /*progressState*/, int32_t /*score*/)
+void Provider::SendProgressionEvent(int32_t /*levelNumber*/, int32_t /*stageNumber*/,
+                                    ProgressPhase /*progressPhase*/, ProgressState /*progressState*/,
+                                    int32_t /*score*/)
 {
 }
 
@@ -17,17 +18,20 @@ void Provider::SetUserId(const std::string& userId)
 
 bool Provider::IsEventOnWhiteList(const std::string& eventName) const
 {
-    return m_whiteList && std::find(m_whiteList->begin(), m_whiteList->end(), eventName) != m_whiteList->end();
+    return m_whiteList &&
+           std::find(m_whiteList->begin(), m_whiteList->end(), eventName) != m_whiteList->end();
 }
 
 bool Provider::IsEventOnBlackList(const std::string& eventName) const
 {
-    return m_blackList && std::find(m_blackList->begin(), m_blackList->end(), eventName) != m_blackList->end();
+    return m_blackList &&
+           std::find(m_blackList->begin(), m_blackList->end(), eventName) != m_blackList->end();
 }
 
 bool Provider::CanSendEvent(const std::string& eventName) const
 {
-    return (!m_whiteList || IsEventOnWhiteList(eventName)) && (!m_blackList || !IsEventOnBlackList(eventName));
+    return (!m_whiteList || IsEventOnWhiteList(eventName)) &&
+           (!m_blackList || !IsEventOnBlackList(eventName));
 }
 
 void Provider::ClearLists()
@@ -73,7 +77,8 @@ void Provider::ProductPurchased(double price, const std::string& currencyCode, c
 }
 
 void BaseProvider::ProductPurchasedInternal(double /*price*/, const std::string& /*currencyCode*/,
-                                            const std::string& /*productCode*/, const std::string& /*transactionID*/,
+                                            const std::string& /*productCode*/,
+                                            const std::string& /*transactionID*/,
                                             const std::string& /*receipt*/)
 {
 }

@@ -42,7 +42,8 @@ void AnalyticProviderLocalStorage::MakeRoom(int32_t incoming)
         core->SetString(Bucket::ITEM_JSON, text, std::to_string(page - dropped));
     }
     m_numPages -= dropped;
-    engine::Log::Warning("analytics local store: full; dropped the " + std::to_string(dropped) + " oldest records");
+    engine::Log::Warning("analytics local store: full; dropped the " + std::to_string(dropped) +
+                         " oldest records");
 }
 
 void AnalyticProviderLocalStorage::SaveEvents(const std::vector<Value>& eventQueue)
@@ -60,7 +61,8 @@ void AnalyticProviderLocalStorage::SaveEvents(const std::vector<Value>& eventQue
     if (eventQueue.size() > static_cast<std::size_t>(MAX_PAGES))
     {
         first = eventQueue.size() - static_cast<std::size_t>(MAX_PAGES);
-        engine::Log::Warning("analytics local store: dropped the " + std::to_string(first) + " oldest records");
+        engine::Log::Warning("analytics local store: dropped the " + std::to_string(first) +
+                             " oldest records");
     }
     MakeRoom(static_cast<int32_t>(eventQueue.size() - first));
     VXCore::CoreAccess* core = VXCore::Nexum::Core();
@@ -76,7 +78,8 @@ void AnalyticProviderLocalStorage::SaveEvents(const std::vector<Value>& eventQue
     }
     core->SetInt(Bucket::ITEM_COUNT, m_numPages);
     if (skipped > 0)
-        engine::Log::Warning("analytics local store: " + std::to_string(skipped) + " records could not be encoded");
+        engine::Log::Warning("analytics local store: " + std::to_string(skipped) +
+                             " records could not be encoded");
 }
 
 void AnalyticProviderLocalStorage::HandleGameSettingsUpdated()
@@ -99,7 +102,8 @@ void AnalyticProviderLocalStorage::HandleGameSettingsUpdated()
         core->DeleteKey(Bucket::ITEM_JSON, subKey);
     }
     if (unreadable > 0)
-        engine::Log::Warning("analytics local store: skipped " + std::to_string(unreadable) + " unreadable pages");
+        engine::Log::Warning("analytics local store: skipped " + std::to_string(unreadable) +
+                             " unreadable pages");
     m_numPages = 0;
     core->SetInt(Bucket::ITEM_COUNT, 0);
     if (!kept.empty() && m_delegate != nullptr)

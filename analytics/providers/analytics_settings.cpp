@@ -43,7 +43,8 @@ void ReadFile(const std::string& filePath, AnalyticsSettings& settings)
     const auto size = std::filesystem::file_size(filePath, ec);
     if (ec || size > AnalyticsSettings::MAX_FILE_BYTES)
     {
-        engine::Log::Warning("analytics settings: " + filePath + " is unreadable or too large; using defaults");
+        engine::Log::Warning("analytics settings: " + filePath +
+                             " is unreadable or too large; using defaults");
         return;
     }
     std::ifstream in(filePath, std::ios::binary);

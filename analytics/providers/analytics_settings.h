@@ -27,16 +27,16 @@ struct AnalyticsSettings
     static constexpr std::size_t MAX_FILE_BYTES = 64u * 1024u;
 
     std::string streamName = "vorlix-prototype-datastream";
-    std::string region = "us-west-2";        // of the identity pool and the stream
-    std::string identityPoolId;              // "region:uuid"; empty: stream off
-    std::string httpsEndpoint;               // suspend-time fallback; empty: off
-    std::string kinesisEndpoint;             // empty: the region's public endpoint
-    std::string cognitoEndpoint;             // empty: the region's public endpoint
-    std::string gaGameKey;                   // empty: GameAnalytics off
-    std::string gaSecretKey;                 // a secret
+    std::string region = "us-west-2";  // of the identity pool and the stream
+    std::string identityPoolId;        // "region:uuid"; empty: stream off
+    std::string httpsEndpoint;         // suspend-time fallback; empty: off
+    std::string kinesisEndpoint;       // empty: the region's public endpoint
+    std::string cognitoEndpoint;       // empty: the region's public endpoint
+    std::string gaGameKey;             // empty: GameAnalytics off
+    std::string gaSecretKey;           // a secret
     std::string gaUrl = "https://api.gameanalytics.com";
-    std::string facebookAppId;               // empty: Facebook off
-    std::string facebookClientToken;         // a secret
+    std::string facebookAppId;        // empty: Facebook off
+    std::string facebookClientToken;  // a secret
     std::string facebookUrl = "https://graph.facebook.com";
 
     bool StreamEnabled() const { return !streamName.empty() && !region.empty() && !identityPoolId.empty(); }
@@ -53,7 +53,8 @@ struct AnalyticsSettings
 
     // Defaults, then the file at `filePath` (missing: fine; unreadable or malformed: logged,
     // skipped), then the environment.
-    static AnalyticsSettings Load(const std::string& filePath, const Environment& environment = ProcessEnvironment);
+    static AnalyticsSettings Load(const std::string& filePath,
+                                  const Environment& environment = ProcessEnvironment);
     // Load() of SETTINGS_FILE in the application's data folder.
     static AnalyticsSettings LoadFromDataFolder();
 };

@@ -109,7 +109,8 @@ void FirehoseProvider::DescribeStream()
 {
     std::weak_ptr<bool> alive = m_alive;
     _kinesisFirehoseClient->DescribeStream(m_settings.streamName,
-                                           [this, alive](const Cloud::DescribeStreamResult& result) {
+                                           [this, alive](const Cloud::DescribeStreamResult& result)
+                                           {
                                                if (!alive.expired())
                                                    OnDescribeStream(result);
                                            });
@@ -195,7 +196,8 @@ void FirehoseProvider::SendPut(std::vector<std::string> data, std::shared_ptr<st
     ++m_stats.putRequests;
     std::weak_ptr<bool> alive = m_alive;
     _kinesisFirehoseClient->PutRecords(m_settings.streamName, std::move(entries),
-                                       [this, alive, maps](const Cloud::PutRecordsResult& result) {
+                                       [this, alive, maps](const Cloud::PutRecordsResult& result)
+                                       {
                                            if (!alive.expired())
                                                OnPutRecords(result, *maps);
                                        });
@@ -251,15 +253,18 @@ void FirehoseProvider::SendEventsToHTTP(std::vector<Value> records)
     request.maxResponseBytes = 64u * 1024u;
     ++m_stats.httpsPosts;
     std::weak_ptr<bool> alive = m_alive;
-    m_http->Send(std::move(request), [this, alive, maps](const engine::HttpResponse& response) {
-        if (alive.expired() || response.Ok())
-            return;
-        engine::Log::Warning("analytics: fallback post failed (" +
-                             (response.transportError ? std::string("no answer")
-                                                      : "HTTP " + std::to_string(response.status)) +
-                             "); " + std::to_string(maps->size()) + " records kept locally");
-        Store(*maps);
-    });
+    m_http->Send(
+        std::move(request),
+        [this, alive, maps](const engine::HttpResponse& response)
+        {
+            if (alive.expired() || response.Ok())
+                return;
+            engine::Log::Warning("analytics: fallback post failed (" +
+                                 (response.transportError ? std::string("no answer")
+                                                          : "HTTP " + std::to_string(response.status)) +
+                                 "); " + std::to_string(maps->size()) + " records kept locally");
+            Store(*maps);
+        });
 }
 
 bool FirehoseProvider::WaitForPendingRequests(double maxSeconds)

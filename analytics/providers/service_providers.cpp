@@ -13,9 +13,12 @@ GAProgressionStatus GAProvider::StatusFor(ProgressState progressState)
 {
     switch (progressState)
     {
-    case ProgressState::COMPLETE: return GAProgressionStatus::Complete;
-    case ProgressState::FAIL: return GAProgressionStatus::Fail;
-    default: return GAProgressionStatus::Start;
+        case ProgressState::COMPLETE:
+            return GAProgressionStatus::Complete;
+        case ProgressState::FAIL:
+            return GAProgressionStatus::Fail;
+        default:
+            return GAProgressionStatus::Start;
     }
 }
 
@@ -31,9 +34,14 @@ void GAProvider::SendProgressionEvent(int32_t levelNumber, int32_t stageNumber, 
     Cloud::GaProgressionStatus status = Cloud::GaProgressionStatus::START;
     switch (StatusFor(progressState))
     {
-    case GAProgressionStatus::Complete: status = Cloud::GaProgressionStatus::COMPLETE; break;
-    case GAProgressionStatus::Fail: status = Cloud::GaProgressionStatus::FAIL; break;
-    default: break;
+        case GAProgressionStatus::Complete:
+            status = Cloud::GaProgressionStatus::COMPLETE;
+            break;
+        case GAProgressionStatus::Fail:
+            status = Cloud::GaProgressionStatus::FAIL;
+            break;
+        default:
+            break;
     }
     std::optional<int> sentScore;
     if (score != -1)
@@ -47,15 +55,18 @@ void GAProvider::LogAdEventInternal(const std::string& eventName)
         m_sdk->NewDesignEvent(eventName);
 }
 
-FacebookProvider::FacebookProvider(std::shared_ptr<FacebookSdk> sdk) : Provider("Facebook"), m_sdk(std::move(sdk))
+FacebookProvider::FacebookProvider(std::shared_ptr<FacebookSdk> sdk)
+    : Provider("Facebook"), m_sdk(std::move(sdk))
 {
     if (!m_sdk)
         return;
     std::weak_ptr<FacebookSdk> weak = m_sdk;
-    m_sdk->Init([weak] {
-        if (auto facebook = weak.lock(); facebook && facebook->IsInitialized())
-            facebook->ActivateApp();
-    });
+    m_sdk->Init(
+        [weak]
+        {
+            if (auto facebook = weak.lock(); facebook && facebook->IsInitialized())
+                facebook->ActivateApp();
+        });
 }
 
 void FacebookProvider::LogAdEventInternal(const std::string& eventName)

@@ -35,7 +35,10 @@ public:
                               ProgressState progressState, int32_t score) override;
     void LogAdEventInternal(const std::string& eventName) override;
     void LogEventInternal(const std::string& /*eventName*/, EventParameters /*parameters*/) override {}
-    void LogErrorEventInternal(const std::string& /*eventName*/, const std::string& /*errorDescription*/) override {}
+    void LogErrorEventInternal(const std::string& /*eventName*/,
+                               const std::string& /*errorDescription*/) override
+    {
+    }
     void StartTimedEventInternal(const std::string& /*eventName*/, EventParameters /*parameters*/) override {}
     void StopTimedEventInternal(const std::string& /*eventName*/) override {}
     void ProductPurchasedInternal(double /*price*/, const std::string& /*currencyCode*/,
@@ -62,7 +65,10 @@ public:
     void LogAdEventInternal(const std::string& eventName) override;
     // Dropped until Facebook is initialised; parameters the service cannot take are left off.
     void LogEventInternal(const std::string& eventName, EventParameters parameters) override;
-    void LogErrorEventInternal(const std::string& /*eventName*/, const std::string& /*errorDescription*/) override {}
+    void LogErrorEventInternal(const std::string& /*eventName*/,
+                               const std::string& /*errorDescription*/) override
+    {
+    }
     void StartTimedEventInternal(const std::string& /*eventName*/, EventParameters /*parameters*/) override {}
     void StopTimedEventInternal(const std::string& /*eventName*/) override {}
     void ProductPurchasedInternal(double /*price*/, const std::string& /*currencyCode*/,

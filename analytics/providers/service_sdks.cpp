@@ -29,8 +29,8 @@ std::string NewLowerCaseGuid()
     return text;
 }
 
-GameAnalyticsSdk::GameAnalyticsSdk(std::shared_ptr<engine::HttpClient> http, const AnalyticsSettings& settings,
-                                   std::string userId)
+GameAnalyticsSdk::GameAnalyticsSdk(std::shared_ptr<engine::HttpClient> http,
+                                   const AnalyticsSettings& settings, std::string userId)
     : m_http(std::move(http))
 {
     if (!settings.GameAnalyticsEnabled())
@@ -56,23 +56,26 @@ void GameAnalyticsSdk::Initialize()
         return;
     m_initStarted = true;
     std::weak_ptr<bool> alive = m_alive;
-    m_client->Init(m_session, [this, alive](const Cloud::GaInitResult& result) {
-        if (alive.expired())
-            return;
-        if (result.error.Failed())
-        {
-            // Only a missing answer is worth asking again; a refusal stays a refusal.
-            engine::Log::Warning("analytics: GameAnalytics init failed (" + result.error.Describe() + ")");
-            m_initStarted = !result.error.retryable;
-            if (result.error.retryable)
-                return;
-        }
-        m_initAnswered = true;
-        if (m_client->Enabled())
-            SendPending();
-        else
-            m_pending.clear();
-    });
+    m_client->Init(m_session,
+                   [this, alive](const Cloud::GaInitResult& result)
+                   {
+                       if (alive.expired())
+                           return;
+                       if (result.error.Failed())
+                       {
+                           // Only a missing answer is worth asking again; a refusal stays a refusal.
+                           engine::Log::Warning("analytics: GameAnalytics init failed (" +
+                                                result.error.Describe() + ")");
+                           m_initStarted = !result.error.retryable;
+                           if (result.error.retryable)
+                               return;
+                       }
+                       m_initAnswered = true;
+                       if (m_client->Enabled())
+                           SendPending();
+                       else
+                           m_pending.clear();
+                   });
 }
 
 void GameAnalyticsSdk::Queue(Value event)
@@ -94,10 +97,13 @@ void GameAnalyticsSdk::SendPending()
     m_pending.clear();
     m_eventsSent += batch.Size();
     std::weak_ptr<bool> alive = m_alive;
-    m_client->SendEvents(batch, [alive](const Cloud::GaSubmitResult& result) {
-        if (!alive.expired() && result.error.Failed())
-            engine::Log::Warning("analytics: GameAnalytics refused events (" + result.error.Describe() + ")");
-    });
+    m_client->SendEvents(batch,
+                         [alive](const Cloud::GaSubmitResult& result)
+                         {
+                             if (!alive.expired() && result.error.Failed())
+                                 engine::Log::Warning("analytics: GameAnalytics refused events (" +
+                                                      result.error.Describe() + ")");
+                         });
 }
 
 void GameAnalyticsSdk::NewProgressionEvent(Cloud::GaProgressionStatus status, const std::string& progression1,
@@ -158,13 +164,15 @@ void FacebookSdk::Init(std::function<void()> onInitComplete)
     if (!m_client)
         return;
     std::weak_ptr<bool> alive = m_alive;
-    m_http->Post([this, alive, done = std::move(onInitComplete)] {
-        if (alive.expired())
-            return;
-        m_initialized = true;
-        if (done)
-            done();
-    });
+    m_http->Post(
+        [this, alive, done = std::move(onInitComplete)]
+        {
+            if (alive.expired())
+                return;
+            m_initialized = true;
+            if (done)
+                done();
+        });
 }
 
 void FacebookSdk::ActivateApp()
@@ -189,9 +197,9 @@ bool FacebookSdk::LogAppEvent(const std::string& eventName, const Value::Map* pa
 
 bool FacebookSdk::Send(Cloud::FacebookAppEvent event)
 {
-    event.logTime = std::chrono::duration_cast<std::chrono::seconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
+    event.logTime =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     Cloud::FacebookActivity activity;
     activity.anonId = m_anonId;
     activity.events.push_back(std::move(event));
@@ -200,10 +208,13 @@ bool FacebookSdk::Send(Cloud::FacebookAppEvent event)
         return false;
     ++m_activitiesSent;
     std::weak_ptr<bool> alive = m_alive;
-    m_client->SendActivity(activity, [alive](const Cloud::FacebookResult& result) {
-        if (!alive.expired() && result.error.Failed())
-            engine::Log::Warning("analytics: Facebook refused an app event (" + result.error.Describe() + ")");
-    });
+    m_client->SendActivity(activity,
+                           [alive](const Cloud::FacebookResult& result)
+                           {
+                               if (!alive.expired() && result.error.Failed())
+                                   engine::Log::Warning("analytics: Facebook refused an app event (" +
+                                                        result.error.Describe() + ")");
+                           });
     return true;
 }
 

@@ -68,7 +68,8 @@ private:
 class FacebookSdk
 {
 public:
-    FacebookSdk(std::shared_ptr<engine::HttpClient> http, const AnalyticsSettings& settings, std::string anonId);
+    FacebookSdk(std::shared_ptr<engine::HttpClient> http, const AnalyticsSettings& settings,
+                std::string anonId);
     ~FacebookSdk();
     FacebookSdk(const FacebookSdk&) = delete;
     FacebookSdk& operator=(const FacebookSdk&) = delete;

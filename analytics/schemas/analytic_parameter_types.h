@@ -43,7 +43,8 @@ constexpr VXCore::Utils::Value::Type ValueKindOf()
         return Value::Type::DOUBLE;
     else
     {
-        static_assert(std::is_same_v<V, bool>, "descriptor value types are string, int32, int64, float, double, bool");
+        static_assert(std::is_same_v<V, bool>,
+                      "descriptor value types are string, int32, int64, float, double, bool");
         return Value::Type::BOOL;
     }
 }
@@ -62,13 +63,13 @@ public:
     }
 
 // Declares one descriptor: its class, key text and value type (ValueType, NAME).
-#define VX_ANALYTIC_PARAMETER(ClassName, KeyText, CppType)                                        \
-    class ClassName final : public BaseParameterType                                              \
-    {                                                                                             \
-    public:                                                                                       \
-        using ValueType = CppType;                                                                \
-        static constexpr const char* NAME = KeyText;                                              \
-        std::string_view Name() const override { return NAME; }                                  \
+#define VX_ANALYTIC_PARAMETER(ClassName, KeyText, CppType)                                          \
+    class ClassName final : public BaseParameterType                                                \
+    {                                                                                               \
+    public:                                                                                         \
+        using ValueType = CppType;                                                                  \
+        static constexpr const char* NAME = KeyText;                                                \
+        std::string_view Name() const override { return NAME; }                                     \
         VXCore::Utils::Value::Type Type() const override { return Detail::ValueKindOf<CppType>(); } \
     }
 

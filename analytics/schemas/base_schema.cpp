@@ -58,7 +58,8 @@ BaseSchema::BaseSchema(std::string eventName) : m_eventName(std::move(eventName)
     SetDictValue<Types::EventInfoCreated>(PlatformInfo::EpochMilliseconds());
     SetDictValue<Types::EventInfoTimezoneOffset>(PlatformInfo::TimezoneOffsetHours());
     SetDictValue<Types::AppSessionID>(PlatformInfo::SessionId());
-    SetDictValue<Types::GameInfoID>(std::string(PlatformInfo::COMPANY_NAME) + "." + PlatformInfo::PRODUCT_NAME);
+    SetDictValue<Types::GameInfoID>(std::string(PlatformInfo::COMPANY_NAME) + "." +
+                                    PlatformInfo::PRODUCT_NAME);
     SetDictValue<Types::GameVendorID>(VendorID::Get());
 }
 

@@ -120,8 +120,8 @@ void BaseSchema::SetDictValue(const V& value)
     {
         m_dataDict.Set(P::NAME, VXCore::Utils::Value(std::string(value)));
     }
-    else if constexpr (std::is_same_v<Wanted, std::string> &&
-                       (std::is_same_v<std::decay_t<V>, const char*> || std::is_same_v<std::decay_t<V>, char*>))
+    else if constexpr (std::is_same_v<Wanted, std::string> && (std::is_same_v<std::decay_t<V>, const char*> ||
+                                                               std::is_same_v<std::decay_t<V>, char*>))
     {
         if (value != nullptr)
             m_dataDict.Set(P::NAME, VXCore::Utils::Value(std::string(value)));

@@ -50,7 +50,8 @@ std::string CpuInfoField(const std::string& key)
 
 int64_t PlatformInfo::SessionId()
 {
-    static const int64_t s_sessionId = [] {
+    static const int64_t s_sessionId = []
+    {
         std::random_device device;
         const uint64_t high = device();
         const uint64_t low = device();
@@ -63,7 +64,8 @@ int64_t PlatformInfo::SessionId()
 
 const std::string& PlatformInfo::DeviceUniqueIdentifier()
 {
-    static const std::string s_identifier = [] {
+    static const std::string s_identifier = []
+    {
         std::string id = FirstLine("/etc/machine-id");
         if (id.empty())
             id = FirstLine("/var/lib/dbus/machine-id");
@@ -74,7 +76,8 @@ const std::string& PlatformInfo::DeviceUniqueIdentifier()
 
 const std::string& PlatformInfo::DeviceModel()
 {
-    static const std::string s_model = [] {
+    static const std::string s_model = []
+    {
         std::string model = FirstLine("/sys/devices/virtual/dmi/id/product_name");
         return model.empty() ? std::string("unknown") : model;
     }();
@@ -83,7 +86,8 @@ const std::string& PlatformInfo::DeviceModel()
 
 const std::string& PlatformInfo::OperatingSystem()
 {
-    static const std::string s_os = [] {
+    static const std::string s_os = []
+    {
         utsname name{};
         if (uname(&name) != 0)
             return std::string("unknown");
@@ -94,7 +98,8 @@ const std::string& PlatformInfo::OperatingSystem()
 
 const std::string& PlatformInfo::ProcessorType()
 {
-    static const std::string s_cpu = [] {
+    static const std::string s_cpu = []
+    {
         std::string cpu = CpuInfoField("model name");
         if (cpu.empty())
             cpu = CpuInfoField("Hardware");
@@ -105,7 +110,8 @@ const std::string& PlatformInfo::ProcessorType()
 
 int32_t PlatformInfo::SystemMemorySize()
 {
-    static const int32_t s_megabytes = [] {
+    static const int32_t s_megabytes = []
+    {
         const long pages = sysconf(_SC_PHYS_PAGES);
         const long pageSize = sysconf(_SC_PAGE_SIZE);
         if (pages <= 0 || pageSize <= 0)

@@ -18,9 +18,9 @@ SessionSchema::SessionSchema(State state) : BaseSchema(EVENT_NAME)
     SetDictValue<Types::AppActionContext>(std::string(state == State::ENDED ? "ENDED" : "STARTED"));
 }
 
-CurrencyTransactionSchema::CurrencyTransactionSchema(CurrencyType currencyType, const std::string& currencyCode,
-                                                     int64_t currencyValue, int64_t newBalance,
-                                                     const std::string& description)
+CurrencyTransactionSchema::CurrencyTransactionSchema(CurrencyType currencyType,
+                                                     const std::string& currencyCode, int64_t currencyValue,
+                                                     int64_t newBalance, const std::string& description)
     : ClosedSchema(EVENT_NAME)
 {
     SetDictValue<Types::GameCurrencyType>(CurrencyTypeText(currencyType, currencyCode));
@@ -29,7 +29,8 @@ CurrencyTransactionSchema::CurrencyTransactionSchema(CurrencyType currencyType, 
     SetDictValue<Types::GameCurrencyContext>(description);
 }
 
-std::string CurrencyTransactionSchema::CurrencyTypeText(CurrencyType currencyType, const std::string& currencyCode)
+std::string CurrencyTransactionSchema::CurrencyTypeText(CurrencyType currencyType,
+                                                        const std::string& currencyCode)
 {
     if (currencyType == CurrencyType::HARD)
         return "hard_currency";
@@ -103,8 +104,8 @@ void RewardAdOfferedSchema::SetOfferedCount(int32_t count)
 
 GameOverStatsSchema::GameOverStatsSchema() : OpenSchema(EVENT_NAME) {}
 
-GameOverStatsSchema::GameOverStatsSchema(const std::string& levelID, int32_t levelNumber, const std::string& stageID,
-                                         int32_t stageNumber)
+GameOverStatsSchema::GameOverStatsSchema(const std::string& levelID, int32_t levelNumber,
+                                         const std::string& stageID, int32_t stageNumber)
     : OpenSchema(EVENT_NAME)
 {
     if (!levelID.empty())
@@ -198,14 +199,15 @@ void GameOverStatsSchema::SetEnviromentObjectCount(int32_t count)
     SetDictValue<Types::GameStageEnvObjectCount>(count);
 }
 
-PlayerCreatedSchema::PlayerCreatedSchema(const std::string& countryCode, const std::vector<std::string>& segmentIDs)
+PlayerCreatedSchema::PlayerCreatedSchema(const std::string& countryCode,
+                                         const std::vector<std::string>& segmentIDs)
     : PlayerCreatedSchema(countryCode, segmentIDs,
                           Screen{engine::Screen::width(), engine::Screen::height(), engine::Screen::dpi()})
 {
 }
 
-PlayerCreatedSchema::PlayerCreatedSchema(const std::string& countryCode, const std::vector<std::string>& segmentIDs,
-                                         Screen screen)
+PlayerCreatedSchema::PlayerCreatedSchema(const std::string& countryCode,
+                                         const std::vector<std::string>& segmentIDs, Screen screen)
     : ClosedSchema(EVENT_NAME)
 {
     SetDictValue<Types::GameDevicePlatform>(std::string("android"));
@@ -244,7 +246,8 @@ float PlayerCreatedSchema::ScreenSizeInches(Screen screen)
     return diagonal / screen.dpi;
 }
 
-PlayerNotificationSchema::PlayerNotificationSchema(PushNotificationAcceptance acceptance) : ClosedSchema(EVENT_NAME)
+PlayerNotificationSchema::PlayerNotificationSchema(PushNotificationAcceptance acceptance)
+    : ClosedSchema(EVENT_NAME)
 {
     SetDictValue<Types::AppActionContext>(
         std::string(acceptance == PushNotificationAcceptance::REJECTED ? "rejected" : "accepted"));
@@ -268,14 +271,38 @@ MLOptimiseSchema::MLOptimiseSchema(const std::string& mlName, const std::string&
     SetDictValue<Types::GameMLTreatmentGroup>(mlTreatmentGroup);
 }
 
-void AdSchema::SetInteractionClicked() { SetDictValue<Types::AppAdType>(std::string("clicked")); }
-void AdSchema::SetInteractionShown() { SetDictValue<Types::AppAdType>(std::string("shown")); }
-void AdSchema::SetInteractionClosed() { SetDictValue<Types::AppAdType>(std::string("closed")); }
-void AdSchema::SetInteractionSkipped() { SetDictValue<Types::AppAdType>(std::string("skipped")); }
-void AdSchema::SetInteractionFailed() { SetDictValue<Types::AppAdType>(std::string("failed")); }
-void AdSchema::SetInteractionRewarded() { SetDictValue<Types::AppAdType>(std::string("rewarded")); }
-void AdSchema::SetBidUSD(float bid) { SetDictValue<Types::AppAdBid>(bid); }
-void AdSchema::SetAdProvider(const std::string& adProvider) { SetDictValue<Types::AppAdProvider>(adProvider); }
+void AdSchema::SetInteractionClicked()
+{
+    SetDictValue<Types::AppAdType>(std::string("clicked"));
+}
+void AdSchema::SetInteractionShown()
+{
+    SetDictValue<Types::AppAdType>(std::string("shown"));
+}
+void AdSchema::SetInteractionClosed()
+{
+    SetDictValue<Types::AppAdType>(std::string("closed"));
+}
+void AdSchema::SetInteractionSkipped()
+{
+    SetDictValue<Types::AppAdType>(std::string("skipped"));
+}
+void AdSchema::SetInteractionFailed()
+{
+    SetDictValue<Types::AppAdType>(std::string("failed"));
+}
+void AdSchema::SetInteractionRewarded()
+{
+    SetDictValue<Types::AppAdType>(std::string("rewarded"));
+}
+void AdSchema::SetBidUSD(float bid)
+{
+    SetDictValue<Types::AppAdBid>(bid);
+}
+void AdSchema::SetAdProvider(const std::string& adProvider)
+{
+    SetDictValue<Types::AppAdProvider>(adProvider);
+}
 
 AdBannerSchema::AdBannerSchema(const std::string& adMediator) : AdSchema(EVENT_NAME)
 {
@@ -299,10 +326,12 @@ AdImpressionSchema::AdImpressionSchema(const std::string& appVersion, const std:
                                        const std::string& adGroupType, const std::string& adGroupName,
                                        std::optional<int32_t> adGroupPriority, const std::string& country,
                                        const std::string& precision, const std::string& networkName,
-                                       const std::string& networkPlacementID, const std::string& jsonRepresentation)
+                                       const std::string& networkPlacementID,
+                                       const std::string& jsonRepresentation)
     : ClosedSchema(EVENT_NAME)
 {
-    auto text = [this]<class P>(const std::string& value) {
+    auto text = [this]<class P>(const std::string& value)
+    {
         if (!value.empty())
             SetDictValue<P>(value);
     };

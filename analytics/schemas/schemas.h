@@ -36,8 +36,8 @@ public:
         HARD = 1,
     };
     static constexpr const char* EVENT_NAME = "currency_transaction";
-    CurrencyTransactionSchema(CurrencyType currencyType, const std::string& currencyCode, int64_t currencyValue,
-                              int64_t newBalance, const std::string& description);
+    CurrencyTransactionSchema(CurrencyType currencyType, const std::string& currencyCode,
+                              int64_t currencyValue, int64_t newBalance, const std::string& description);
     // "hard_currency", "soft_currency" or "soft_currency_" + code.
     static std::string CurrencyTypeText(CurrencyType currencyType, const std::string& currencyCode);
 };
@@ -76,7 +76,8 @@ public:
         TOGGLED = 0,
     };
     static constexpr const char* EVENT_NAME = "player_interaction";
-    PlayerInteractionSchema(const std::string& systemInteractWith, InteractionAction interactionAction, int32_t value);
+    PlayerInteractionSchema(const std::string& systemInteractWith, InteractionAction interactionAction,
+                            int32_t value);
 };
 
 // "player_popup": a pop-up's life, kept open while it shows.
@@ -115,7 +116,8 @@ public:
     static constexpr const char* EVENT_NAME = "game_over_stats";
     GameOverStatsSchema();
     // The ids are written only when non-empty.
-    GameOverStatsSchema(const std::string& levelID, int32_t levelNumber, const std::string& stageID, int32_t stageNumber);
+    GameOverStatsSchema(const std::string& levelID, int32_t levelNumber, const std::string& stageID,
+                        int32_t stageNumber);
     void SetCompletedStatus(CompletedStatus status);
     void SetEnvironmentObjectID(const std::string& id);
     void SetPlayerObjectID(const std::string& id);
@@ -152,7 +154,8 @@ public:
 
     // With the current screen's facts.
     PlayerCreatedSchema(const std::string& countryCode, const std::vector<std::string>& segmentIDs);
-    PlayerCreatedSchema(const std::string& countryCode, const std::vector<std::string>& segmentIDs, Screen screen);
+    PlayerCreatedSchema(const std::string& countryCode, const std::vector<std::string>& segmentIDs,
+                        Screen screen);
     // sqrt(width^2 + height^2) / dpi in 32-bit floats (infinite for a dpi of 0).
     static float ScreenSizeInches(Screen screen);
 };
@@ -233,8 +236,9 @@ class AdImpressionSchema : public ClosedSchema
 {
 public:
     static constexpr const char* EVENT_NAME = "ad_impression";
-    AdImpressionSchema(const std::string& appVersion, const std::string& adUnitID, const std::string& adUnitName,
-                       const std::string& adUnitFormat, const std::string& impressionID, const std::string& currency,
+    AdImpressionSchema(const std::string& appVersion, const std::string& adUnitID,
+                       const std::string& adUnitName, const std::string& adUnitFormat,
+                       const std::string& impressionID, const std::string& currency,
                        std::optional<double> publisherRevenue, const std::string& adGroupID,
                        const std::string& adGroupType, const std::string& adGroupName,
                        std::optional<int32_t> adGroupPriority, const std::string& country,

@@ -22,22 +22,26 @@ AnalyticsServices::AnalyticsServices(const AnalyticsSettings& settings)
     m_facebook = std::make_shared<FacebookSdk>(m_http, m_settings, deviceIdentity);
     std::weak_ptr<GameAnalyticsSdk> gameAnalytics = m_gameAnalytics;
     std::weak_ptr<FacebookSdk> facebook = m_facebook;
-    m_handler = std::make_shared<AnalyticsHandler>([gameAnalytics, facebook] {
-        std::vector<std::shared_ptr<Provider>> providers;
-        providers.push_back(std::make_shared<GAProvider>(gameAnalytics.lock()));
-        providers.push_back(std::make_shared<FacebookProvider>(facebook.lock()));
-        return providers;
-    });
+    m_handler = std::make_shared<AnalyticsHandler>(
+        [gameAnalytics, facebook]
+        {
+            std::vector<std::shared_ptr<Provider>> providers;
+            providers.push_back(std::make_shared<GAProvider>(gameAnalytics.lock()));
+            providers.push_back(std::make_shared<FacebookProvider>(facebook.lock()));
+            return providers;
+        });
     std::weak_ptr<engine::HttpClient> http = m_http;
     AnalyticsSettings streamSettings = m_settings;
-    m_manager = std::make_shared<AnalyticsManager>([this, http, streamSettings]() -> std::shared_ptr<BaseProvider> {
-        std::shared_ptr<engine::HttpClient> client = http.lock();
-        if (!client)
-            return nullptr;
-        auto provider = std::make_shared<FirehoseProvider>(streamSettings, client);
-        m_dataStream = provider;
-        return provider;
-    });
+    m_manager = std::make_shared<AnalyticsManager>(
+        [this, http, streamSettings]() -> std::shared_ptr<BaseProvider>
+        {
+            std::shared_ptr<engine::HttpClient> client = http.lock();
+            if (!client)
+                return nullptr;
+            auto provider = std::make_shared<FirehoseProvider>(streamSettings, client);
+            m_dataStream = provider;
+            return provider;
+        });
 }
 
 AnalyticsServices::~AnalyticsServices() = default;
@@ -83,7 +87,8 @@ void AnalyticsServices::FinishQuit()
 
 void InstallAnalyticsBootstrapHook()
 {
-    VXCore::Bootstrap::Hooks().initAnalytics = [](VXCore::Bootstrap& bootstrap) {
+    VXCore::Bootstrap::Hooks().initAnalytics = [](VXCore::Bootstrap& bootstrap)
+    {
         std::shared_ptr<AnalyticsServices> services =
             AnalyticsServices::Create(AnalyticsSettings::LoadFromDataFolder());
         bootstrap.SetAnalyticsLifecycle(services.get());
@@ -93,7 +98,8 @@ void InstallAnalyticsBootstrapHook()
 
 void RegisterAnalyticsTypes()
 {
-    static const bool s_registered = [] {
+    static const bool s_registered = []
+    {
         auto& registry = engine::TypeRegistry::Instance();
         registry.RegisterComponent<RewardAdOfferedTrigger>("RewardAdOfferedTrigger");
         registry.RegisterComponent<AnalyticsHttpDispatcher>("AnalyticsHttpDispatcher");

@@ -38,8 +38,8 @@ public:
     // Plays `clipRef` from the start after `delay` samples at 44.1 kHz, at base volume × the
     // reference's volume. Ignored for an empty reference, and while the source plays unless
     // `force`. `callback` (may be empty) runs once, one clip length of game time later.
-    void Play(const AudioClipReference* clipRef, uint64_t delay, bool force, bool looping, std::function<void()> callback,
-              float pitch);
+    void Play(const AudioClipReference* clipRef, uint64_t delay, bool force, bool looping,
+              std::function<void()> callback, float pitch);
     // Overlays `clipRef` at the reference's volume × `volume`, then sets the source's pitch
     // (which affects everything on the source). Ignored for an empty reference.
     void PlayOneShot(const AudioClipReference* clipRef, float volume, float pitch);

@@ -28,8 +28,9 @@ void AudioInterface::OnLoaded()
         return;
     for (const std::string* name : {&m_allSnapshot, &m_noneSnapshot, &m_musicSnapshot, &m_sfxSnapshot})
         if (!name->empty() && !m_audioMixer->FindSnapshot(*name))
-            engine::Log::ContentError(path(), "AudioInterface",
-                                      "the mixer '" + m_audioMixer->path() + "' has no snapshot '" + *name + "'");
+            engine::Log::ContentError(
+                path(), "AudioInterface",
+                "the mixer '" + m_audioMixer->path() + "' has no snapshot '" + *name + "'");
 }
 
 }  // namespace VXAudio

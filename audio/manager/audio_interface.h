@@ -30,10 +30,22 @@ public:
     std::shared_ptr<AudioSoundList> m_audioSoundList;
 
     std::shared_ptr<engine::AudioMixer> GetAudioMixer() const override { return m_audioMixer; }
-    std::shared_ptr<engine::AudioMixerSnapshot> GetAllSnapshot() const override { return Snapshot(m_allSnapshot); }
-    std::shared_ptr<engine::AudioMixerSnapshot> GetNoneSnapshot() const override { return Snapshot(m_noneSnapshot); }
-    std::shared_ptr<engine::AudioMixerSnapshot> GetMusicSnapshot() const override { return Snapshot(m_musicSnapshot); }
-    std::shared_ptr<engine::AudioMixerSnapshot> GetSFXSnapshot() const override { return Snapshot(m_sfxSnapshot); }
+    std::shared_ptr<engine::AudioMixerSnapshot> GetAllSnapshot() const override
+    {
+        return Snapshot(m_allSnapshot);
+    }
+    std::shared_ptr<engine::AudioMixerSnapshot> GetNoneSnapshot() const override
+    {
+        return Snapshot(m_noneSnapshot);
+    }
+    std::shared_ptr<engine::AudioMixerSnapshot> GetMusicSnapshot() const override
+    {
+        return Snapshot(m_musicSnapshot);
+    }
+    std::shared_ptr<engine::AudioMixerSnapshot> GetSFXSnapshot() const override
+    {
+        return Snapshot(m_sfxSnapshot);
+    }
     const AudioSoundList* GetAudioSoundList() const override { return m_audioSoundList.get(); }
 
     // Checks that the mixer has every named snapshot (errors name the asset).

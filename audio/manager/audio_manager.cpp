@@ -129,8 +129,8 @@ void AudioManager::PlayAtOrigin(const AudioClipReference* clipRef)
         engine::AudioSource::PlayClipAtPoint(clipRef->audioClip, engine::Vector3{0.0f, 0.0f, 0.0f}, 1.0f);
 }
 
-void AudioManager::Play(const AudioClipReference* clipRef, int channel, uint64_t delay, bool force, bool looping,
-                        std::function<void()> callback, float pitch)
+void AudioManager::Play(const AudioClipReference* clipRef, int channel, uint64_t delay, bool force,
+                        bool looping, std::function<void()> callback, float pitch)
 {
     if (channel < 0 || channel >= static_cast<int>(m_channels.size()))
     {

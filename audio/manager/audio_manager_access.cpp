@@ -30,7 +30,8 @@ void AudioManagerAccess::PlayMusic(const AudioClipReference* clipRef, float dela
     m_audioManager->Play(clipRef, channel, DelaySamples(delay), force, looping, std::move(callback), pitch);
 }
 
-void AudioManagerAccess::PlayOneShotSFX(const AudioClipReference* clip, float volume, int channel, float pitch)
+void AudioManagerAccess::PlayOneShotSFX(const AudioClipReference* clip, float volume, int channel,
+                                        float pitch)
 {
     m_audioManager->PlayOneShot(clip, channel, volume, pitch);
 }

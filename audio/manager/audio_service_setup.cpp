@@ -17,7 +17,8 @@ namespace VXAudio
 {
 void RegisterAudioServiceTypes()
 {
-    static const bool s_once = [] {
+    static const bool s_once = []
+    {
         engine::RegisterAudioTypes();
         auto& registry = engine::TypeRegistry::Instance();
         // The record first: the sound list's fields are read with its codec.

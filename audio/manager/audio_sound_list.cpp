@@ -30,7 +30,8 @@ constexpr std::array<SoundEntry, 12> SOUNDS{{
 
 const std::array<std::string_view, 12>& AudioSoundList::SoundNames()
 {
-    static const std::array<std::string_view, 12> s_names = [] {
+    static const std::array<std::string_view, 12> s_names = []
+    {
         std::array<std::string_view, 12> names{};
         for (size_t i = 0; i < SOUNDS.size(); ++i)
             names[i] = SOUNDS[i].name;

@@ -25,14 +25,16 @@ void AudioAutoButton::LateUpdate()
     // The event system selected the control in this frame's input phase, before any update.
     engine::EventSystem* eventSystem = engine::EventSystem::current();
     engine::GameObject* selected = eventSystem ? eventSystem->currentSelectedGameObject() : nullptr;
-    if (!selected || !selected->GetComponent<engine::Selectable>() || selected->CompareTag(DONT_TRIGGER_AUTO_SOUND_TAG))
+    if (!selected || !selected->GetComponent<engine::Selectable>() ||
+        selected->CompareTag(DONT_TRIGGER_AUTO_SOUND_TAG))
         return;
     audio->PlayOneShotSFX(&sounds->AutoButton, 1.0f, AudioManager::CHANNEL_SFX, 1.0f);
 }
 
 void RegisterAudioUiTypes()
 {
-    static const bool s_once = [] {
+    static const bool s_once = []
+    {
         RegisterAudioServiceTypes();
         engine::TypeRegistry::Instance().RegisterComponent<AudioAutoButton>("AudioAutoButton");
         return true;

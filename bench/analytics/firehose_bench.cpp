@@ -23,8 +23,9 @@ TestNet::ServerResponse Cognito(const TestNet::ServerRequest& request)
     if (target && *target == "AWSCognitoIdentityService.GetId")
         response.body = R"({"IdentityId": "us-west-2:11111111-2222-3333-4444-555555555555"})";
     else
-        response.body = R"({"IdentityId": "us-west-2:11111111-2222-3333-4444-555555555555", "Credentials": )"
-                        R"({"AccessKeyId": "ASIABENCH", "SecretKey": "s", "SessionToken": "t", "Expiration": 4102444800}})";
+        response.body =
+            R"({"IdentityId": "us-west-2:11111111-2222-3333-4444-555555555555", "Credentials": )"
+            R"({"AccessKeyId": "ASIABENCH", "SecretKey": "s", "SessionToken": "t", "Expiration": 4102444800}})";
     return response;
 }
 

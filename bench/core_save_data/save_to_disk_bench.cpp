@@ -25,7 +25,9 @@ std::string Record(int i)
 {
     std::string text = "{\"event\": \"level_progress\", \"index\": " + std::to_string(i) +
                        ", \"session\": 1734567890123, \"device\": \"3f2a9c1e-77b4-4f0e-9d1a-2b8c6e5f4a31\", "
-                       "\"level\": " + std::to_string(i % 97) + ", \"stage\": 0, \"state\": \"COMPLETE\", "
+                       "\"level\": " +
+                       std::to_string(i % 97) +
+                       ", \"stage\": 0, \"state\": \"COMPLETE\", "
                        "\"params\": {\"score\": 0, \"time\": 12.5, \"tries\": 3}, \"version\": \"0.0.1.0\"}";
     text.resize(300, ' ');
     return text;

@@ -2,9 +2,9 @@
 // (a list of maps with strings, ints, 64-bit timestamps, doubles, bools and small nested maps),
 // plus gzip+Base64 of that text. Compare the BM_Ours_* and BM_Nlohmann_* rows of one run.
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 
@@ -21,8 +21,8 @@ constexpr std::size_t TARGET_BYTES = 1u << 20;
 
 Value MakeRecord(std::mt19937& random, int index)
 {
-    static const char* const EVENTS[] = {"level_start", "level_complete", "level_failed", "upgrade_pressed",
-                                         "ad_watched", "session_start"};
+    static const char* const EVENTS[] = {"level_start",     "level_complete", "level_failed",
+                                         "upgrade_pressed", "ad_watched",     "session_start"};
     static const char* const PLACEMENTS[] = {"main_menu", "level_end", "shop", "daily_reward"};
     std::uniform_int_distribution<int> small(0, 999);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -173,7 +173,8 @@ void BM_CompressStringGZip(benchmark::State& state)
         benchmark::DoNotOptimize(base64);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fixture.text.size()));
-    state.counters["ratio"] = static_cast<double>(fixture.compressed.size()) / static_cast<double>(fixture.text.size());
+    state.counters["ratio"] =
+        static_cast<double>(fixture.compressed.size()) / static_cast<double>(fixture.text.size());
 }
 BENCHMARK(BM_CompressStringGZip)->Unit(benchmark::kMicrosecond);
 

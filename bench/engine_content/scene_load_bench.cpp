@@ -62,18 +62,22 @@ public:
     {
         TypeRegistry::Instance().RegisterComponent<Mover>("BenchMover");
         TypeRegistry::Instance().RegisterComponent<Linker>("BenchLinker");
-        m_root = (std::filesystem::temp_directory_path() / ("guardline-bench-content-" + std::to_string(::getpid()))).string();
+        m_root = (std::filesystem::temp_directory_path() /
+                  ("guardline-bench-content-" + std::to_string(::getpid())))
+                     .string();
         std::filesystem::create_directories(m_root + "/scenes");
         std::filesystem::create_directories(m_root + "/resources/Bench");
 
         Json tmpl = {{"objects", Json::array()}};
-        tmpl["objects"].push_back({{"id", "r"}, {"name", "Crate"}, {"components", {{{"type", "BenchMover"}}}}});
+        tmpl["objects"].push_back(
+            {{"id", "r"}, {"name", "Crate"}, {"components", {{{"type", "BenchMover"}}}}});
         for (int i = 0; i < 19; ++i)
-            tmpl["objects"].push_back({{"id", "c" + std::to_string(i)},
-                                       {"name", "Part" + std::to_string(i)},
-                                       {"parent", "r"},
-                                       {"position", {i, 0, 0}},
-                                       {"components", {{{"type", "BenchMover"}, {"fields", {{"m_speed", i}}}}}}});
+            tmpl["objects"].push_back(
+                {{"id", "c" + std::to_string(i)},
+                 {"name", "Part" + std::to_string(i)},
+                 {"parent", "r"},
+                 {"position", {i, 0, 0}},
+                 {"components", {{{"type", "BenchMover"}, {"fields", {{"m_speed", i}}}}}}});
         std::ofstream(m_root + "/resources/Bench/Crate.json") << tmpl.dump(1);
 
         Json scene = {{"objects", Json::array()}};
@@ -85,9 +89,11 @@ public:
                 scene["objects"].push_back(Object(rid + "_" + std::to_string(c), rid, c));
             if (r >= INSTANCES)
                 continue;
-            scene["objects"].push_back({{"template", "Bench/Crate"},
-                                        {"parent", rid},
-                                        {"overrides", {{{"path", "Part3"}, {"component", "BenchMover"}, {"fields", {{"m_speed", 9}}}}}}});
+            scene["objects"].push_back(
+                {{"template", "Bench/Crate"},
+                 {"parent", rid},
+                 {"overrides",
+                  {{{"path", "Part3"}, {"component", "BenchMover"}, {"fields", {{"m_speed", 9}}}}}}});
         }
         std::ofstream(m_root + "/scenes/big.json") << scene.dump(1);
     }
@@ -101,19 +107,22 @@ public:
 private:
     static Json Object(const std::string& id, const std::string& parent, int i)
     {
-        Json o = {{"id", id},
-                  {"name", "Object " + id},
-                  {"position", {i, 1.5, -i}},
-                  {"rotation", {0, i * 10, 0}},
-                  {"components",
-                   {{{"type", "BenchMover"},
-                     {"id", id + "m"},
-                     {"fields", {{"m_speed", i * 0.5}, {"m_direction", {0, 0, 1}}, {"m_turn", {0, 90, 0}}, {"m_label", id}}}},
-                    {{"type", "BenchLinker"},
-                     {"fields", {{"m_target", {{"ref", parent.empty() ? id : parent}}},
-                                 {"m_mover", {{"ref", id + "m"}}},
-                                 {"m_values", {1, 2, 3, 4}},
-                                 {"m_color", "#FF8800"}}}}}}};
+        Json o = {
+            {"id", id},
+            {"name", "Object " + id},
+            {"position", {i, 1.5, -i}},
+            {"rotation", {0, i * 10, 0}},
+            {"components",
+             {{{"type", "BenchMover"},
+               {"id", id + "m"},
+               {"fields",
+                {{"m_speed", i * 0.5}, {"m_direction", {0, 0, 1}}, {"m_turn", {0, 90, 0}}, {"m_label", id}}}},
+              {{"type", "BenchLinker"},
+               {"fields",
+                {{"m_target", {{"ref", parent.empty() ? id : parent}}},
+                 {"m_mover", {{"ref", id + "m"}}},
+                 {"m_values", {1, 2, 3, 4}},
+                 {"m_color", "#FF8800"}}}}}}};
         if (!parent.empty())
             o["parent"] = parent;
         return o;

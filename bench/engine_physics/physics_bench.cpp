@@ -44,7 +44,8 @@ struct CrowdScene
         ground->AddComponent<PlaneCollider>()->SetSize(extent + 20, extent + 20);
         for (int i = 0; i < spectators; ++i)
         {
-            const Vector3 p(static_cast<float>(i % columns) * SPACING, 0, static_cast<float>(i / columns) * SPACING);
+            const Vector3 p(static_cast<float>(i % columns) * SPACING, 0,
+                            static_cast<float>(i / columns) * SPACING);
             AddCharacter("spectator", p, 0.6f);
         }
         for (int i = 0; i < WALKERS; ++i)
@@ -126,8 +127,9 @@ void BM_Raycast100k(benchmark::State& state)
     }
     benchmark::DoNotOptimize(hits);
     state.counters["hitRate"] = static_cast<double>(hits) / static_cast<double>(state.iterations() * 100000);
-    state.counters["usPerRay"] = benchmark::Counter(static_cast<double>(state.iterations()) * 100000,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert) ;
+    state.counters["usPerRay"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 100000,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Raycast100k)->Unit(benchmark::kMillisecond);
 

@@ -116,12 +116,18 @@ const char* Debugger::GetColour(int colour)
 {
     switch (colour)
     {
-    case COLOUR_RED: return RED;
-    case COLOUR_BLUE: return BLUE;
-    case COLOUR_GREEN: return GREEN;
-    case COLOUR_YELLOW: return YELLOW;
-    case COLOUR_BLACK: return BLACK;
-    default: return WHITE;
+        case COLOUR_RED:
+            return RED;
+        case COLOUR_BLUE:
+            return BLUE;
+        case COLOUR_GREEN:
+            return GREEN;
+        case COLOUR_YELLOW:
+            return YELLOW;
+        case COLOUR_BLACK:
+            return BLACK;
+        default:
+            return WHITE;
     }
 }
 
@@ -141,7 +147,8 @@ void Debugger::Init(const std::vector<std::string>& gameSystems)
     RotateAndOpen(state);
 
     state.systems.clear();
-    auto addChannels = [&state](const std::vector<std::string>& names) {
+    auto addChannels = [&state](const std::vector<std::string>& names)
+    {
         for (size_t i = 0; i + 1 < names.size(); ++i)
         {
             System system;
@@ -193,11 +200,26 @@ void Debugger::EnableAllSystems(bool enable)
         system.enableLogging = enable;
 }
 
-void Debugger::SetLoggingLevel(int level) { State().loggingLevel = level; }
-int Debugger::GetLoggingLevel() { return State().loggingLevel; }
-void Debugger::EnableDebugPopups(bool enabled) { State().popupsEnabled = enabled; }
-bool Debugger::GetDebugPopupsEnabled() { return State().popupsEnabled; }
-void Debugger::IgnoreStackTrace(const std::string& stackTrace) { State().ignoreDebug.insert(stackTrace); }
+void Debugger::SetLoggingLevel(int level)
+{
+    State().loggingLevel = level;
+}
+int Debugger::GetLoggingLevel()
+{
+    return State().loggingLevel;
+}
+void Debugger::EnableDebugPopups(bool enabled)
+{
+    State().popupsEnabled = enabled;
+}
+bool Debugger::GetDebugPopupsEnabled()
+{
+    return State().popupsEnabled;
+}
+void Debugger::IgnoreStackTrace(const std::string& stackTrace)
+{
+    State().ignoreDebug.insert(stackTrace);
+}
 
 const std::deque<std::string>& Debugger::GetSystemLogs(int system)
 {
@@ -308,14 +330,16 @@ void Debugger::LogHashtableAsJson(const std::string& message, const Utils::Value
     Log(message + " :: " + (text ? *text : std::string("null")), MESSAGE, system, COLOUR_WHITE);
 }
 
-void Debugger::PrintHashTableAsServerObject(const Utils::Value& hashtable, const std::string& name, int system)
+void Debugger::PrintHashTableAsServerObject(const Utils::Value& hashtable, const std::string& name,
+                                            int system)
 {
     std::string out = name + "\n";
     RenderNested(hashtable, 1, out);
     Log(out, MESSAGE, system, COLOUR_WHITE);
 }
 
-void Debugger::PrintDictionaryAsServerObject(const Utils::Value& dictionary, const std::string& name, int system)
+void Debugger::PrintDictionaryAsServerObject(const Utils::Value& dictionary, const std::string& name,
+                                             int system)
 {
     PrintHashTableAsServerObject(dictionary, name, system);
 }

@@ -109,8 +109,10 @@ public:
     // A message of `message` + " :: " + the JSON text of `hashtable`, when the channel is on.
     static void LogHashtableAsJson(const std::string& message, const Utils::Value* hashtable, int system);
     // Text renderings of nested maps (one tab per level) and of a map's keys, as messages.
-    static void PrintHashTableAsServerObject(const Utils::Value& hashtable, const std::string& name, int system);
-    static void PrintDictionaryAsServerObject(const Utils::Value& dictionary, const std::string& name, int system);
+    static void PrintHashTableAsServerObject(const Utils::Value& hashtable, const std::string& name,
+                                             int system);
+    static void PrintDictionaryAsServerObject(const Utils::Value& dictionary, const std::string& name,
+                                              int system);
     static void PrintHashTableKeys(const Utils::Value& hashtable, const std::string& name, int system);
 
     // Back to the state before Init: file closed, channels gone, default channel emptied,

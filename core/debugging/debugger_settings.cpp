@@ -18,7 +18,8 @@ std::string DebuggerSetting::SystemName() const
 
 void DebuggerSetting::Reflect(engine::TypeBuilder<DebuggerSetting>& b)
 {
-    b.Field("m_debugSystem", &DebuggerSetting::m_debugSystem).Field("m_isEnabled", &DebuggerSetting::m_isEnabled);
+    b.Field("m_debugSystem", &DebuggerSetting::m_debugSystem)
+        .Field("m_isEnabled", &DebuggerSetting::m_isEnabled);
 }
 
 DebuggerSettingsScriptable::DebuggerSettingsScriptable()
@@ -27,7 +28,8 @@ DebuggerSettingsScriptable::DebuggerSettingsScriptable()
     for (size_t i = 0; i < names.size(); ++i)
         m_debuggerSettings.emplace_back(static_cast<int>(i), DEFAULT_SETTINGS);
     std::stable_sort(m_debuggerSettings.begin(), m_debuggerSettings.end(),
-                     [](const DebuggerSetting& a, const DebuggerSetting& b) { return a.SystemName() < b.SystemName(); });
+                     [](const DebuggerSetting& a, const DebuggerSetting& b)
+                     { return a.SystemName() < b.SystemName(); });
 }
 
 void DebuggerSettingsScriptable::SetAllEnabled(bool value)

@@ -48,7 +48,10 @@ public:
     static constexpr bool DEFAULT_SETTINGS = false;
 
     DebuggerSettingsScriptable();
-    explicit DebuggerSettingsScriptable(std::vector<DebuggerSetting> settings) : m_debuggerSettings(std::move(settings)) {}
+    explicit DebuggerSettingsScriptable(std::vector<DebuggerSetting> settings)
+        : m_debuggerSettings(std::move(settings))
+    {
+    }
 
     const std::vector<DebuggerSetting>& DebuggerSettings() const { return m_debuggerSettings; }
     std::vector<DebuggerSetting>& DebuggerSettings() { return m_debuggerSettings; }
@@ -65,7 +68,10 @@ private:
 class CoreDebuggingInterface : public engine::DataAsset
 {
 public:
-    std::shared_ptr<DebuggerSettingsScriptable> GetDebuggerSettingsScriptable() const { return m_debuggerSettingsScriptable; }
+    std::shared_ptr<DebuggerSettingsScriptable> GetDebuggerSettingsScriptable() const
+    {
+        return m_debuggerSettingsScriptable;
+    }
     void SetDebuggerSettingsScriptable(std::shared_ptr<DebuggerSettingsScriptable> settings)
     {
         m_debuggerSettingsScriptable = std::move(settings);

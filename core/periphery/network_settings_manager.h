@@ -21,7 +21,8 @@ class NetworkSettingsManager
 {
 public:
     // `coreUIInterface` (may be null) gives the force-connection pop-up template.
-    NetworkSettingsManager(std::shared_ptr<CoreUIInterface> coreUIInterface, std::unique_ptr<NetworkSettings> settings);
+    NetworkSettingsManager(std::shared_ptr<CoreUIInterface> coreUIInterface,
+                           std::unique_ptr<NetworkSettings> settings);
     ~NetworkSettingsManager();
 
     bool IsAirplaneMode() const;

@@ -41,7 +41,8 @@ void UseStatsManager::RecordBoot()
 {
     if (m_saveData.GetLong(BucketUseStats::STATS_INSTALL_TIME, "", 0) == 0)
         m_saveData.SetLong(BucketUseStats::STATS_INSTALL_TIME, "", NowMilliseconds());
-    m_saveData.SetInt(BucketUseStats::STATS_BOOT_COUNT, "", m_saveData.GetInt(BucketUseStats::STATS_BOOT_COUNT, "", 0) + 1);
+    m_saveData.SetInt(BucketUseStats::STATS_BOOT_COUNT, "",
+                      m_saveData.GetInt(BucketUseStats::STATS_BOOT_COUNT, "", 0) + 1);
     m_saveData.SetInt(BucketUseStats::STATS_BOOT_COUNT_THIS_VERSION, "",
                       m_saveData.GetInt(BucketUseStats::STATS_BOOT_COUNT_THIS_VERSION, "", 0) + 1);
     const std::string version = GetApplicationVersion();
@@ -61,7 +62,8 @@ void UseStatsManager::StartSession()
 {
     m_sessionStartMs = NowMilliseconds();
     m_inSession = true;
-    m_saveData.SetInt(BucketUseStats::STATS_SESSION_COUNT, "", m_saveData.GetInt(BucketUseStats::STATS_SESSION_COUNT, "", 0) + 1);
+    m_saveData.SetInt(BucketUseStats::STATS_SESSION_COUNT, "",
+                      m_saveData.GetInt(BucketUseStats::STATS_SESSION_COUNT, "", 0) + 1);
     m_saveData.SetInt(BucketUseStats::STATS_SESSION_COUNT_THIS_VERSION, "",
                       m_saveData.GetInt(BucketUseStats::STATS_SESSION_COUNT_THIS_VERSION, "", 0) + 1);
 }
@@ -95,12 +97,18 @@ void UseStatsManager::RecordInterstitialWatched()
                       m_saveData.GetInt(BucketUseStats::INTERSTITIALS_WATCHED, "", 0) + 1);
 }
 
-int UseStatsManager::GetBootCount() const { return m_saveData.GetInt(BucketUseStats::STATS_BOOT_COUNT, "", 0); }
+int UseStatsManager::GetBootCount() const
+{
+    return m_saveData.GetInt(BucketUseStats::STATS_BOOT_COUNT, "", 0);
+}
 int UseStatsManager::GetBootCountThisVersion() const
 {
     return m_saveData.GetInt(BucketUseStats::STATS_BOOT_COUNT_THIS_VERSION, "", 0);
 }
-int UseStatsManager::GetSessionCount() const { return m_saveData.GetInt(BucketUseStats::STATS_SESSION_COUNT, "", 0); }
+int UseStatsManager::GetSessionCount() const
+{
+    return m_saveData.GetInt(BucketUseStats::STATS_SESSION_COUNT, "", 0);
+}
 int UseStatsManager::GetSessionCountThisVersion() const
 {
     return m_saveData.GetInt(BucketUseStats::STATS_SESSION_COUNT_THIS_VERSION, "", 0);
@@ -109,7 +117,10 @@ int UseStatsManager::GetTotalNumberOfPlays() const
 {
     return m_saveData.GetInt(BucketUseStats::TOTAL_NUMBER_OF_PLAYS, "", 0);
 }
-int64_t UseStatsManager::GetInstallTime() const { return m_saveData.GetLong(BucketUseStats::STATS_INSTALL_TIME, "", 0); }
+int64_t UseStatsManager::GetInstallTime() const
+{
+    return m_saveData.GetLong(BucketUseStats::STATS_INSTALL_TIME, "", 0);
+}
 int64_t UseStatsManager::GetAccumulativeSessionTime() const
 {
     return m_saveData.GetLong(BucketUseStats::ACCUMULATIVE_SESSION_TIME, "", 0);

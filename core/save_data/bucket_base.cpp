@@ -20,8 +20,9 @@ void BucketBase::AddKey(KeyBucketDict& keyBucketDict, const std::string& key)
     auto [it, inserted] = keyBucketDict.emplace(key, this);
     if (!inserted && it->second != this)
     {
-        Debugger::Error("SaveDataManager: key '" + key + "' of bucket " + GetBucketKey() + " is already registered by bucket " +
-                        it->second->GetBucketKey() + "; it stays with " + it->second->GetBucketKey());
+        Debugger::Error("SaveDataManager: key '" + key + "' of bucket " + GetBucketKey() +
+                        " is already registered by bucket " + it->second->GetBucketKey() +
+                        "; it stays with " + it->second->GetBucketKey());
     }
 }
 
@@ -84,7 +85,8 @@ bool BucketBase::SaveToDisk()
     std::optional<std::string> text = record ? JsonSerializer::JsonEncode(*record) : std::nullopt;
     if (!text)
     {
-        Debugger::Error("SaveDataManager: bucket " + GetBucketKey() + " holds a value that cannot be encoded; not saved");
+        Debugger::Error("SaveDataManager: bucket " + GetBucketKey() +
+                        " holds a value that cannot be encoded; not saved");
         return false;
     }
     engine::PlayerPrefs::SetString(GetBucketKey(), *text);
@@ -132,8 +134,9 @@ void BucketBase::LoadFromDisk()
         {
             // Keep the unreadable text where the next save cannot overwrite it.
             engine::PlayerPrefs::SetString(key + CORRUPT_SUFFIX, text);
-            Debugger::Error("SaveDataManager: the stored entry of bucket " + key + " cannot be read; it was kept as " +
-                            key + CORRUPT_SUFFIX + " and the bucket starts empty");
+            Debugger::Error("SaveDataManager: the stored entry of bucket " + key +
+                            " cannot be read; it was kept as " + key + CORRUPT_SUFFIX +
+                            " and the bucket starts empty");
             m_data.Clear();
         }
     }

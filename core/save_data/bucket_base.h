@@ -50,7 +50,8 @@ public:
     // The part of a legacy key name that belongs to this bucket. Base: none.
     virtual std::optional<std::string> CutLegacyKey(const std::string& /*fullKey*/) { return std::nullopt; }
     // Server merge; nothing calls it in this system.
-    virtual bool CompareKeysGreater(const Utils::Value& /*serverData*/, const std::string& /*param*/, bool /*append*/)
+    virtual bool CompareKeysGreater(const Utils::Value& /*serverData*/, const std::string& /*param*/,
+                                    bool /*append*/)
     {
         return false;
     }

@@ -132,7 +132,8 @@ BucketBase* SaveDataManager::GetBucketByStorageKey(std::string_view bucketKey) c
     return it == m_storageKeyBucketDict.end() ? nullptr : it->second;
 }
 
-const Value* SaveDataManager::Find(std::string_view key, std::string_view subKey, const BucketBase*& outBucket) const
+const Value* SaveDataManager::Find(std::string_view key, std::string_view subKey,
+                                   const BucketBase*& outBucket) const
 {
     outBucket = GetBucketForKey(key);
     if (!outBucket)
@@ -150,7 +151,8 @@ int SaveDataManager::GetInt(std::string_view key, std::string_view subKey, int d
     if (!value)
     {
         const std::string bare(key);
-        return engine::PlayerPrefs::HasKey(bare) ? engine::PlayerPrefs::GetInt(bare, defaultValue) : defaultValue;
+        return engine::PlayerPrefs::HasKey(bare) ? engine::PlayerPrefs::GetInt(bare, defaultValue)
+                                                 : defaultValue;
     }
     if (std::optional<int32_t> number = value->AsInt())
         return *number;
@@ -173,7 +175,8 @@ float SaveDataManager::GetFloat(std::string_view key, std::string_view subKey, f
     if (!value)
     {
         const std::string bare(key);
-        return engine::PlayerPrefs::HasKey(bare) ? engine::PlayerPrefs::GetFloat(bare, defaultValue) : defaultValue;
+        return engine::PlayerPrefs::HasKey(bare) ? engine::PlayerPrefs::GetFloat(bare, defaultValue)
+                                                 : defaultValue;
     }
     if (std::optional<float> number = value->AsFloat())
         return *number;
@@ -185,7 +188,8 @@ float SaveDataManager::GetFloat(std::string_view key, std::string_view subKey, f
     return defaultValue;
 }
 
-std::string SaveDataManager::GetString(std::string_view key, std::string_view subKey, const std::string& defaultValue) const
+std::string SaveDataManager::GetString(std::string_view key, std::string_view subKey,
+                                       const std::string& defaultValue) const
 {
     const BucketBase* bucket = nullptr;
     const Value* value = Find(key, subKey, bucket);
@@ -194,7 +198,8 @@ std::string SaveDataManager::GetString(std::string_view key, std::string_view su
     if (!value)
     {
         const std::string bare(key);
-        return engine::PlayerPrefs::HasKey(bare) ? engine::PlayerPrefs::GetString(bare, defaultValue) : defaultValue;
+        return engine::PlayerPrefs::HasKey(bare) ? engine::PlayerPrefs::GetString(bare, defaultValue)
+                                                 : defaultValue;
     }
     if (const std::string* text = value->AsString())
         return *text;
@@ -260,7 +265,8 @@ void SaveDataManager::SetValue(std::string_view key, std::string_view subKey, Va
     BucketBase* bucket = GetBucketForKey(key);
     if (!bucket)
     {
-        Debugger::Error("SaveDataManager: cannot set " + Describe(key, subKey) + ": no bucket registered the key");
+        Debugger::Error("SaveDataManager: cannot set " + Describe(key, subKey) +
+                        ": no bucket registered the key");
         return;
     }
     bucket->SetValue(StoredKey(key, subKey), std::move(value));
@@ -271,7 +277,8 @@ void SaveDataManager::DeleteKey(std::string_view key, std::string_view subKey)
     BucketBase* bucket = GetBucketForKey(key);
     if (!bucket)
     {
-        Debugger::Error("SaveDataManager: cannot delete " + Describe(key, subKey) + ": no bucket registered the key");
+        Debugger::Error("SaveDataManager: cannot delete " + Describe(key, subKey) +
+                        ": no bucket registered the key");
         return;
     }
     bucket->DeleteKey(StoredKey(key, subKey));

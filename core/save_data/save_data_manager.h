@@ -62,7 +62,8 @@ public:
     int GetInt(std::string_view key, std::string_view subKey, int defaultValue) const;
     bool GetBool(std::string_view key, std::string_view subKey, bool defaultValue) const;
     float GetFloat(std::string_view key, std::string_view subKey, float defaultValue) const;
-    std::string GetString(std::string_view key, std::string_view subKey, const std::string& defaultValue) const;
+    std::string GetString(std::string_view key, std::string_view subKey,
+                          const std::string& defaultValue) const;
     int64_t GetLong(std::string_view key, std::string_view subKey, int64_t defaultValue) const;
     // The list stored by SetList; empty when nothing (readable) is stored.
     template <class T>
@@ -117,7 +118,8 @@ private:
     void LoadFromDisk();
     void RemoveAnyOldKeys();
     // The stored value of key + subKey, or nullptr (`hasKey` false) when absent.
-    const Utils::Value* Find(std::string_view key, std::string_view subKey, const BucketBase*& outBucket) const;
+    const Utils::Value* Find(std::string_view key, std::string_view subKey,
+                             const BucketBase*& outBucket) const;
     // The stored string or empty, for holder reads.
     std::string GetHolderText(std::string_view key, std::string_view subKey) const;
     static void ReportHolderError(std::string_view key, std::string_view subKey);
@@ -174,7 +176,8 @@ void SaveDataManager::SetList(std::string_view key, std::string_view subKey, con
 }
 
 template <class K, class V>
-void SaveDataManager::SetDictionary(std::string_view key, std::string_view subKey, const std::map<K, V>& dictionary)
+void SaveDataManager::SetDictionary(std::string_view key, std::string_view subKey,
+                                    const std::map<K, V>& dictionary)
 {
     SetValue(key, subKey, Utils::Value(SerializeDictionaryHolder(dictionary)));
 }

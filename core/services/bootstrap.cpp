@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/platform/application.h"
-
 #include "core/debugging/debugger.h"
 #include "core/debugging/debugger_settings.h"
 #include "core/periphery/app_delegate_loudspeaker.h"
@@ -19,6 +17,7 @@
 #include "core/services/service_access.h"
 #include "core/services/vx_input_controller.h"
 #include "engine/content/resources.h"
+#include "engine/platform/application.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/runtime/world.h"
 
@@ -34,9 +33,18 @@ BootstrapHooks& Bootstrap::Hooks()
 
 Bootstrap::Bootstrap() = default;
 
-AppDelegateLoudspeaker* Bootstrap::GetAppDelegateLoudspeaker() const { return m_appDelegateLoudspeaker.Get(); }
-DeviceSettingsManager* Bootstrap::GetDeviceSettingsManager() const { return m_deviceSettingsManager.Get(); }
-VXInputController* Bootstrap::GetInputController() const { return m_inputController.Get(); }
+AppDelegateLoudspeaker* Bootstrap::GetAppDelegateLoudspeaker() const
+{
+    return m_appDelegateLoudspeaker.Get();
+}
+DeviceSettingsManager* Bootstrap::GetDeviceSettingsManager() const
+{
+    return m_deviceSettingsManager.Get();
+}
+VXInputController* Bootstrap::GetInputController() const
+{
+    return m_inputController.Get();
+}
 Bootstrap::~Bootstrap() = default;
 
 engine::Transform* Bootstrap::GetParentForManagers() const
@@ -86,7 +94,8 @@ void Bootstrap::AwakeOnce()
     // One line per run on the core channel, so the previous run's log always says how it started.
     const auto& names = Debugger::GetRegisteredSystemNames();
     const auto core = std::find(names.begin(), names.end(), "CORE");
-    const int system = core == names.end() ? Debugger::DEFAULT_SYSTEM : static_cast<int>(core - names.begin());
+    const int system =
+        core == names.end() ? Debugger::DEFAULT_SYSTEM : static_cast<int>(core - names.begin());
     Debugger::Log("start-up complete: version " + engine::Application::version() +
                       (Nexum::Analytics() ? ", analytics" : "") + (Nexum::Audio() ? ", audio" : "") +
                       (Nexum::Haptics() ? ", haptics" : ""),
@@ -113,9 +122,9 @@ void Bootstrap::InitCore()
     InitInput();
     InitNetworkManager();
     m_localPushNotification = std::make_unique<LocalPushNotification>();
-    Nexum::InitialiseCoreNexum(m_saveDataManager.get(), m_useStatsManager.get(), m_deviceSettingsManager.Get(),
-                               m_localPushNotification.get(), m_coreUI.get(), m_networkSettingsManager.get(),
-                               m_inputController.Get());
+    Nexum::InitialiseCoreNexum(m_saveDataManager.get(), m_useStatsManager.get(),
+                               m_deviceSettingsManager.Get(), m_localPushNotification.get(), m_coreUI.get(),
+                               m_networkSettingsManager.get(), m_inputController.Get());
 }
 
 void Bootstrap::InitSaveData()
@@ -124,10 +133,13 @@ void Bootstrap::InitSaveData()
     m_saveDataManager->Initialise(m_saveDataInterface.get());
     m_useStatsManager = std::make_unique<UseStatsManager>(*m_saveDataManager);
     m_useStatsManager->RecordBoot();
-    CoreEvents::newPlayRecorded.Subscribe(engine::Delegate<void()>::FromCallable(this, [this] {
-        if (m_useStatsManager)
-            m_useStatsManager->RecordPlay();
-    }));
+    CoreEvents::newPlayRecorded.Subscribe(
+        engine::Delegate<void()>::FromCallable(this,
+                                               [this]
+                                               {
+                                                   if (m_useStatsManager)
+                                                       m_useStatsManager->RecordPlay();
+                                               }));
 }
 
 void Bootstrap::InitAppDelegateLoudspeaker()
@@ -143,7 +155,8 @@ void Bootstrap::InitAppDelegateLoudspeaker()
 
 void Bootstrap::InitDeviceSettingsManager()
 {
-    m_deviceSettingsManager = CreateManagerObject("DeviceSettingsManager")->AddComponent<DeviceSettingsManager>();
+    m_deviceSettingsManager =
+        CreateManagerObject("DeviceSettingsManager")->AddComponent<DeviceSettingsManager>();
 }
 
 void Bootstrap::InitCoreUI()

@@ -9,7 +9,8 @@
 // through its hook, which registers its Nexum access object); the execution-order list.
 //
 // Layers above the core plug their steps in through Hooks() before the first scene loads:
-//   VXCore::Bootstrap::Hooks().initCoreUI = [](VXCore::Bootstrap& b) { return std::make_unique<CoreUI>(b.GetCoreUIInterface()); };
+//   VXCore::Bootstrap::Hooks().initCoreUI = [](VXCore::Bootstrap& b) { return
+//   std::make_unique<CoreUI>(b.GetCoreUIInterface()); };
 // A hook left empty skips its step (the access object then stays null).
 //
 // One live instance per world; a second one destroys its own object. Its end (the world's end)
@@ -85,7 +86,10 @@ public:
         m_coreDebuggingInterface = std::move(value);
     }
     void SetInputInterface(std::shared_ptr<CoreInputInterface> value) { m_inputInterface = std::move(value); }
-    void SetSaveDataInterface(std::shared_ptr<SaveData::SaveDataInterface> value) { m_saveDataInterface = std::move(value); }
+    void SetSaveDataInterface(std::shared_ptr<SaveData::SaveDataInterface> value)
+    {
+        m_saveDataInterface = std::move(value);
+    }
     void SetAudioInterface(std::shared_ptr<engine::DataAsset> value) { m_audioInterface = std::move(value); }
     void SetSceneExecutionOrder(std::vector<engine::Handle<engine::GameObject>> value)
     {

@@ -8,8 +8,9 @@
 namespace VXCore
 {
 CoreAccess::CoreAccess(SaveData::SaveDataManager* saveDataManager, UseStatsManager* useStatsManager,
-                       DeviceSettingsManager* deviceSettingsManager, LocalPushNotification* localPushNotification,
-                       ICoreUI* coreUI, NetworkSettingsManager* networkSettingsManager, VXInputController* inputController)
+                       DeviceSettingsManager* deviceSettingsManager,
+                       LocalPushNotification* localPushNotification, ICoreUI* coreUI,
+                       NetworkSettingsManager* networkSettingsManager, VXInputController* inputController)
     : m_saveDataManager(saveDataManager),
       m_useStatsManager(useStatsManager),
       m_deviceSettingsManager(deviceSettingsManager),
@@ -38,7 +39,8 @@ void CoreAccess::SetLong(std::string_view key, int64_t value, std::string_view s
     if (m_saveDataManager)
         m_saveDataManager->SetLong(key, subKey, value);
 }
-std::string CoreAccess::GetString(std::string_view key, const std::string& defaultValue, std::string_view subKey) const
+std::string CoreAccess::GetString(std::string_view key, const std::string& defaultValue,
+                                  std::string_view subKey) const
 {
     return m_saveDataManager ? m_saveDataManager->GetString(key, subKey, defaultValue) : defaultValue;
 }
@@ -88,8 +90,8 @@ std::string CoreAccess::DeviceGetRegion() const
     return manager ? manager->GetDeviceSettings().GetRegion() : std::string();
 }
 
-void CoreAccess::CreateLocalPushNotification(int64_t inMilisecons, const std::string& title, const std::string& messageBody,
-                                             const std::string& cancelKey)
+void CoreAccess::CreateLocalPushNotification(int64_t inMilisecons, const std::string& title,
+                                             const std::string& messageBody, const std::string& cancelKey)
 {
     if (m_localPushNotification)
         m_localPushNotification->CreateLocalPushNotification(inMilisecons, title, messageBody, cancelKey);

@@ -28,7 +28,8 @@ public:
     // Every pointer may be null and none is owned; components are held weakly.
     CoreAccess(SaveData::SaveDataManager* saveDataManager, UseStatsManager* useStatsManager,
                DeviceSettingsManager* deviceSettingsManager, LocalPushNotification* localPushNotification,
-               ICoreUI* coreUI, NetworkSettingsManager* networkSettingsManager, VXInputController* inputController);
+               ICoreUI* coreUI, NetworkSettingsManager* networkSettingsManager,
+               VXInputController* inputController);
     // With no services (what Nexum::Core() gives before start-up).
     CoreAccess() = default;
 
@@ -36,7 +37,8 @@ public:
     void SetInt(std::string_view key, int value, std::string_view subKey = {});
     int64_t GetLong(std::string_view key, int64_t defaultValue, std::string_view subKey = {}) const;
     void SetLong(std::string_view key, int64_t value, std::string_view subKey = {});
-    std::string GetString(std::string_view key, const std::string& defaultValue, std::string_view subKey = {}) const;
+    std::string GetString(std::string_view key, const std::string& defaultValue,
+                          std::string_view subKey = {}) const;
     void SetString(std::string_view key, const std::string& value, std::string_view subKey = {});
     bool GetBool(std::string_view key, bool defaultValue, std::string_view subKey = {}) const;
     void SetBool(std::string_view key, bool value, std::string_view subKey = {});
@@ -75,8 +77,8 @@ public:
     std::string DeviceGetLanguageCode() const;
     std::string DeviceGetRegion() const;
     // Not scheduled in this build.
-    void CreateLocalPushNotification(int64_t inMilisecons, const std::string& title, const std::string& messageBody,
-                                     const std::string& cancelKey);
+    void CreateLocalPushNotification(int64_t inMilisecons, const std::string& title,
+                                     const std::string& messageBody, const std::string& cancelKey);
     // The framework's information pop-up (nothing without a CoreUI).
     void ShowPopUpInfo(std::function<void()> closedCallback, const std::string& overrideBodyText = {});
     engine::GameObject* GetCanvas() const;

@@ -28,8 +28,14 @@ public:
     static void SendSystemBackPressedEvent() { SystemBackPressed.Send(); }
     static void SendPopupShownEvent(engine::Component* popUp) { PopupShown.Send(popUp); }
     static void SendPopupClosedEvent(engine::Component* popUp) { PopupClosed.Send(popUp); }
-    static void SendHighPriorityOnApplicationPauseEvent(bool pause) { highPriorityOnApplicationPause.Send(pause); }
-    static void SendLowPriorityOnApplicationPauseEvent(bool pause) { lowPriorityOnApplicationPause.Send(pause); }
+    static void SendHighPriorityOnApplicationPauseEvent(bool pause)
+    {
+        highPriorityOnApplicationPause.Send(pause);
+    }
+    static void SendLowPriorityOnApplicationPauseEvent(bool pause)
+    {
+        lowPriorityOnApplicationPause.Send(pause);
+    }
     static void SendHighPriorityOnApplicationQuitEvent() { highPriorityOnApplicationQuit.Send(); }
     static void SendLowPriorityOnApplicationQuitEvent() { lowPriorityOnApplicationQuit.Send(); }
     static void SendNewPlayRecordedEvent() { newPlayRecorded.Send(); }

@@ -17,16 +17,17 @@ CoreAccess* Nexum::Core()
 }
 
 void Nexum::InitialiseCoreNexum(SaveData::SaveDataManager* saveDataManager, UseStatsManager* useStatsManager,
-                                DeviceSettingsManager* deviceSettingsManager, LocalPushNotification* localPushNotification,
-                                ICoreUI* coreUI, NetworkSettingsManager* networkSettingsManager,
+                                DeviceSettingsManager* deviceSettingsManager,
+                                LocalPushNotification* localPushNotification, ICoreUI* coreUI,
+                                NetworkSettingsManager* networkSettingsManager,
                                 VXInputController* inputController)
 {
     Nexum& nexum = Instance();
     if (nexum.m_coreAccess)
         return;
-    nexum.m_coreAccess = std::make_unique<CoreAccess>(saveDataManager, useStatsManager, deviceSettingsManager,
-                                                      localPushNotification, coreUI, networkSettingsManager,
-                                                      inputController);
+    nexum.m_coreAccess =
+        std::make_unique<CoreAccess>(saveDataManager, useStatsManager, deviceSettingsManager,
+                                     localPushNotification, coreUI, networkSettingsManager, inputController);
 }
 
 void Nexum::InitialiseAnalyticsNexum(std::unique_ptr<AnalyticsAccess> analyticsAccess)

@@ -32,10 +32,12 @@ public:
     static bool IsCoreRegistered() { return Instance().m_coreAccess != nullptr; }
 
     // Registers the core services (none owned). Ignored when already registered.
-    static void InitialiseCoreNexum(SaveData::SaveDataManager* saveDataManager, UseStatsManager* useStatsManager,
+    static void InitialiseCoreNexum(SaveData::SaveDataManager* saveDataManager,
+                                    UseStatsManager* useStatsManager,
                                     DeviceSettingsManager* deviceSettingsManager,
                                     LocalPushNotification* localPushNotification, ICoreUI* coreUI,
-                                    NetworkSettingsManager* networkSettingsManager, VXInputController* inputController);
+                                    NetworkSettingsManager* networkSettingsManager,
+                                    VXInputController* inputController);
     // Registers the access objects built by their layers (owned by the facade from here on).
     // Each is ignored (and destroyed) when one is registered already.
     static void InitialiseAnalyticsNexum(std::unique_ptr<AnalyticsAccess> analyticsAccess);

@@ -45,11 +45,13 @@ public:
     // A named event without parameters, to every provider that accepts the name.
     virtual void SendEvent(const std::string& eventName) = 0;
     // A named event with one parameter.
-    virtual void SendEvent(const std::string& eventName, const std::string& paramName, const Utils::Value& paramVal) = 0;
+    virtual void SendEvent(const std::string& eventName, const std::string& paramName,
+                           const Utils::Value& paramVal) = 0;
     // A named event with parameters, in order.
     virtual void SendEvent(const std::string& eventName, const std::vector<Param>& moreParams) = 0;
     // A progression event (phase and state are the front end's enumeration values).
-    virtual void SendProgressionEvent(int levelNumber, int stageNumber, int progressPhase, int progressState, int score) = 0;
+    virtual void SendProgressionEvent(int levelNumber, int stageNumber, int progressPhase, int progressState,
+                                      int score) = 0;
     virtual void SetPlayerID(const std::string& playerID) = 0;
     // A typed record logged at once.
     virtual void AddEvent(std::shared_ptr<VXAnalytics::Analytics::BaseSchema> baseSchema) = 0;
@@ -59,7 +61,8 @@ public:
     virtual int AddEventWithKey(std::shared_ptr<VXAnalytics::Analytics::BaseSchema> baseSchema) = 0;
     // The open record of `type`, created by `create` when none is open.
     virtual std::shared_ptr<VXAnalytics::Analytics::BaseSchema> GetOrJoinEvent(
-        std::type_index type, const std::function<std::shared_ptr<VXAnalytics::Analytics::BaseSchema>()>& create) = 0;
+        std::type_index type,
+        const std::function<std::shared_ptr<VXAnalytics::Analytics::BaseSchema>()>& create) = 0;
     // The record filed under `key`, created by `create` when there is none.
     virtual std::shared_ptr<VXAnalytics::Analytics::BaseSchema> GetOrJoinEventWithKey(
         int key, const std::function<std::shared_ptr<VXAnalytics::Analytics::BaseSchema>()>& create) = 0;
@@ -77,7 +80,8 @@ public:
                          std::function<void()> callback, int channel, float pitch) = 0;
     virtual void PlayMusic(const VXAudio::AudioClipReference* clipRef, float delay, bool force, bool looping,
                            std::function<void()> callback, int channel, float pitch) = 0;
-    virtual void PlayOneShotSFX(const VXAudio::AudioClipReference* clip, float volume, int channel, float pitch) = 0;
+    virtual void PlayOneShotSFX(const VXAudio::AudioClipReference* clip, float volume, int channel,
+                                float pitch) = 0;
     virtual void SetChannelVolume(int channel, float volume) = 0;
     virtual void SetChannelVolumeInTime(int channel, float volume, float time) = 0;
     virtual void Stop(int channel) = 0;
@@ -94,7 +98,8 @@ class HapticsAccess
 public:
     virtual ~HapticsAccess() = default;
     virtual void Trigger(int hapticType) = 0;
-    virtual void TriggerBurst(int hapticBurstAmount, float timeBetweenHapticsBurst, int hapticType, bool useRealTime) = 0;
+    virtual void TriggerBurst(int hapticBurstAmount, float timeBetweenHapticsBurst, int hapticType,
+                              bool useRealTime) = 0;
     virtual bool GetSupported() const = 0;
     virtual bool GetEnabled() const = 0;
     virtual void SetEnabled(bool enabled) = 0;

@@ -63,10 +63,12 @@ void VXInputController::CoreEvents_PopupShown(engine::Component* popUp)
 void VXInputController::CoreEvents_PopupClosed(engine::Component* popUp)
 {
     auto it = std::find_if(m_showingPopUps.begin(), m_showingPopUps.end(),
-                           [popUp](const engine::Handle<engine::Component>& shown) { return shown.Get() == popUp; });
+                           [popUp](const engine::Handle<engine::Component>& shown)
+                           { return shown.Get() == popUp; });
     if (it != m_showingPopUps.end())
         m_showingPopUps.erase(it);
-    std::erase_if(m_showingPopUps, [](const engine::Handle<engine::Component>& shown) { return !shown.IsAlive(); });
+    std::erase_if(m_showingPopUps,
+                  [](const engine::Handle<engine::Component>& shown) { return !shown.IsAlive(); });
 }
 
 void VXInputController::Update()
@@ -113,7 +115,8 @@ void VXInputController::LateUpdate()
 size_t VXInputController::GetShowingPopUpCount() const
 {
     return static_cast<size_t>(std::count_if(m_showingPopUps.begin(), m_showingPopUps.end(),
-                                             [](const engine::Handle<engine::Component>& shown) { return shown.IsAlive(); }));
+                                             [](const engine::Handle<engine::Component>& shown)
+                                             { return shown.IsAlive(); }));
 }
 
 bool VXInputController::IsBlocked() const
@@ -123,7 +126,8 @@ bool VXInputController::IsBlocked() const
 
 bool VXInputController::Read(const std::vector<bool>& states, int fingerIndex) const
 {
-    if (fingerIndex < 0 || fingerIndex >= m_maxFingerCount || static_cast<size_t>(fingerIndex) >= states.size())
+    if (fingerIndex < 0 || fingerIndex >= m_maxFingerCount ||
+        static_cast<size_t>(fingerIndex) >= states.size())
         return false;
     return states[static_cast<size_t>(fingerIndex)] && !IsBlocked();
 }

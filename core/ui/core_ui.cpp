@@ -52,8 +52,7 @@ void InstallCoreUIBootstrapHook()
     BootstrapHooks& hooks = Bootstrap::Hooks();
     if (hooks.initCoreUI)
         return;
-    hooks.initCoreUI = [](Bootstrap& bootstrap) -> std::unique_ptr<ICoreUI> {
-        return std::make_unique<CoreUI>(bootstrap.GetCoreUIInterface());
-    };
+    hooks.initCoreUI = [](Bootstrap& bootstrap) -> std::unique_ptr<ICoreUI>
+    { return std::make_unique<CoreUI>(bootstrap.GetCoreUIInterface()); };
 }
 }  // namespace VXCore::UI

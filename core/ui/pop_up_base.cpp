@@ -64,10 +64,12 @@ void PopUpBase::Close()
         if (machine && machine->HasState(0, engine::Animator::StringToHash(ANIM_OUTRO)))
         {
             engine::Handle<PopUpBase> self(this);
-            animator->PlayAnimation(ANIM_OUTRO, [self] {
-                if (PopUpBase* popUp = self.Get())
-                    popUp->FinishClose();
-            });
+            animator->PlayAnimation(ANIM_OUTRO,
+                                    [self]
+                                    {
+                                        if (PopUpBase* popUp = self.Get())
+                                            popUp->FinishClose();
+                                    });
             outroStarted = animator->HasPendingCallback();
         }
     }
@@ -118,13 +120,14 @@ PopUpBase::SchemaPtr PopUpBase::GetSchema() const
     AnalyticsAccess* analytics = Nexum::Analytics();
     if (!analytics)
         return nullptr;
-    const std::string name = [this] {
+    const std::string name = [this]
+    {
         const engine::TypeInfo* info = engine::TypeRegistry::Instance().FindFor(*this);
         return info ? info->name : std::string("PopUpBase");
     }();
-    return analytics->GetOrJoinEventWithKey(m_analyticSchemaKey, [name]() -> SchemaPtr {
-        return Hooks().createSchema ? Hooks().createSchema(name) : nullptr;
-    });
+    return analytics->GetOrJoinEventWithKey(
+        m_analyticSchemaKey,
+        [name]() -> SchemaPtr { return Hooks().createSchema ? Hooks().createSchema(name) : nullptr; });
 }
 
 void PopUpBase::HandleBackPressed()

@@ -130,7 +130,8 @@ T* PopUpBase::ShowPopup(const std::shared_ptr<engine::Template>& popUpTemplate, 
     if (!PlaceOnCanvas(*instance))
         engine::Log::Error("PopUpBase: no framework canvas for pop-up '" + popUpTemplate->path() + "'");
     else if (!(popUp = instance->GetComponent<T>()))
-        engine::Log::Error("PopUpBase: pop-up '" + popUpTemplate->path() + "' has no component of the requested type");
+        engine::Log::Error("PopUpBase: pop-up '" + popUpTemplate->path() +
+                           "' has no component of the requested type");
     if (!popUp)
     {
         // An instance that cannot be shown must not linger in the scene.

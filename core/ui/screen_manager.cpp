@@ -22,7 +22,8 @@ std::string TemplateName(const ScreenManager::ScreenTemplate& screen)
 void ScreenManager::SetRootCanvas(engine::Canvas* canvas)
 {
     m_canvas = engine::Handle<engine::Canvas>(canvas);
-    m_canvasScaler = engine::Handle<engine::CanvasScaler>(canvas ? canvas->GetComponent<engine::CanvasScaler>() : nullptr);
+    m_canvasScaler =
+        engine::Handle<engine::CanvasScaler>(canvas ? canvas->GetComponent<engine::CanvasScaler>() : nullptr);
 }
 
 engine::Canvas* ScreenManager::GetCanvas() const
@@ -70,7 +71,8 @@ Screen* ScreenManager::CreateScreen(const ScreenTemplate& screen, const char* wh
 {
     if (!screen)
     {
-        engine::Log::Error(std::string("ScreenManager: ") + what + " without a screen template; no screen was created");
+        engine::Log::Error(std::string("ScreenManager: ") + what +
+                           " without a screen template; no screen was created");
         return nullptr;
     }
     engine::Canvas* canvas = m_canvas.Get();
@@ -114,7 +116,8 @@ Screen* ScreenManager::ReplaceScreen(const std::string& screenDir, bool pushBehi
 {
     if (m_screenStack.empty())
     {
-        engine::Log::Error("ScreenManager: cannot replace with '" + screenDir + "': the screen stack is empty");
+        engine::Log::Error("ScreenManager: cannot replace with '" + screenDir +
+                           "': the screen stack is empty");
         return nullptr;
     }
     return ReplaceScreen(GetScreenModel(screenDir), pushBehind);
@@ -124,7 +127,8 @@ Screen* ScreenManager::ReplaceScreen(const ScreenTemplate& screen, bool pushBehi
 {
     if (m_screenStack.empty())
     {
-        engine::Log::Error("ScreenManager: cannot replace with " + TemplateName(screen) + ": the screen stack is empty");
+        engine::Log::Error("ScreenManager: cannot replace with " + TemplateName(screen) +
+                           ": the screen stack is empty");
         return nullptr;
     }
     Screen* newScreen = CreateScreen(screen, "replace");
@@ -155,7 +159,8 @@ Screen* ScreenManager::ReplaceScreenAtStackLevel(const std::string& screenDir, i
 {
     if (m_screenStack.empty())
     {
-        engine::Log::Error("ScreenManager: cannot replace with '" + screenDir + "': the screen stack is empty");
+        engine::Log::Error("ScreenManager: cannot replace with '" + screenDir +
+                           "': the screen stack is empty");
         return nullptr;
     }
     return ReplaceScreenAtStackLevel(GetScreenModel(screenDir), stackLevel);
@@ -165,7 +170,8 @@ Screen* ScreenManager::ReplaceScreenAtStackLevel(const ScreenTemplate& screen, i
 {
     if (m_screenStack.empty())
     {
-        engine::Log::Error("ScreenManager: cannot replace with " + TemplateName(screen) + ": the screen stack is empty");
+        engine::Log::Error("ScreenManager: cannot replace with " + TemplateName(screen) +
+                           ": the screen stack is empty");
         return nullptr;
     }
     Screen* newScreen = CreateScreen(screen, "replace");

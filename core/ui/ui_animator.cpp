@@ -113,7 +113,8 @@ void UIAnimator::PlayAnimation(std::string_view animationName, Callback onFinish
     PlayAnimationInternal(index, std::move(onFinished), startTime, crossFade, layer);
 }
 
-void UIAnimator::PlayAnimationInternal(int index, Callback onFinished, float startTime, float crossFade, int layer)
+void UIAnimator::PlayAnimationInternal(int index, Callback onFinished, float startTime, float crossFade,
+                                       int layer)
 {
     const UIAnimState& state = m_animStates[static_cast<size_t>(index)];
     m_incomingIndex = index;

@@ -314,25 +314,37 @@ public:
     {
         switch (value.GetType())
         {
-        case Value::Type::NULL_VALUE: PutText("null"); return true;
-        case Value::Type::BOOL: PutText(*value.AsBool() ? "true" : "false"); return true;
-        case Value::Type::INT: WriteInteger(*value.AsInt64()); return true;
-        case Value::Type::INT64:
-        {
-            const int64_t wide = *value.AsInt64();
-            if (wide > -EXACT_INTEGER_LIMIT && wide < EXACT_INTEGER_LIMIT)
-            {
-                WriteInteger(wide);
+            case Value::Type::NULL_VALUE:
+                PutText("null");
                 return true;
+            case Value::Type::BOOL:
+                PutText(*value.AsBool() ? "true" : "false");
+                return true;
+            case Value::Type::INT:
+                WriteInteger(*value.AsInt64());
+                return true;
+            case Value::Type::INT64:
+            {
+                const int64_t wide = *value.AsInt64();
+                if (wide > -EXACT_INTEGER_LIMIT && wide < EXACT_INTEGER_LIMIT)
+                {
+                    WriteInteger(wide);
+                    return true;
+                }
+                // Written as the double it converts to, like every number (digits past 15 are lost).
+                return WriteDouble(static_cast<double>(wide));
             }
-            // Written as the double it converts to, like every number (digits past 15 are lost).
-            return WriteDouble(static_cast<double>(wide));
-        }
-        case Value::Type::FLOAT: return WriteFloat(*value.AsFloat());
-        case Value::Type::DOUBLE: return WriteDouble(*value.AsDouble());
-        case Value::Type::STRING: WriteString(*value.AsString()); return true;
-        case Value::Type::LIST: return WriteList(*value.AsList(), depth);
-        case Value::Type::MAP: return WriteMap(*value.AsMap(), depth);
+            case Value::Type::FLOAT:
+                return WriteFloat(*value.AsFloat());
+            case Value::Type::DOUBLE:
+                return WriteDouble(*value.AsDouble());
+            case Value::Type::STRING:
+                WriteString(*value.AsString());
+                return true;
+            case Value::Type::LIST:
+                return WriteList(*value.AsList(), depth);
+            case Value::Type::MAP:
+                return WriteMap(*value.AsMap(), depth);
         }
         return false;
     }
@@ -444,14 +456,29 @@ private:
         char named = 0;
         switch (c)
         {
-        case '"': named = '"'; break;
-        case '\\': named = '\\'; break;
-        case '\b': named = 'b'; break;
-        case '\f': named = 'f'; break;
-        case '\n': named = 'n'; break;
-        case '\r': named = 'r'; break;
-        case '\t': named = 't'; break;
-        default: break;
+            case '"':
+                named = '"';
+                break;
+            case '\\':
+                named = '\\';
+                break;
+            case '\b':
+                named = 'b';
+                break;
+            case '\f':
+                named = 'f';
+                break;
+            case '\n':
+                named = 'n';
+                break;
+            case '\r':
+                named = 'r';
+                break;
+            case '\t':
+                named = 't';
+                break;
+            default:
+                break;
         }
         if (named != 0)
         {
@@ -720,22 +747,28 @@ public:
         const char c = *m_cursor;
         switch (c)
         {
-        case '{': return ParseObject(out);
-        case '[': return ParseArray(out);
-        case '"':
-        {
-            std::string text;
-            if (!ParseString(text))
+            case '{':
+                return ParseObject(out);
+            case '[':
+                return ParseArray(out);
+            case '"':
             {
-                return false;
+                std::string text;
+                if (!ParseString(text))
+                {
+                    return false;
+                }
+                out = Value(std::move(text));
+                return true;
             }
-            out = Value(std::move(text));
-            return true;
-        }
-        case 't': return ParseLiteral("true", Value(true), out);
-        case 'f': return ParseLiteral("false", Value(false), out);
-        case 'n': return ParseLiteral("null", Value(), out);
-        default: break;
+            case 't':
+                return ParseLiteral("true", Value(true), out);
+            case 'f':
+                return ParseLiteral("false", Value(false), out);
+            case 'n':
+                return ParseLiteral("null", Value(), out);
+            default:
+                break;
         }
         if (c == '-' || (c >= '0' && c <= '9'))
         {
@@ -747,7 +780,8 @@ public:
 private:
     void SkipWhitespace()
     {
-        while (m_cursor != m_end && (*m_cursor == ' ' || *m_cursor == '\t' || *m_cursor == '\n' || *m_cursor == '\r'))
+        while (m_cursor != m_end &&
+               (*m_cursor == ' ' || *m_cursor == '\t' || *m_cursor == '\n' || *m_cursor == '\r'))
         {
             ++m_cursor;
         }
@@ -937,16 +971,34 @@ private:
         const char c = *m_cursor++;
         switch (c)
         {
-        case '"': out.push_back('"'); return true;
-        case '\\': out.push_back('\\'); return true;
-        case '/': out.push_back('/'); return true;
-        case 'b': out.push_back('\b'); return true;
-        case 'f': out.push_back('\f'); return true;
-        case 'n': out.push_back('\n'); return true;
-        case 'r': out.push_back('\r'); return true;
-        case 't': out.push_back('\t'); return true;
-        case 'u': return ParseUnicodeEscape(out);
-        default: break;
+            case '"':
+                out.push_back('"');
+                return true;
+            case '\\':
+                out.push_back('\\');
+                return true;
+            case '/':
+                out.push_back('/');
+                return true;
+            case 'b':
+                out.push_back('\b');
+                return true;
+            case 'f':
+                out.push_back('\f');
+                return true;
+            case 'n':
+                out.push_back('\n');
+                return true;
+            case 'r':
+                out.push_back('\r');
+                return true;
+            case 't':
+                out.push_back('\t');
+                return true;
+            case 'u':
+                return ParseUnicodeEscape(out);
+            default:
+                break;
         }
         // Any other escaped character is dropped; a non-ASCII one is dropped whole.
         if (static_cast<unsigned char>(c) >= 0x80)

@@ -212,7 +212,8 @@ bool Value::Map::Erase(std::string_view key)
             break;
         }
         const std::size_t home = slots[current].hash & mask;
-        const bool staysPut = hole <= current ? (hole < home && home <= current) : (hole < home || home <= current);
+        const bool staysPut =
+            hole <= current ? (hole < home && home <= current) : (hole < home || home <= current);
         if (!staysPut)
         {
             slots[hole] = slots[current];
@@ -297,15 +298,24 @@ std::string_view TypeName(Value::Type type)
 {
     switch (type)
     {
-    case Value::Type::NULL_VALUE: return "null";
-    case Value::Type::BOOL: return "bool";
-    case Value::Type::INT: return "int";
-    case Value::Type::INT64: return "int64";
-    case Value::Type::FLOAT: return "float";
-    case Value::Type::DOUBLE: return "double";
-    case Value::Type::STRING: return "string";
-    case Value::Type::LIST: return "list";
-    case Value::Type::MAP: return "map";
+        case Value::Type::NULL_VALUE:
+            return "null";
+        case Value::Type::BOOL:
+            return "bool";
+        case Value::Type::INT:
+            return "int";
+        case Value::Type::INT64:
+            return "int64";
+        case Value::Type::FLOAT:
+            return "float";
+        case Value::Type::DOUBLE:
+            return "double";
+        case Value::Type::STRING:
+            return "string";
+        case Value::Type::LIST:
+            return "list";
+        case Value::Type::MAP:
+            return "map";
     }
     return "unknown";
 }

@@ -127,8 +127,7 @@ public:
     // Other integer types: narrower than 32 bits and signed 32-bit become INT, the rest INT64
     // (an unsigned 64-bit value above INT64_MAX wraps).
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, int32_t> && !std::same_as<T, int64_t>)
-    Value(T value)
+    requires(!std::same_as<T, bool> && !std::same_as<T, int32_t> && !std::same_as<T, int64_t>) Value(T value)
     {
         if constexpr (sizeof(T) < 4 || (sizeof(T) == 4 && std::is_signed_v<T>))
         {
@@ -275,11 +274,16 @@ inline std::optional<double> Value::AsDouble() const
 {
     switch (GetType())
     {
-    case Type::INT: return static_cast<double>(std::get<int32_t>(m_data));
-    case Type::INT64: return static_cast<double>(std::get<int64_t>(m_data));
-    case Type::FLOAT: return static_cast<double>(std::get<float>(m_data));
-    case Type::DOUBLE: return std::get<double>(m_data);
-    default: return std::nullopt;
+        case Type::INT:
+            return static_cast<double>(std::get<int32_t>(m_data));
+        case Type::INT64:
+            return static_cast<double>(std::get<int64_t>(m_data));
+        case Type::FLOAT:
+            return static_cast<double>(std::get<float>(m_data));
+        case Type::DOUBLE:
+            return std::get<double>(m_data);
+        default:
+            return std::nullopt;
     }
 }
 
@@ -287,11 +291,16 @@ inline std::optional<float> Value::AsFloat() const
 {
     switch (GetType())
     {
-    case Type::INT: return static_cast<float>(std::get<int32_t>(m_data));
-    case Type::INT64: return static_cast<float>(std::get<int64_t>(m_data));
-    case Type::FLOAT: return std::get<float>(m_data);
-    case Type::DOUBLE: return static_cast<float>(std::get<double>(m_data));
-    default: return std::nullopt;
+        case Type::INT:
+            return static_cast<float>(std::get<int32_t>(m_data));
+        case Type::INT64:
+            return static_cast<float>(std::get<int64_t>(m_data));
+        case Type::FLOAT:
+            return std::get<float>(m_data);
+        case Type::DOUBLE:
+            return static_cast<float>(std::get<double>(m_data));
+        default:
+            return std::nullopt;
     }
 }
 

@@ -43,7 +43,8 @@ public:
     static void Register(std::string property, std::shared_ptr<const AnimatedPropertyBinder> binder);
     // Convenience: a binder for component type T from a getter and a setter.
     template <class T>
-    static void Register(std::string property, std::function<float(const T&)> get, std::function<void(T&, float)> set);
+    static void Register(std::string property, std::function<float(const T&)> get,
+                         std::function<void(T&, float)> set);
     // The binder of a property name, or nullptr. The pointer stays valid for the process.
     static const AnimatedPropertyBinder* Find(std::string_view property);
 };
@@ -72,7 +73,8 @@ template <class T>
 void AnimatedProperties::Register(std::string property, std::function<float(const T&)> get,
                                   std::function<void(T&, float)> set)
 {
-    Register(std::move(property), std::make_shared<detail::TypedPropertyBinder<T>>(std::move(get), std::move(set)));
+    Register(std::move(property),
+             std::make_shared<detail::TypedPropertyBinder<T>>(std::move(get), std::move(set)));
 }
 
 }  // namespace engine

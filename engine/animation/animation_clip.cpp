@@ -19,13 +19,13 @@ struct ChannelName
 };
 
 constexpr ChannelName CHANNEL_NAMES[] = {
-    {"localPosition.x", AnimatedChannel::POSITION_X},   {"localPosition.y", AnimatedChannel::POSITION_Y},
-    {"localPosition.z", AnimatedChannel::POSITION_Z},   {"localEulerAngles.x", AnimatedChannel::EULER_X},
-    {"localEulerAngles.y", AnimatedChannel::EULER_Y},   {"localEulerAngles.z", AnimatedChannel::EULER_Z},
-    {"localRotation.x", AnimatedChannel::ROTATION_X},   {"localRotation.y", AnimatedChannel::ROTATION_Y},
-    {"localRotation.z", AnimatedChannel::ROTATION_Z},   {"localRotation.w", AnimatedChannel::ROTATION_W},
-    {"localScale.x", AnimatedChannel::SCALE_X},         {"localScale.y", AnimatedChannel::SCALE_Y},
-    {"localScale.z", AnimatedChannel::SCALE_Z},         {"active", AnimatedChannel::ACTIVE},
+    {"localPosition.x", AnimatedChannel::POSITION_X}, {"localPosition.y", AnimatedChannel::POSITION_Y},
+    {"localPosition.z", AnimatedChannel::POSITION_Z}, {"localEulerAngles.x", AnimatedChannel::EULER_X},
+    {"localEulerAngles.y", AnimatedChannel::EULER_Y}, {"localEulerAngles.z", AnimatedChannel::EULER_Z},
+    {"localRotation.x", AnimatedChannel::ROTATION_X}, {"localRotation.y", AnimatedChannel::ROTATION_Y},
+    {"localRotation.z", AnimatedChannel::ROTATION_Z}, {"localRotation.w", AnimatedChannel::ROTATION_W},
+    {"localScale.x", AnimatedChannel::SCALE_X},       {"localScale.y", AnimatedChannel::SCALE_Y},
+    {"localScale.z", AnimatedChannel::SCALE_Z},       {"active", AnimatedChannel::ACTIVE},
 };
 
 // Replaces the tangents of a curve read from two-element keys.

@@ -42,7 +42,8 @@ void AnimationSystem::Unregister(SequencePlayer* player)
 
 size_t AnimationSystem::animatorCount() const
 {
-    return static_cast<size_t>(std::count_if(m_animators.begin(), m_animators.end(), [](Animator* a) { return a; }));
+    return static_cast<size_t>(
+        std::count_if(m_animators.begin(), m_animators.end(), [](Animator* a) { return a; }));
 }
 
 template <class T>

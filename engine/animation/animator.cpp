@@ -148,7 +148,8 @@ void Animator::Submit(int hash, int layer, const Request& request, const char* w
     if (!FindStateLayer(hash, layer, state))
     {
         Log::Warning(std::string("Animator.") + what + " on '" + name() + "': no state with hash " +
-                     std::to_string(hash) + (layer >= 0 ? " on layer " + std::to_string(layer) : std::string()));
+                     std::to_string(hash) +
+                     (layer >= 0 ? " on layer " + std::to_string(layer) : std::string()));
         return;
     }
     if (m_layers.size() != m_controller->layers().size())
@@ -177,7 +178,8 @@ void Animator::CrossFade(std::string_view stateName, float normalizedTransitionD
     CrossFade(StringToHash(stateName), normalizedTransitionDuration, layer, normalizedTimeOffset);
 }
 
-void Animator::CrossFade(int stateNameHash, float normalizedTransitionDuration, int layer, float normalizedTimeOffset)
+void Animator::CrossFade(int stateNameHash, float normalizedTransitionDuration, int layer,
+                         float normalizedTimeOffset)
 {
     Request r;
     r.kind = RequestKind::FADE;
@@ -193,7 +195,8 @@ void Animator::CrossFadeInFixedTime(std::string_view stateName, float durationSe
     CrossFadeInFixedTime(StringToHash(stateName), durationSeconds, layer, fixedTimeOffset);
 }
 
-void Animator::CrossFadeInFixedTime(int stateNameHash, float durationSeconds, int layer, float fixedTimeOffset)
+void Animator::CrossFadeInFixedTime(int stateNameHash, float durationSeconds, int layer,
+                                    float fixedTimeOffset)
 {
     Request r;
     r.kind = RequestKind::FADE;
@@ -262,7 +265,8 @@ float Animator::ClipTime(const AnimatorControllerState& state, double time) cons
     return static_cast<float>(std::min(time, length));
 }
 
-void Animator::CollectEvents(const AnimatorControllerState& state, double from, double to, bool inclusiveStart)
+void Animator::CollectEvents(const AnimatorControllerState& state, double from, double to,
+                             bool inclusiveStart)
 {
     if (!state.clip || state.clip->events().empty() || to < from)
         return;
@@ -317,7 +321,8 @@ void Animator::CheckExitTransitions(int layerIndex, double previousNormalized, b
         else if (exit < 1)
         {
             // Exit times below 1 recur every loop: find the first exit + k after the old time.
-            double k = entered ? std::ceil(previousNormalized - exit) : std::floor(previousNormalized - exit) + 1;
+            double k =
+                entered ? std::ceil(previousNormalized - exit) : std::floor(previousNormalized - exit) + 1;
             crossed = exit + std::max(0.0, k) <= now;
         }
         else
@@ -371,7 +376,8 @@ void Animator::Update(float deltaTime)
             CheckExitTransitions(static_cast<int>(i), previous, entered);
 
         // Later layers override earlier ones: each layer's pose is written before the next.
-        auto add = [&](const Playback& p, float weight) {
+        auto add = [&](const Playback& p, float weight)
+        {
             const auto& st = layer.states[static_cast<size_t>(p.state)];
             if (st.clip)
                 m_pose.Add(*st.clip, ClipTime(st, p.time), weight);
@@ -412,14 +418,15 @@ void Animator::SendEvents()
         bool handled = false;
         for (const auto& r : receivers)
             if (Component* c = r.Get())
-                handled |= TypeRegistry::Instance().Invoke(*c, fired.event->functionName, fired.event->argument);
+                handled |=
+                    TypeRegistry::Instance().Invoke(*c, fired.event->functionName, fired.event->argument);
         if (!handled && self &&
             std::find(m_unhandledReported.begin(), m_unhandledReported.end(), fired.event->functionName) ==
                 m_unhandledReported.end())
         {
             m_unhandledReported.push_back(fired.event->functionName);
-            Log::Warning("animation event '" + fired.event->functionName + "' of clip '" + fired.clip->path() +
-                         "' on '" + name() + "' has no receiver");
+            Log::Warning("animation event '" + fired.event->functionName + "' of clip '" +
+                         fired.clip->path() + "' on '" + name() + "' has no receiver");
         }
     }
 }
@@ -450,7 +457,8 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const
 
 AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const
 {
-    if (layer < 0 || layer >= static_cast<int>(m_layers.size()) || !m_layers[static_cast<size_t>(layer)].inTransition)
+    if (layer < 0 || layer >= static_cast<int>(m_layers.size()) ||
+        !m_layers[static_cast<size_t>(layer)].inTransition)
         return {};
     return MakeInfo(layer, m_layers[static_cast<size_t>(layer)].next);
 }
@@ -463,7 +471,8 @@ std::vector<AnimatorClipInfo> Animator::GetCurrentAnimatorClipInfo(int layer) co
     const LayerRuntime& rt = m_layers[static_cast<size_t>(layer)];
     if (rt.current.state < 0)
         return out;
-    const auto& st = m_controller->layers()[static_cast<size_t>(layer)].states[static_cast<size_t>(rt.current.state)];
+    const auto& st =
+        m_controller->layers()[static_cast<size_t>(layer)].states[static_cast<size_t>(rt.current.state)];
     if (st.clip)
     {
         float w = 1;
@@ -476,7 +485,8 @@ std::vector<AnimatorClipInfo> Animator::GetCurrentAnimatorClipInfo(int layer) co
 
 bool Animator::IsInTransition(int layer) const
 {
-    return layer >= 0 && layer < static_cast<int>(m_layers.size()) && m_layers[static_cast<size_t>(layer)].inTransition;
+    return layer >= 0 && layer < static_cast<int>(m_layers.size()) &&
+           m_layers[static_cast<size_t>(layer)].inTransition;
 }
 
 bool Animator::HasState(int layer, int stateNameHash) const

@@ -48,8 +48,8 @@ struct AnimatorStateInfo
     int shortNameHash = 0;
     int fullPathHash = 0;  // hash of "<layer name>.<state name>"
     float normalizedTime = 0;
-    float length = 0;      // clip length in seconds (0 without a clip)
-    float speed = 1;       // the state's speed
+    float length = 0;           // clip length in seconds (0 without a clip)
+    float speed = 1;            // the state's speed
     float speedMultiplier = 1;  // the animator's speed
     bool loop = false;
     // True when `name` is the state's short name or its "<layer>.<state>" path.
@@ -90,7 +90,8 @@ public:
     // An unknown state logs a warning and changes nothing; ignored on an inactive object.
     void Play(std::string_view stateName, int layer = -1,
               float normalizedTime = -std::numeric_limits<float>::infinity());
-    void Play(int stateNameHash, int layer = -1, float normalizedTime = -std::numeric_limits<float>::infinity());
+    void Play(int stateNameHash, int layer = -1,
+              float normalizedTime = -std::numeric_limits<float>::infinity());
     // Requests a cross-fade over a fraction of the target state's length, starting the target
     // at `normalizedTimeOffset` (-infinity: 0).
     void CrossFade(std::string_view stateName, float normalizedTransitionDuration, int layer = -1,
@@ -100,7 +101,8 @@ public:
     // Like CrossFade with the duration and offset in seconds.
     void CrossFadeInFixedTime(std::string_view stateName, float durationSeconds, int layer = -1,
                               float fixedTimeOffset = 0);
-    void CrossFadeInFixedTime(int stateNameHash, float durationSeconds, int layer = -1, float fixedTimeOffset = 0);
+    void CrossFadeInFixedTime(int stateNameHash, float durationSeconds, int layer = -1,
+                              float fixedTimeOffset = 0);
 
     // Advances by dt seconds (times speed), writes the pose and fires passed events. The system
     // calls it every frame for enabled animators; scripts call it for disabled ones.
@@ -131,8 +133,8 @@ private:
     struct Playback
     {
         int state = -1;
-        double time = 0;     // seconds of clip time since the state's start
-        bool fresh = true;   // entered since the last update: events at its start still fire
+        double time = 0;    // seconds of clip time since the state's start
+        bool fresh = true;  // entered since the last update: events at its start still fire
     };
     enum class RequestKind
     {

@@ -88,7 +88,8 @@ void ReadLayer(const Json& json, AnimatorController& controller, detail::AssetFi
         else
             layer.defaultState = index;
     }
-    auto stateIndex = [&](const Json& v, bool allowAny) -> int {
+    auto stateIndex = [&](const Json& v, bool allowAny) -> int
+    {
         if (!v.is_string())
             return -2;
         std::string n = v.get<std::string>();
@@ -122,7 +123,8 @@ void ReadLayer(const Json& json, AnimatorController& controller, detail::AssetFi
 }
 }  // namespace
 
-std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& json, const std::string& fileName,
+std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& json,
+                                                                 const std::string& fileName,
                                                                  AssetDatabase* assets)
 {
     auto controller = std::make_shared<AnimatorController>();

@@ -32,8 +32,8 @@ class AssetDatabase;
 struct AnimatorControllerState
 {
     std::string name;
-    int nameHash = 0;       // Animator::StringToHash(name)
-    int fullPathHash = 0;   // Animator::StringToHash(layer name + "." + name)
+    int nameHash = 0;                     // Animator::StringToHash(name)
+    int fullPathHash = 0;                 // Animator::StringToHash(layer name + "." + name)
     std::shared_ptr<AnimationClip> clip;  // may be empty: a state of length 0
     float speed = 1;
     int loopOverride = -1;  // -1: the clip decides; 0 or 1: forced

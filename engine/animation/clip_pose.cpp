@@ -14,8 +14,8 @@ constexpr uint32_t Bit(AnimatedChannel c)
 {
     return 1u << static_cast<unsigned>(c);
 }
-constexpr uint32_t POSITION_BITS = Bit(AnimatedChannel::POSITION_X) | Bit(AnimatedChannel::POSITION_Y) |
-                                   Bit(AnimatedChannel::POSITION_Z);
+constexpr uint32_t POSITION_BITS =
+    Bit(AnimatedChannel::POSITION_X) | Bit(AnimatedChannel::POSITION_Y) | Bit(AnimatedChannel::POSITION_Z);
 constexpr uint32_t EULER_BITS =
     Bit(AnimatedChannel::EULER_X) | Bit(AnimatedChannel::EULER_Y) | Bit(AnimatedChannel::EULER_Z);
 constexpr uint32_t ROTATION_BITS = Bit(AnimatedChannel::ROTATION_X) | Bit(AnimatedChannel::ROTATION_Y) |
@@ -150,7 +150,8 @@ void ClipPose::WriteSlot(Slot& s)
         return;
     Transform& t = go->transform();
     // A channel's blend leaves (1 - weight) of the object's current value in place.
-    auto blend = [&s](AnimatedChannel c, float base) {
+    auto blend = [&s](AnimatedChannel c, float base)
+    {
         const auto i = static_cast<size_t>(c);
         if (!(s.mask & Bit(c)))
             return base;
@@ -165,7 +166,8 @@ void ClipPose::WriteSlot(Slot& s)
     if (s.mask & EULER_BITS)
     {
         Vector3 e = t.localEulerAngles();
-        t.SetLocalRotation(Quaternion::Euler(blend(AnimatedChannel::EULER_X, e.x), blend(AnimatedChannel::EULER_Y, e.y),
+        t.SetLocalRotation(Quaternion::Euler(blend(AnimatedChannel::EULER_X, e.x),
+                                             blend(AnimatedChannel::EULER_Y, e.y),
                                              blend(AnimatedChannel::EULER_Z, e.z)));
     }
     else if (s.mask & ROTATION_BITS)

@@ -20,7 +20,8 @@ AssetDatabase* CurrentAssets()
 
 void RegisterAnimationTypes()
 {
-    static const bool once = [] {
+    static const bool once = []
+    {
         auto& registry = TypeRegistry::Instance();
         registry.RegisterEnum<AnimatorUpdateMode>({{"NORMAL", AnimatorUpdateMode::NORMAL},
                                                    {"Normal", AnimatorUpdateMode::NORMAL},
@@ -36,7 +37,8 @@ void RegisterAnimationTypes()
         registry.RegisterComponent<SequencePlayer>("SequencePlayer");
         AssetDatabase::RegisterLoader<AnimationClip>(
             ".json",
-            [](const std::string& resourcePath, const std::string& filePath) -> std::shared_ptr<Asset> {
+            [](const std::string& resourcePath, const std::string& filePath) -> std::shared_ptr<Asset>
+            {
                 Json json = detail::ReadJsonFile(filePath);
                 if (json.is_null())
                     return nullptr;
@@ -47,7 +49,8 @@ void RegisterAnimationTypes()
             "AnimationClip");
         AssetDatabase::RegisterLoader<AnimatorController>(
             ".json",
-            [](const std::string& resourcePath, const std::string& filePath) -> std::shared_ptr<Asset> {
+            [](const std::string& resourcePath, const std::string& filePath) -> std::shared_ptr<Asset>
+            {
                 Json json = detail::ReadJsonFile(filePath);
                 if (json.is_null())
                     return nullptr;
@@ -58,7 +61,8 @@ void RegisterAnimationTypes()
             "AnimatorController");
         AssetDatabase::RegisterLoader<Sequence>(
             ".json",
-            [](const std::string& resourcePath, const std::string& filePath) -> std::shared_ptr<Asset> {
+            [](const std::string& resourcePath, const std::string& filePath) -> std::shared_ptr<Asset>
+            {
                 Json json = detail::ReadJsonFile(filePath);
                 if (json.is_null())
                     return nullptr;

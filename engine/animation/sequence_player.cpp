@@ -28,7 +28,8 @@ double Sequence::ComputeContentDuration() const
     return end;
 }
 
-std::shared_ptr<Sequence> Sequence::FromJson(const Json& json, const std::string& fileName, AssetDatabase* assets)
+std::shared_ptr<Sequence> Sequence::FromJson(const Json& json, const std::string& fileName,
+                                             AssetDatabase* assets)
 {
     auto sequence = std::make_shared<Sequence>();
     detail::AssetFileContext ctx(fileName);
@@ -111,8 +112,8 @@ std::shared_ptr<Sequence> Sequence::FromJson(const Json& json, const std::string
                 ctx.Error("an event needs a 'function' name");
                 continue;
             }
-            track.events.push_back({e.value("time", 0.0f), e["function"].get<std::string>(),
-                                    detail::ReadEventArgument(e)});
+            track.events.push_back(
+                {e.value("time", 0.0f), e["function"].get<std::string>(), detail::ReadEventArgument(e)});
         }
         std::sort(track.events.begin(), track.events.end(),
                   [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
@@ -254,9 +255,8 @@ void SequencePlayer::Evaluate()
         if (!target)
             continue;
         // Clips end exclusively, except at the very end of the sequence (the held last frame).
-        auto inside = [&](const SequenceClip& c) {
-            return t >= c.start && (t < c.start + c.duration || (atEnd && t <= c.start + c.duration + 1e-9));
-        };
+        auto inside = [&](const SequenceClip& c)
+        { return t >= c.start && (t < c.start + c.duration || (atEnd && t <= c.start + c.duration + 1e-9)); };
         if (track.kind == SequenceTrackKind::ACTIVATION)
         {
             bool on = std::any_of(track.clips.begin(), track.clips.end(), inside);
@@ -270,7 +270,8 @@ void SequencePlayer::Evaluate()
                 active = &c;
         if (!active)
             continue;
-        double local = active->clipIn + (std::min(t, active->start + active->duration) - active->start) * active->speed;
+        double local =
+            active->clipIn + (std::min(t, active->start + active->duration) - active->start) * active->speed;
         const double length = active->clip->length();
         if (length > 0)
             local = active->clip->isLooping() ? std::fmod(local, length) : std::min(local, length);
@@ -313,7 +314,8 @@ void SequencePlayer::SendPassed(double from, double to, bool inclusiveStart)
                     if (Component* c = r.Get())
                         handled |= TypeRegistry::Instance().Invoke(*c, e.functionName, e.argument);
                 if (!handled)
-                    Log::Warning("sequence event '" + e.functionName + "' on '" + target->name() + "' has no receiver");
+                    Log::Warning("sequence event '" + e.functionName + "' on '" + target->name() +
+                                 "' has no receiver");
             }
         }
     }

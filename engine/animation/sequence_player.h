@@ -61,7 +61,7 @@ struct SequenceClip
     std::shared_ptr<AnimationClip> clip;  // animation tracks
     double clipIn = 0;                    // clip time at the start of the sequence clip
     double speed = 1;
-    std::string state;                    // animator tracks
+    std::string state;  // animator tracks
 };
 
 struct SequenceTrack
@@ -80,7 +80,8 @@ public:
 
     // Reads a sequence from JSON; clip paths load through `assets` (nullptr: inline clips
     // only). Problems are reported naming `fileName`; never returns nullptr.
-    static std::shared_ptr<Sequence> FromJson(const Json& json, const std::string& fileName, AssetDatabase* assets);
+    static std::shared_ptr<Sequence> FromJson(const Json& json, const std::string& fileName,
+                                              AssetDatabase* assets);
     // The end of the last clip or event.
     double ComputeContentDuration() const;
 };

@@ -17,8 +17,8 @@ namespace
 {
 uint32_t U32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 uint16_t U16(const uint8_t* p)
 {
@@ -28,7 +28,8 @@ uint16_t U16(const uint8_t* p)
 
 std::shared_ptr<AudioClip> AudioClip::DecodeWav(const uint8_t* bytes, size_t size, std::string* error)
 {
-    auto fail = [error](const char* why) {
+    auto fail = [error](const char* why)
+    {
         if (error)
             *error = why;
         return std::shared_ptr<AudioClip>();
@@ -95,8 +96,10 @@ std::shared_ptr<AudioClip> AudioClip::DecodeWav(const uint8_t* bytes, size_t siz
         else if (bits == 16)
             v = static_cast<float>(static_cast<int16_t>(U16(s))) / 32768.0f;
         else if (bits == 24)
-            v = static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(s[0]) << 8 | static_cast<uint32_t>(s[1]) << 16 |
-                                                        static_cast<uint32_t>(s[2]) << 24)) / 2147483648.0f;
+            v = static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(s[0]) << 8 |
+                                                        static_cast<uint32_t>(s[1]) << 16 |
+                                                        static_cast<uint32_t>(s[2]) << 24)) /
+                2147483648.0f;
         else
             v = static_cast<float>(static_cast<double>(static_cast<int32_t>(U32(s))) / 2147483648.0);
         samples[i] = v;

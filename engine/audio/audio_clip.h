@@ -24,9 +24,15 @@ public:
     // 1 (mono) or 2 (stereo); 0 for an empty clip.
     int channels() const { return m_channels; }
     // Number of sample frames.
-    int samples() const { return m_channels > 0 ? static_cast<int>(m_data.size() / static_cast<size_t>(m_channels)) : 0; }
+    int samples() const
+    {
+        return m_channels > 0 ? static_cast<int>(m_data.size() / static_cast<size_t>(m_channels)) : 0;
+    }
     // Length in seconds (0 for an empty clip).
-    float length() const { return m_frequency > 0 ? static_cast<float>(samples()) / static_cast<float>(m_frequency) : 0.0f; }
+    float length() const
+    {
+        return m_frequency > 0 ? static_cast<float>(samples()) / static_cast<float>(m_frequency) : 0.0f;
+    }
     const std::vector<float>& data() const { return m_data; }
 
     // Decodes a RIFF/WAVE image (PCM 8/16/24/32-bit or IEEE float 32-bit, mono or stereo). On

@@ -75,7 +75,8 @@ float AudioMixer::GroupGain(int index) const
 {
     float gain = 1.0f;
     // Parents come first in the file, so the chain always ends.
-    for (int i = index; i >= 0 && i < static_cast<int>(m_groups.size()); i = m_groups[static_cast<size_t>(i)]->m_parent)
+    for (int i = index; i >= 0 && i < static_cast<int>(m_groups.size());
+         i = m_groups[static_cast<size_t>(i)]->m_parent)
         gain *= DecibelsToGain(m_volumes[static_cast<size_t>(i)]);
     return gain;
 }
@@ -117,7 +118,8 @@ std::shared_ptr<AudioMixer> AudioMixer::FromJson(const Json& json, const std::st
         error("a mixer is a JSON object");
         return mixer;
     }
-    auto findGroup = [&](std::string_view name) -> int {
+    auto findGroup = [&](std::string_view name) -> int
+    {
         for (const auto& g : mixer->m_groups)
             if (g->m_name == name)
                 return g->m_index;
@@ -143,7 +145,8 @@ std::shared_ptr<AudioMixer> AudioMixer::FromJson(const Json& json, const std::st
                 error("group '" + group->m_name + "': parent '" + p->get<std::string>() +
                       "' is not an earlier group (treated as a root)");
             else
-                group->m_path = mixer->m_groups[static_cast<size_t>(group->m_parent)]->m_path + "/" + group->m_name;
+                group->m_path =
+                    mixer->m_groups[static_cast<size_t>(group->m_parent)]->m_path + "/" + group->m_name;
         }
         mixer->m_volumes.push_back(group->m_baseVolumeDb);
         mixer->m_groups.push_back(std::move(group));

@@ -82,7 +82,8 @@ void AudioSource::Play(uint64_t delaySamples)
 
 void AudioSource::PlayDelayed(float delaySeconds)
 {
-    Play(static_cast<uint64_t>(std::llround(std::max(0.0, static_cast<double>(delaySeconds)) * DELAY_SAMPLE_RATE)));
+    Play(static_cast<uint64_t>(
+        std::llround(std::max(0.0, static_cast<double>(delaySeconds)) * DELAY_SAMPLE_RATE)));
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale)
@@ -161,7 +162,8 @@ void AudioSource::Advance(double deltaTime)
     }
 }
 
-GameObject* AudioSource::PlayClipAtPoint(std::shared_ptr<AudioClip> clip, const Vector3& position, float volume)
+GameObject* AudioSource::PlayClipAtPoint(std::shared_ptr<AudioClip> clip, const Vector3& position,
+                                         float volume)
 {
     World* world = World::Current();
     if (!clip || !world)

@@ -4,9 +4,10 @@
 // isPlaying and the end of a clip fall on the same frames everywhere: a clip of length L is
 // counted from the start of the frame in which Play was called (that frame's time counts), so
 // a 0.5 s clip played in frame 0 reads as not playing from the Update of the frame at which
-// 0.5 s of game time have passed. Pitch scales the rate; a time scale of 0 holds every source. isPlaying is true while the main clip plays (including its start delay) or any
-// one-shot overlay is still sounding, and false while paused. Disabling the component or its
-// object stops it; enabling it plays the clip again when playOnAwake is set. Main thread only.
+// 0.5 s of game time have passed. Pitch scales the rate; a time scale of 0 holds every source. isPlaying is
+// true while the main clip plays (including its start delay) or any one-shot overlay is still sounding, and
+// false while paused. Disabling the component or its object stops it; enabling it plays the clip again when
+// playOnAwake is set. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -72,7 +73,8 @@ public:
 
     // A temporary object at `position` playing `clip` once at `volume`; it destroys itself
     // when the clip ends. Returns the object (nullptr for an empty clip or without a world).
-    static GameObject* PlayClipAtPoint(std::shared_ptr<AudioClip> clip, const Vector3& position, float volume = 1.0f);
+    static GameObject* PlayClipAtPoint(std::shared_ptr<AudioClip> clip, const Vector3& position,
+                                       float volume = 1.0f);
 
     void Awake() override;
     void OnEnable() override;
@@ -87,7 +89,7 @@ public:
         double delay = 0;     // seconds still to wait
         float volumeScale = 1;
         bool loop = false;
-        uint64_t id = 0;      // new for every start, so the mixer restarts its cursor
+        uint64_t id = 0;  // new for every start, so the mixer restarts its cursor
     };
     // Advances playback by game seconds (times pitch).
     void Advance(double deltaTime);

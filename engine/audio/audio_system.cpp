@@ -37,7 +37,8 @@ void AudioSystem::OnAnimate(double deltaTime, double unscaledDeltaTime)
         if (auto mixer = weak.lock())
             mixer->Update(unscaledDeltaTime);
     m_mixers.erase(std::remove_if(m_mixers.begin(), m_mixers.end(),
-                                  [](const std::weak_ptr<AudioMixer>& w) {
+                                  [](const std::weak_ptr<AudioMixer>& w)
+                                  {
                                       auto m = w.lock();
                                       return !m || !m->isTransitioning();
                                   }),
@@ -59,11 +60,12 @@ void AudioSystem::Publish()
         float gain = source->mute() ? 0.0f : source->volume() * listener;
         if (const auto& group = source->outputAudioMixerGroup())
             gain *= group->audioMixer().GroupGain(group->index());
-        auto add = [&](const AudioSource::Voice& v) {
+        auto add = [&](const AudioSource::Voice& v)
+        {
             if (!v.clip || v.clip->samples() == 0)
                 return;
-            voices->push_back({v.id, v.clip, v.position, v.delay, gain * v.volumeScale, std::max(0.0f, source->pitch()),
-                               v.loop, source->paused()});
+            voices->push_back({v.id, v.clip, v.position, v.delay, gain * v.volumeScale,
+                               std::max(0.0f, source->pitch()), v.loop, source->paused()});
         };
         if (const AudioSource::Voice* main = source->mainVoice())
             add(*main);

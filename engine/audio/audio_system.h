@@ -62,8 +62,8 @@ public:
 private:
     struct Cursor
     {
-        double frame = 0;   // position in clip frames
-        double delay = 0;   // output frames still to wait
+        double frame = 0;  // position in clip frames
+        double delay = 0;  // output frames still to wait
         bool done = false;
         uint64_t seenInMix = 0;
     };

@@ -1,30 +1,34 @@
 #include "engine/audio/register_audio.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "engine/audio/audio_source.h"
 #include "engine/content/asset_database.h"
 #include "engine/content/type_registry.h"
 #include "engine/platform/log.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace engine
 {
 void RegisterAudioTypes()
 {
-    static const bool once = [] {
+    static const bool once = []
+    {
         auto& registry = TypeRegistry::Instance();
         registry.RegisterComponent<AudioSource>("AudioSource");
         registry.RegisterComponent<AudioListener>("AudioListener");
         AssetDatabase::RegisterLoader<AudioClip>(
-            ".wav", [](const std::string& resourcePath, const std::string& filePath) -> std::shared_ptr<Asset> {
+            ".wav",
+            [](const std::string& resourcePath, const std::string& filePath) -> std::shared_ptr<Asset>
+            {
                 auto clip = AudioClip::LoadWav(filePath);
                 clip->SetPath(resourcePath);
                 return clip;
             });
         AssetDatabase::RegisterLoader<AudioMixer>(
             ".json",
-            [](const std::string& resourcePath, const std::string& filePath) -> std::shared_ptr<Asset> {
+            [](const std::string& resourcePath, const std::string& filePath) -> std::shared_ptr<Asset>
+            {
                 std::ifstream in(filePath, std::ios::binary);
                 std::stringstream text;
                 text << in.rdbuf();

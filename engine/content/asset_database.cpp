@@ -55,7 +55,8 @@ std::string KindName(const Asset& asset)
 }
 }  // namespace
 
-AssetDatabase::AssetDatabase(World& world, std::string assetsRoot) : m_world(world), m_root(std::move(assetsRoot))
+AssetDatabase::AssetDatabase(World& world, std::string assetsRoot)
+    : m_world(world), m_root(std::move(assetsRoot))
 {
     if (m_root.empty())
         m_root = DefaultRoot();
@@ -139,8 +140,9 @@ std::shared_ptr<Asset> AssetDatabase::LoadQuiet(std::type_index type, const std:
     error.clear();
     if (!IsSafeResourcePath(resourcePath))
     {
-        error = "resource path '" + resourcePath +
-                "' is not inside the content root (no '..', '.', empty segments, absolute paths or backslashes)";
+        error =
+            "resource path '" + resourcePath +
+            "' is not inside the content root (no '..', '.', empty segments, absolute paths or backslashes)";
         return nullptr;
     }
     std::shared_ptr<Asset> asset;
@@ -252,8 +254,9 @@ std::shared_ptr<Asset> AssetDatabase::LoadFile(std::type_index type, const std::
         }
         else
         {
-            Log::ContentError(file, "",
-                              "not an asset file: expected {\"objects\": [...]} or {\"type\": name, \"fields\": {...}}");
+            Log::ContentError(
+                file, "",
+                "not an asset file: expected {\"objects\": [...]} or {\"type\": name, \"fields\": {...}}");
             return nullptr;
         }
     }

@@ -18,13 +18,14 @@ class World;
 
 // Loads an asset of one type from a file path (already resolved). Returns nullptr after
 // reporting an error naming the file.
-using AssetLoaderFn = std::function<std::shared_ptr<Asset>(const std::string& resourcePath, const std::string& filePath)>;
+using AssetLoaderFn =
+    std::function<std::shared_ptr<Asset>(const std::string& resourcePath, const std::string& filePath)>;
 
 struct AssetLoader
 {
     std::string extension;  // ".json", ".wav"
     AssetLoaderFn load;
-    std::string typeName;   // the "type" a JSON asset file names to be given to this loader
+    std::string typeName;  // the "type" a JSON asset file names to be given to this loader
 };
 
 // Resource paths are relative to <root>/resources/ and may not leave it: "..", absolute paths,
@@ -64,7 +65,8 @@ public:
     // Like LoadUntyped, but a missing file, a bad path or a type mismatch is returned in
     // `outError` instead of logged (errors inside an existing file are still logged, naming it),
     // so that a content file can report the reference with its own file and object.
-    std::shared_ptr<Asset> LoadQuiet(std::type_index type, const std::string& resourcePath, std::string* outError);
+    std::shared_ptr<Asset> LoadQuiet(std::type_index type, const std::string& resourcePath,
+                                     std::string* outError);
     // The file behind a resource path with an extension ("" when outside the content root).
     std::string ResolvePath(const std::string& resourcePath, const std::string& extension) const;
     // Whether a resource path stays inside the content root (see the class comment).
@@ -77,7 +79,8 @@ public:
 
 private:
     static std::unordered_map<std::type_index, AssetLoader>& Loaders();
-    std::shared_ptr<Asset> LoadFile(std::type_index type, const std::string& resourcePath, std::string* outError);
+    std::shared_ptr<Asset> LoadFile(std::type_index type, const std::string& resourcePath,
+                                    std::string* outError);
     World& m_world;
     std::string m_root;
     std::unordered_map<std::string, std::shared_ptr<Asset>> m_cache;

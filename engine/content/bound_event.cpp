@@ -51,8 +51,9 @@ void BoundEvent::Invoke(const BindingArg& runtimeArg) const
         if (!called && i < m_calls.size() && !m_calls[i].reported)
         {
             m_calls[i].reported = true;
-            Log::Error("bound event: no component" + (typeName.empty() ? std::string() : " of type '" + typeName + "'") +
-                       " of object '" + target->name() + "' offers the binding '" + method + "'");
+            Log::Error("bound event: no component" +
+                       (typeName.empty() ? std::string() : " of type '" + typeName + "'") + " of object '" +
+                       target->name() + "' offers the binding '" + method + "'");
         }
     }
     // A copy: a listener may remove the listeners.

@@ -42,8 +42,8 @@ public:
         Handle<Component> targetComponent;  // set when the file referenced a component id
         std::string component;              // registered type name; empty: any component
         std::string method;
-        BindingArg arg;                     // monostate: use the runtime argument
-        bool reported = false;              // "no such method" was logged once already
+        BindingArg arg;         // monostate: use the runtime argument
+        bool reported = false;  // "no such method" was logged once already
     };
 
     // Runs every call, then every listener, in the order they were added.

@@ -56,7 +56,8 @@ bool ReadJsonFile(const std::string& filePath, Json& out, std::string& outError)
         std::string reason = e.what();
         if (auto colon = reason.rfind(": "); colon != std::string::npos)
             reason = reason.substr(colon + 2);
-        outError = "bad JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason;
+        outError =
+            "bad JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason;
         return false;
     }
 }
@@ -130,7 +131,8 @@ public:
 
     GameObject* ResolveObject(const Json& reference) override
     {
-        const std::string id = reference.is_object() && reference.contains("ref") ? IdKey(reference["ref"]) : std::string();
+        const std::string id =
+            reference.is_object() && reference.contains("ref") ? IdKey(reference["ref"]) : std::string();
         if (id.empty())
         {
             Error("a reference needs an id: {\"ref\": id}");
@@ -271,7 +273,9 @@ bool ParseObject(Json& entry, size_t index, const std::string& file, ObjectDesc&
                     error("the \"path\" of \"parent\" must be a string");
             }
             if (d.parentId.empty() && !v.is_null())
-                error("\"parent\" must be the id of an object of this file, or {\"ref\": id, \"path\": \"A/B\"}");
+                error(
+                    "\"parent\" must be the id of an object of this file, or {\"ref\": id, \"path\": "
+                    "\"A/B\"}");
         }
         else if (key == "position")
             d.position = std::move(v);
@@ -349,7 +353,8 @@ void SelectTemplateRoot(ContentFile& f)
             roots.push_back(i);
     if (roots.empty())
     {
-        Log::ContentError(f.filePath, "", "a template needs exactly one root object (one without a parent); it has none");
+        Log::ContentError(f.filePath, "",
+                          "a template needs exactly one root object (one without a parent); it has none");
         f.rootIndex = -1;
         return;
     }
@@ -359,8 +364,8 @@ void SelectTemplateRoot(ContentFile& f)
         for (size_t r : roots)
             names += (names.empty() ? "'" : ", '") + f.objects[r].DisplayName() + "'";
         Log::ContentError(f.filePath, "",
-                          "a template needs exactly one root object; it has " + std::to_string(roots.size()) + " (" +
-                              names + "), only the first is used");
+                          "a template needs exactly one root object; it has " + std::to_string(roots.size()) +
+                              " (" + names + "), only the first is used");
     }
     std::unordered_map<std::string, size_t> byId;
     for (size_t i = 0; i < f.objects.size(); ++i)
@@ -413,8 +418,9 @@ std::shared_ptr<const ContentFile> ParseContent(Json&& doc, const std::string& f
     auto objects = doc.is_object() ? doc.find("objects") : doc.end();
     if (!doc.is_object() || objects == doc.end() || !objects->is_array())
     {
-        Log::ContentError(filePath, "", std::string("not a ") + (isTemplate ? "template" : "scene") +
-                                            " file: expected {\"objects\": [...]}");
+        Log::ContentError(filePath, "",
+                          std::string("not a ") + (isTemplate ? "template" : "scene") +
+                              " file: expected {\"objects\": [...]}");
         return nullptr;
     }
     try
@@ -470,8 +476,8 @@ void ApplyTransformValues(const Json& position, const Json& rotation, const Json
 
 // Expands a template instance; nullptr (reported) when the template is missing, has no root or
 // would contain itself.
-GameObject* ExpandInstance(const ObjectDesc& d, World& world, SceneHandle scene, std::vector<std::string>& stack,
-                           std::vector<GameObject*>& out, FileContext& ctx)
+GameObject* ExpandInstance(const ObjectDesc& d, World& world, SceneHandle scene,
+                           std::vector<std::string>& stack, std::vector<GameObject*>& out, FileContext& ctx)
 {
     if (std::find(stack.begin(), stack.end(), d.templatePath) != stack.end())
     {
@@ -555,7 +561,8 @@ void ApplyOverrides(const ObjectDesc& d, GameObject& root, FileContext& ctx)
                 target.SetName(v.get<std::string>());
             else if (key == "tag" && v.is_string())
                 target.SetTag(v.get<std::string>());
-            else if (key == "layer" && v.is_number_integer() && v.get<long long>() >= 0 && v.get<long long>() <= 31)
+            else if (key == "layer" && v.is_number_integer() && v.get<long long>() >= 0 &&
+                     v.get<long long>() <= 31)
                 target.SetLayer(v.get<int>());
             else if (key == "position")
                 position = v;
@@ -612,8 +619,8 @@ void ApplyOverrides(const ObjectDesc& d, GameObject& root, FileContext& ctx)
     }
 }
 
-GameObject* BuildUnguarded(const ContentFile& file, World& world, SceneHandle scene, std::vector<std::string>& stack,
-                           std::vector<GameObject*>& out, FileContext& ctx)
+GameObject* BuildUnguarded(const ContentFile& file, World& world, SceneHandle scene,
+                           std::vector<std::string>& stack, std::vector<GameObject*>& out, FileContext& ctx)
 {
     const size_t n = file.objects.size();
     std::vector<GameObject*> created(n, nullptr);
@@ -704,7 +711,8 @@ GameObject* BuildUnguarded(const ContentFile& file, World& world, SceneHandle sc
             parentTransform = parentTransform->Find(d.parentPath);
             if (!parentTransform)
             {
-                ctx.Error("parent '" + d.parentId + "' has no descendant '" + d.parentPath + "'; the object stays a root");
+                ctx.Error("parent '" + d.parentId + "' has no descendant '" + d.parentPath +
+                          "'; the object stays a root");
                 continue;
             }
         }
@@ -754,8 +762,8 @@ GameObject* BuildUnguarded(const ContentFile& file, World& world, SceneHandle sc
 }
 }  // namespace
 
-GameObject* Build(const ContentFile& file, World& world, SceneHandle scene, std::vector<std::string>& ioTemplateStack,
-                  std::vector<GameObject*>& ioObjects)
+GameObject* Build(const ContentFile& file, World& world, SceneHandle scene,
+                  std::vector<std::string>& ioTemplateStack, std::vector<GameObject*>& ioObjects)
 {
     FileContext ctx(world, file.filePath);
     try

@@ -52,7 +52,7 @@ struct ObjectDesc
     std::optional<int> layer;
     std::optional<bool> active;
     std::string parentId;
-    std::string parentPath;  // {"ref": id, "path": "A/B"}: a descendant of that object
+    std::string parentPath;          // {"ref": id, "path": "A/B"}: a descendant of that object
     Json position, rotation, scale;  // null when absent
     std::vector<ComponentDesc> components;
     std::string templatePath;  // non-empty for a template instance
@@ -79,8 +79,8 @@ std::shared_ptr<const ContentFile> ParseContent(Json&& doc, const std::string& f
 // order (a template instance's objects take the instance's place). `ioTemplateStack` holds the
 // resource paths of the templates being expanded, for cycle detection. Returns the template's
 // root (nullptr for scenes or when a template has no root). Never throws.
-GameObject* Build(const ContentFile& file, World& world, SceneHandle scene, std::vector<std::string>& ioTemplateStack,
-                  std::vector<GameObject*>& ioObjects);
+GameObject* Build(const ContentFile& file, World& world, SceneHandle scene,
+                  std::vector<std::string>& ioTemplateStack, std::vector<GameObject*>& ioObjects);
 
 // Base of the engine's load contexts: knows the world that assets referenced by fields go to.
 class ContextBase : public LoadContext

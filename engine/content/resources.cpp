@@ -10,7 +10,8 @@ namespace engine
 namespace
 {
 // Builds one suspended copy of a template's objects in `scene`; nullptr when it has no root.
-GameObject* BuildCopy(const Template& source, World& world, SceneHandle scene, std::vector<GameObject*>& objects)
+GameObject* BuildCopy(const Template& source, World& world, SceneHandle scene,
+                      std::vector<GameObject*>& objects)
 {
     const auto& file = source.m_impl->file;
     if (!file)
@@ -57,7 +58,8 @@ GameObject* Template::Instantiate(Transform* parent, bool worldPositionStays) co
     return root;
 }
 
-GameObject* Template::Instantiate(const Vector3& position, const Quaternion& rotation, Transform* parent) const
+GameObject* Template::Instantiate(const Vector3& position, const Quaternion& rotation,
+                                  Transform* parent) const
 {
     World* world = World::Current();
     if (!world)
@@ -107,7 +109,8 @@ GameObject* Instantiate(const Template& source, Transform* parent, bool worldPos
     return source.Instantiate(parent, worldPositionStays);
 }
 
-GameObject* Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation, Transform* parent)
+GameObject* Instantiate(const Template& source, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent)
 {
     return source.Instantiate(position, rotation, parent);
 }

@@ -34,7 +34,8 @@ public:
     // object in file order. Returns nullptr (error logged) if the file had no root.
     GameObject* Instantiate(Transform* parent = nullptr, bool worldPositionStays = false) const;
     // A copy placed at a world position and rotation (under `parent` if given).
-    GameObject* Instantiate(const Vector3& position, const Quaternion& rotation, Transform* parent = nullptr) const;
+    GameObject* Instantiate(const Vector3& position, const Quaternion& rotation,
+                            Transform* parent = nullptr) const;
     // The inactive model instance of the current world (created on first use).
     GameObject* model() const;
     template <class T>

@@ -78,7 +78,10 @@ struct SceneManagerState::Impl
     }
     const Record* Find(SceneHandle handle) const { return const_cast<Impl*>(this)->Find(handle); }
     // Scenes as the user sees them: loaded, not the persistent one, not hidden.
-    bool Listed(const Record& r) const { return r.loaded && !r.hidden && r.handle != world.persistentScene(); }
+    bool Listed(const Record& r) const
+    {
+        return r.loaded && !r.hidden && r.handle != world.persistentScene();
+    }
     std::vector<const Record*> ListedScenes() const
     {
         std::vector<const Record*> out;
@@ -152,8 +155,8 @@ bool SceneManagerState::LoadSceneNow(const std::string& name, LoadSceneMode mode
     Impl& s = *m_impl;
     if (!CanLoad(name))
     {
-        Log::Error("SceneManager: cannot load scene '" + name + "': no such scene (looked for " + s.ScenePath(name) +
-                   ")");
+        Log::Error("SceneManager: cannot load scene '" + name + "': no such scene (looked for " +
+                   s.ScenePath(name) + ")");
         return false;
     }
     const std::string path = s.ScenePath(name);

@@ -55,7 +55,8 @@ namespace
 template <class V>
 FieldInfo TransformField(std::string name, void (Transform::*set)(const V&))
 {
-    return {std::move(name), [set](void* instance, const Json& value, LoadContext& ctx) {
+    return {std::move(name), [set](void* instance, const Json& value, LoadContext& ctx)
+            {
                 V v{};
                 if (!FieldCodec<V>::Read(value, v, ctx))
                     return false;
@@ -70,7 +71,8 @@ TypeRegistry& TypeRegistry::Instance()
     // The transform is registered here, not by a layer, because every content file relies on it
     // and derived transforms (UI rectangles) name it as their base. Never destroyed, so that
     // objects torn down during static destruction can still ask for their type.
-    static TypeRegistry* s_instance = [] {
+    static TypeRegistry* s_instance = []
+    {
         auto* registry = new TypeRegistry();
         TypeBuilder<Transform> b = registry->RegisterComponent<Transform>("Transform");
         b.info().fields.push_back(TransformField<Vector3>("localPosition", &Transform::SetLocalPosition));
@@ -187,7 +189,8 @@ std::optional<long long> TypeRegistry::EnumValue(std::type_index enumType, std::
     return it->second;
 }
 
-bool TypeRegistry::ReadFields(const TypeInfo& info, void* instance, const Json& fields, LoadContext& ctx) const
+bool TypeRegistry::ReadFields(const TypeInfo& info, void* instance, const Json& fields,
+                              LoadContext& ctx) const
 {
     const std::string outerField = ctx.currentField;
     if (!fields.is_object())
@@ -255,7 +258,8 @@ bool ReadNumber(const Json& v, double& out, LoadContext& ctx)
 
 bool ReadFloats(const Json& v, float* out, int minCount, int maxCount, LoadContext& ctx, int* outCount)
 {
-    auto expected = [&] {
+    auto expected = [&]
+    {
         std::string what = "expected a list of ";
         what += std::to_string(minCount);
         if (maxCount != minCount)
@@ -476,7 +480,8 @@ bool FieldCodec<Curve>::Read(const Json& v, Curve& out, LoadContext& ctx)
         bool smooth = false;
         if (k.is_object())
         {
-            if (!k.contains("time") || !k.contains("value") || !k["time"].is_number() || !k["value"].is_number())
+            if (!k.contains("time") || !k.contains("value") || !k["time"].is_number() ||
+                !k["value"].is_number())
             {
                 ctx.Error("a curve key needs numeric \"time\" and \"value\"");
                 return false;

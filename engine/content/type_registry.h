@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,6 @@
 #include <unordered_map>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/content/asset.h"
 #include "engine/math/color.h"
@@ -179,7 +178,10 @@ GameObject* HandleTargetObject(const Json& v, LoadContext& ctx, Component** outC
 std::shared_ptr<Asset> LoadAssetForField(std::type_index type, const std::string& path, LoadContext& ctx);
 
 template <class T>
-concept HasReflect = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+concept HasReflect = requires(TypeBuilder<T>& b)
+{
+    T::Reflect(b);
+};
 }  // namespace detail
 
 template <>
@@ -313,9 +315,8 @@ struct FieldCodec<Handle<T>>
             }
             if (!object)
                 return false;
-            Component* found = detail::FindComponentOfType(*object, [](Component* c) {
-                return dynamic_cast<T*>(c) != nullptr;
-            });
+            Component* found = detail::FindComponentOfType(
+                *object, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
             if (!found)
             {
                 ctx.Error("the referenced object has no component of the field's type");
@@ -380,9 +381,9 @@ public:
     template <class M>
     TypeBuilder& Field(std::string name, M T::*member)
     {
-        m_info.fields.push_back({std::move(name), [member](void* instance, const Json& value, LoadContext& ctx) {
-                                     return FieldCodec<M>::Read(value, static_cast<T*>(instance)->*member, ctx);
-                                 }});
+        m_info.fields.push_back(
+            {std::move(name), [member](void* instance, const Json& value, LoadContext& ctx)
+             { return FieldCodec<M>::Read(value, static_cast<T*>(instance)->*member, ctx); }});
         return *this;
     }
     // Inherit the fields and bindings of a registered base type (register the base first).
@@ -396,12 +397,14 @@ public:
     // Named operations callable from buttons, toggles, input fields and clip events.
     TypeBuilder& Binding(std::string name, void (T::*fn)())
     {
-        m_info.bindings.push_back({std::move(name), [fn](void* i, const BindingArg&) { (static_cast<T*>(i)->*fn)(); }});
+        m_info.bindings.push_back(
+            {std::move(name), [fn](void* i, const BindingArg&) { (static_cast<T*>(i)->*fn)(); }});
         return *this;
     }
     TypeBuilder& Binding(std::string name, void (T::*fn)(bool))
     {
-        m_info.bindings.push_back({std::move(name), [fn](void* i, const BindingArg& a) {
+        m_info.bindings.push_back({std::move(name), [fn](void* i, const BindingArg& a)
+                                   {
                                        const bool* b = std::get_if<bool>(&a);
                                        (static_cast<T*>(i)->*fn)(b ? *b : false);
                                    }});
@@ -409,27 +412,34 @@ public:
     }
     TypeBuilder& Binding(std::string name, void (T::*fn)(int))
     {
-        m_info.bindings.push_back({std::move(name), [fn](void* i, const BindingArg& a) {
+        m_info.bindings.push_back({std::move(name), [fn](void* i, const BindingArg& a)
+                                   {
                                        int v = 0;
-                                       if (auto* p = std::get_if<int>(&a)) v = *p;
-                                       else if (auto* f = std::get_if<float>(&a)) v = static_cast<int>(*f);
+                                       if (auto* p = std::get_if<int>(&a))
+                                           v = *p;
+                                       else if (auto* f = std::get_if<float>(&a))
+                                           v = static_cast<int>(*f);
                                        (static_cast<T*>(i)->*fn)(v);
                                    }});
         return *this;
     }
     TypeBuilder& Binding(std::string name, void (T::*fn)(float))
     {
-        m_info.bindings.push_back({std::move(name), [fn](void* i, const BindingArg& a) {
+        m_info.bindings.push_back({std::move(name), [fn](void* i, const BindingArg& a)
+                                   {
                                        float v = 0;
-                                       if (auto* p = std::get_if<float>(&a)) v = *p;
-                                       else if (auto* n = std::get_if<int>(&a)) v = static_cast<float>(*n);
+                                       if (auto* p = std::get_if<float>(&a))
+                                           v = *p;
+                                       else if (auto* n = std::get_if<int>(&a))
+                                           v = static_cast<float>(*n);
                                        (static_cast<T*>(i)->*fn)(v);
                                    }});
         return *this;
     }
     TypeBuilder& Binding(std::string name, void (T::*fn)(const std::string&))
     {
-        m_info.bindings.push_back({std::move(name), [fn](void* i, const BindingArg& a) {
+        m_info.bindings.push_back({std::move(name), [fn](void* i, const BindingArg& a)
+                                   {
                                        const std::string* s = std::get_if<std::string>(&a);
                                        (static_cast<T*>(i)->*fn)(s ? *s : std::string());
                                    }});

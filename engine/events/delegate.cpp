@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace engine::detail {
+namespace engine::detail
+{
 
-void EmptyDelegateCalled() {
-  std::fputs("engine::Delegate: called an empty delegate\n", stderr);
-  std::abort();
+void EmptyDelegateCalled()
+{
+    std::fputs("engine::Delegate: called an empty delegate\n", stderr);
+    std::abort();
 }
 
 }  // namespace engine::detail

@@ -32,146 +32,165 @@
 
 #include "engine/events/delegate.h"
 
-namespace engine {
+namespace engine
+{
 
 // A multicast event whose handlers take Args... and return nothing.
 template <typename... Args>
-class Event {
- public:
-  // The handler type stored by this event.
-  using Handler = Delegate<void(Args...)>;
-  // The immutable handler list that one Send walks.
-  using List = std::vector<Handler>;
+class Event
+{
+public:
+    // The handler type stored by this event.
+    using Handler = Delegate<void(Args...)>;
+    // The immutable handler list that one Send walks.
+    using List = std::vector<Handler>;
 
-  // An event without handlers; no allocation, constant-initialisable.
-  constexpr Event() noexcept = default;
+    // An event without handlers; no allocation, constant-initialisable.
+    constexpr Event() noexcept = default;
 
-  // Subscribers hold the event's address through their delegates; copies make no sense.
-  Event(const Event&) = delete;
-  Event& operator=(const Event&) = delete;
+    // Subscribers hold the event's address through their delegates; copies make no sense.
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
 
-  // Appends handler; an empty delegate is ignored. Cost: copies the list.
-  void Subscribe(const Handler& handler) {
-    if (!handler) {
-      return;
+    // Appends handler; an empty delegate is ignored. Cost: copies the list.
+    void Subscribe(const Handler& handler)
+    {
+        if (!handler)
+        {
+            return;
+        }
+        std::shared_ptr<const List> current = Load();
+        for (;;)
+        {
+            auto next = std::make_shared<List>();
+            next->reserve((current ? current->size() : 0) + 1);
+            if (current)
+            {
+                next->insert(next->end(), current->begin(), current->end());
+            }
+            next->push_back(handler);
+            // On failure `current` is refreshed to the list another thread installed; rebuild on it.
+            if (m_handlers.compare_exchange_weak(current, std::move(next), std::memory_order_seq_cst,
+                                                 std::memory_order_seq_cst))
+            {
+                return;
+            }
+        }
     }
-    std::shared_ptr<const List> current = Load();
-    for (;;) {
-      auto next = std::make_shared<List>();
-      next->reserve((current ? current->size() : 0) + 1);
-      if (current) {
-        next->insert(next->end(), current->begin(), current->end());
-      }
-      next->push_back(handler);
-      // On failure `current` is refreshed to the list another thread installed; rebuild on it.
-      if (m_handlers.compare_exchange_weak(current, std::move(next), std::memory_order_seq_cst,
-                                           std::memory_order_seq_cst)) {
-        return;
-      }
-    }
-  }
 
-  // Binds method to object and appends it.
-  template <typename T, typename Method>
+    // Binds method to object and appends it.
+    template <typename T, typename Method>
     requires std::is_member_function_pointer_v<Method>
-  void Subscribe(T* object, Method method) {
-    Subscribe(Handler::FromMethod(object, method));
-  }
+    void Subscribe(T* object, Method method) { Subscribe(Handler::FromMethod(object, method)); }
 
-  // Removes the last occurrence of handler. Returns false when it was not subscribed.
-  bool Unsubscribe(const Handler& handler) {
-    std::shared_ptr<const List> current = Load();
-    for (;;) {
-      if (!current) {
-        return false;
-      }
-      std::size_t index = current->size();
-      while (index > 0 && !((*current)[index - 1] == handler)) {
-        --index;
-      }
-      if (index == 0) {
-        return false;
-      }
-      std::shared_ptr<const List> next;
-      // The last handler leaves a null list, so an emptied event holds no memory.
-      if (current->size() > 1) {
-        auto rebuilt = std::make_shared<List>();
-        rebuilt->reserve(current->size() - 1);
-        rebuilt->insert(rebuilt->end(), current->begin(), current->begin() + static_cast<std::ptrdiff_t>(index - 1));
-        rebuilt->insert(rebuilt->end(), current->begin() + static_cast<std::ptrdiff_t>(index), current->end());
-        next = std::move(rebuilt);
-      }
-      if (m_handlers.compare_exchange_weak(current, std::move(next), std::memory_order_seq_cst,
-                                           std::memory_order_seq_cst)) {
-        return true;
-      }
+    // Removes the last occurrence of handler. Returns false when it was not subscribed.
+    bool Unsubscribe(const Handler& handler)
+    {
+        std::shared_ptr<const List> current = Load();
+        for (;;)
+        {
+            if (!current)
+            {
+                return false;
+            }
+            std::size_t index = current->size();
+            while (index > 0 && !((*current)[index - 1] == handler))
+            {
+                --index;
+            }
+            if (index == 0)
+            {
+                return false;
+            }
+            std::shared_ptr<const List> next;
+            // The last handler leaves a null list, so an emptied event holds no memory.
+            if (current->size() > 1)
+            {
+                auto rebuilt = std::make_shared<List>();
+                rebuilt->reserve(current->size() - 1);
+                rebuilt->insert(rebuilt->end(), current->begin(),
+                                current->begin() + static_cast<std::ptrdiff_t>(index - 1));
+                rebuilt->insert(rebuilt->end(), current->begin() + static_cast<std::ptrdiff_t>(index),
+                                current->end());
+                next = std::move(rebuilt);
+            }
+            if (m_handlers.compare_exchange_weak(current, std::move(next), std::memory_order_seq_cst,
+                                                 std::memory_order_seq_cst))
+            {
+                return true;
+            }
+        }
     }
-  }
 
-  // Removes the last occurrence of object's method. Returns false when it was not subscribed.
-  template <typename T, typename Method>
+    // Removes the last occurrence of object's method. Returns false when it was not subscribed.
+    template <typename T, typename Method>
     requires std::is_member_function_pointer_v<Method>
-  bool Unsubscribe(T* object, Method method) {
-    return Unsubscribe(Handler::FromMethod(object, method));
-  }
+    bool Unsubscribe(T* object, Method method) { return Unsubscribe(Handler::FromMethod(object, method)); }
 
-  // Subscribe, in the C# spelling.
-  Event& operator+=(const Handler& handler) {
-    Subscribe(handler);
-    return *this;
-  }
-
-  // Unsubscribe, in the C# spelling.
-  Event& operator-=(const Handler& handler) {
-    Unsubscribe(handler);
-    return *this;
-  }
-
-  // Calls every handler of the current list in order; nothing when there are none.
-  // Arguments are passed to each handler as lvalues, so none is moved from.
-  void Send(Args... args) const {
-    // Holding the snapshot keeps it alive even if a handler or another thread replaces it.
-    const std::shared_ptr<const List> handlers = Load();
-    if (!handlers) {
-      return;
+    // Subscribe, in the C# spelling.
+    Event& operator+=(const Handler& handler)
+    {
+        Subscribe(handler);
+        return *this;
     }
-    for (const Handler& handler : *handlers) {
-      handler(args...);
+
+    // Unsubscribe, in the C# spelling.
+    Event& operator-=(const Handler& handler)
+    {
+        Unsubscribe(handler);
+        return *this;
     }
-  }
 
-  // Send, in the C# spelling.
-  void operator()(Args... args) const { Send(args...); }
+    // Calls every handler of the current list in order; nothing when there are none.
+    // Arguments are passed to each handler as lvalues, so none is moved from.
+    void Send(Args... args) const
+    {
+        // Holding the snapshot keeps it alive even if a handler or another thread replaces it.
+        const std::shared_ptr<const List> handlers = Load();
+        if (!handlers)
+        {
+            return;
+        }
+        for (const Handler& handler : *handlers)
+        {
+            handler(args...);
+        }
+    }
 
-  // Removes every handler.
-  void Clear() noexcept { m_handlers.store(nullptr, std::memory_order_seq_cst); }
+    // Send, in the C# spelling.
+    void operator()(Args... args) const { Send(args...); }
 
-  // The number of handlers at this instant (a delegate subscribed twice counts twice).
-  std::size_t Count() const noexcept {
-    const std::shared_ptr<const List> handlers = Load();
-    return handlers ? handlers->size() : 0;
-  }
+    // Removes every handler.
+    void Clear() noexcept { m_handlers.store(nullptr, std::memory_order_seq_cst); }
 
-  // True when there are no handlers at this instant.
-  bool Empty() const noexcept { return Count() == 0; }
+    // The number of handlers at this instant (a delegate subscribed twice counts twice).
+    std::size_t Count() const noexcept
+    {
+        const std::shared_ptr<const List> handlers = Load();
+        return handlers ? handlers->size() : 0;
+    }
 
- private:
-  // Reads the current list. libstdc++ 12's atomic<shared_ptr>::load(), and a failed
-  // compare-exchange whose failure order is weaker than seq_cst, drop the internal lock bit
-  // with relaxed (or acquire) order, which leaves the read of the stored pointer unordered
-  // with the next writer: a formal data race, and the thread sanitizer reports it. A
-  // compare-exchange with seq_cst on both paths unlocks with release; comparing against null
-  // makes it a read (an empty list is "replaced" by null). Same cost as load(): two atomic
-  // read-modify-writes on the event's word.
-  std::shared_ptr<const List> Load() const noexcept {
-    std::shared_ptr<const List> expected;
-    m_handlers.compare_exchange_strong(expected, nullptr, std::memory_order_seq_cst,
-                                       std::memory_order_seq_cst);
-    return expected;
-  }
+    // True when there are no handlers at this instant.
+    bool Empty() const noexcept { return Count() == 0; }
 
-  // Mutable for Load(), whose compare-exchange never changes the stored value.
-  mutable std::atomic<std::shared_ptr<const List>> m_handlers;
+private:
+    // Reads the current list. libstdc++ 12's atomic<shared_ptr>::load(), and a failed
+    // compare-exchange whose failure order is weaker than seq_cst, drop the internal lock bit
+    // with relaxed (or acquire) order, which leaves the read of the stored pointer unordered
+    // with the next writer: a formal data race, and the thread sanitizer reports it. A
+    // compare-exchange with seq_cst on both paths unlocks with release; comparing against null
+    // makes it a read (an empty list is "replaced" by null). Same cost as load(): two atomic
+    // read-modify-writes on the event's word.
+    std::shared_ptr<const List> Load() const noexcept
+    {
+        std::shared_ptr<const List> expected;
+        m_handlers.compare_exchange_strong(expected, nullptr, std::memory_order_seq_cst,
+                                           std::memory_order_seq_cst);
+        return expected;
+    }
+
+    // Mutable for Load(), whose compare-exchange never changes the stored value.
+    mutable std::atomic<std::shared_ptr<const List>> m_handlers;
 };
 
 }  // namespace engine

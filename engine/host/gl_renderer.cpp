@@ -168,9 +168,15 @@ GLuint LinkProgram(const char* vs, const char* fs, std::string& outError)
     return program;
 }
 
-GLsizeiptr Bytes(size_t count, size_t size) { return static_cast<GLsizeiptr>(count * size); }
+GLsizeiptr Bytes(size_t count, size_t size)
+{
+    return static_cast<GLsizeiptr>(count * size);
+}
 
-void SetColor(GLint location, const Color& c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
+void SetColor(GLint location, const Color& c)
+{
+    glUniform4f(location, c.r, c.g, c.b, c.a);
+}
 
 // The inverse transpose of the model's 3x3 part, so that normals stay perpendicular under
 // non-uniform scale.
@@ -216,8 +222,8 @@ public:
     {
         if (epoxy_gl_version() < 33)
         {
-            outError = "OpenGL 3.3 is needed, the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
-                       std::to_string(epoxy_gl_version() % 10);
+            outError = "OpenGL 3.3 is needed, the context offers " + std::to_string(epoxy_gl_version() / 10) +
+                       "." + std::to_string(epoxy_gl_version() % 10);
             return false;
         }
         m_meshProgram = LinkProgram(MESH_VS, MESH_FS, outError);
@@ -256,9 +262,11 @@ public:
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), nullptr);
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, u)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              reinterpret_cast<const void*>(offsetof(UiVertex, u)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, r)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              reinterpret_cast<const void*>(offsetof(UiVertex, r)));
         glBindVertexArray(0);
 
         const uint8_t white[4] = {255, 255, 255, 255};
@@ -293,14 +301,17 @@ public:
         glDepthMask(GL_TRUE);
         switch (list.clearFlags)
         {
-        case CameraClearFlags::Skybox:
-        case CameraClearFlags::SolidColor:
-            // Opaque, so that screenshots do not depend on how a viewer shows alpha.
-            glClearColor(list.background.r, list.background.g, list.background.b, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            break;
-        case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-        case CameraClearFlags::Nothing: break;
+            case CameraClearFlags::Skybox:
+            case CameraClearFlags::SolidColor:
+                // Opaque, so that screenshots do not depend on how a viewer shows alpha.
+                glClearColor(list.background.r, list.background.g, list.background.b, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClearFlags::Depth:
+                glClear(GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClearFlags::Nothing:
+                break;
         }
         glDisable(GL_SCISSOR_TEST);
 
@@ -339,8 +350,8 @@ public:
         const GLint mode = glGetUniformLocation(m_uiProgram, "uMode");
         glBindVertexArray(m_uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
-        glBufferData(GL_ARRAY_BUFFER, Bytes(geometry.vertices.size(), sizeof(UiVertex)), geometry.vertices.data(),
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, Bytes(geometry.vertices.size(), sizeof(UiVertex)),
+                     geometry.vertices.data(), GL_STREAM_DRAW);
         glActiveTexture(GL_TEXTURE0);
         for (const UiBatch& batch : geometry.batches)
         {
@@ -366,7 +377,8 @@ public:
         // GL rows run bottom-up; images run top-down.
         std::vector<uint8_t> flipped(pixels.size());
         for (int yy = 0; yy < m_height; ++yy)
-            std::memcpy(&flipped[static_cast<size_t>(yy) * row], &pixels[static_cast<size_t>(m_height - 1 - yy) * row], row);
+            std::memcpy(&flipped[static_cast<size_t>(yy) * row],
+                        &pixels[static_cast<size_t>(m_height - 1 - yy) * row], row);
         return flipped;
     }
 
@@ -389,14 +401,16 @@ private:
         glGenBuffers(1, &gpu.ebo);
         glBindVertexArray(gpu.vao);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-        glBufferData(GL_ARRAY_BUFFER, Bytes(interleaved.size(), sizeof(float)), interleaved.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, Bytes(mesh.indices.size(), sizeof(uint32_t)), mesh.indices.data(),
+        glBufferData(GL_ARRAY_BUFFER, Bytes(interleaved.size(), sizeof(float)), interleaved.data(),
                      GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, Bytes(mesh.indices.size(), sizeof(uint32_t)),
+                     mesh.indices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                              reinterpret_cast<const void*>(3 * sizeof(float)));
         glBindVertexArray(0);
         gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
         return m_meshes[&mesh] = gpu;
@@ -415,8 +429,8 @@ private:
         const GLint mvp = glGetUniformLocation(m_meshProgram, "uMvp");
         const GLint normalMatrix = glGetUniformLocation(m_meshProgram, "uNormalMatrix");
         const GLint color = glGetUniformLocation(m_meshProgram, "uColor");
-        glUniform3f(glGetUniformLocation(m_meshProgram, "uLightDirection"), list.lightDirection.x, list.lightDirection.y,
-                    list.lightDirection.z);
+        glUniform3f(glGetUniformLocation(m_meshProgram, "uLightDirection"), list.lightDirection.x,
+                    list.lightDirection.y, list.lightDirection.z);
         glUniform1f(glGetUniformLocation(m_meshProgram, "uAmbient"), list.ambient);
         for (const MeshDraw& draw : list.meshes)
         {
@@ -442,12 +456,14 @@ private:
         if (list.lines.empty())
             return;
         glUseProgram(m_lineProgram);
-        glUniformMatrix4fv(glGetUniformLocation(m_lineProgram, "uViewProjection"), 1, GL_FALSE, viewProjection.m);
+        glUniformMatrix4fv(glGetUniformLocation(m_lineProgram, "uViewProjection"), 1, GL_FALSE,
+                           viewProjection.m);
         glBindVertexArray(m_lineVao);
         glBindBuffer(GL_ARRAY_BUFFER, m_lineVbo);
         for (const LineDraw& line : list.lines)
         {
-            glBufferData(GL_ARRAY_BUFFER, Bytes(line.strip.size(), sizeof(LineVertex)), line.strip.data(), GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, Bytes(line.strip.size(), sizeof(LineVertex)), line.strip.data(),
+                         GL_STREAM_DRAW);
             glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(line.strip.size()));
         }
         glBindVertexArray(0);
@@ -499,6 +515,9 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<Renderer> CreateGlRenderer() { return std::make_unique<GlRenderer>(); }
+std::unique_ptr<Renderer> CreateGlRenderer()
+{
+    return std::make_unique<GlRenderer>();
+}
 
 }  // namespace engine

@@ -61,7 +61,8 @@ int main(int argc, char** argv)
     engine::World world(settings);
     if (!world.scenes().LoadSceneNow(scene, engine::LoadSceneMode::Single))
     {
-        std::fprintf(stderr, "guardline_render_demo: cannot load scene '%s' from %s\n", scene.c_str(), assets.c_str());
+        std::fprintf(stderr, "guardline_render_demo: cannot load scene '%s' from %s\n", scene.c_str(),
+                     assets.c_str());
         return 3;
     }
     return engine::RunWindowHost(world, options);

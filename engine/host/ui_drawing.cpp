@@ -38,7 +38,8 @@ struct GlyphAtlas
 const GlyphAtlas& Atlas()
 {
     // Loaded on first use; a failure is reported once and text is then skipped.
-    static const std::unique_ptr<GlyphAtlas> s_atlas = [] {
+    static const std::unique_ptr<GlyphAtlas> s_atlas = []
+    {
         auto atlas = std::make_unique<GlyphAtlas>();
         const std::string path = DefaultFontPath();
         std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -54,8 +55,8 @@ const GlyphAtlas& Atlas()
             data.insert(data.end(), buffer, buffer + n);
         std::fclose(f);
         atlas->bitmap.assign(static_cast<size_t>(ATLAS_SIZE) * ATLAS_SIZE, 0);
-        if (stbtt_BakeFontBitmap(data.data(), 0, BAKE_PIXELS, atlas->bitmap.data(), ATLAS_SIZE, ATLAS_SIZE, FIRST_CHAR,
-                                 CHAR_COUNT, atlas->chars) == 0)
+        if (stbtt_BakeFontBitmap(data.data(), 0, BAKE_PIXELS, atlas->bitmap.data(), ATLAS_SIZE, ATLAS_SIZE,
+                                 FIRST_CHAR, CHAR_COUNT, atlas->chars) == 0)
         {
             Log::Error("text: cannot read font '" + path + "'");
             return atlas;
@@ -109,9 +110,12 @@ float Aligned(UiTextAlign align, float start, float space, float used)
 {
     switch (align)
     {
-    case UiTextAlign::Start: return start;
-    case UiTextAlign::Center: return start + (space - used) * 0.5f;
-    case UiTextAlign::End: return start + space - used;
+        case UiTextAlign::Start:
+            return start;
+        case UiTextAlign::Center:
+            return start + (space - used) * 0.5f;
+        case UiTextAlign::End:
+            return start + space - used;
     }
     return start;
 }
@@ -162,7 +166,8 @@ bool UiGeometry::AddText(std::string_view utf8, const Rect& rect, float fontSize
     for (size_t start = 0;;)
     {
         const size_t end = utf8.find('\n', start);
-        lines.push_back(utf8.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        lines.push_back(
+            utf8.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos)
             break;
         start = end + 1;
@@ -180,8 +185,10 @@ bool UiGeometry::AddText(std::string_view utf8, const Rect& rect, float fontSize
             const float gx0 = x + g.xoff * scale, gy0 = baseline + g.yoff * scale;
             const float gx1 = gx0 + static_cast<float>(g.x1 - g.x0) * scale;
             const float gy1 = gy0 + static_cast<float>(g.y1 - g.y0) * scale;
-            const float u0 = static_cast<float>(g.x0) / ATLAS_SIZE, v0 = static_cast<float>(g.y0) / ATLAS_SIZE;
-            const float u1 = static_cast<float>(g.x1) / ATLAS_SIZE, v1 = static_cast<float>(g.y1) / ATLAS_SIZE;
+            const float u0 = static_cast<float>(g.x0) / ATLAS_SIZE,
+                        v0 = static_cast<float>(g.y0) / ATLAS_SIZE;
+            const float u1 = static_cast<float>(g.x1) / ATLAS_SIZE,
+                        v1 = static_cast<float>(g.y1) / ATLAS_SIZE;
             const UiVertex quad[6] = {{gx0, gy0, u0, v0, color.r, color.g, color.b, color.a},
                                       {gx1, gy0, u1, v0, color.r, color.g, color.b, color.a},
                                       {gx1, gy1, u1, v1, color.r, color.g, color.b, color.a},
@@ -201,7 +208,10 @@ bool UiGeometry::AddText(std::string_view utf8, const Rect& rect, float fontSize
 namespace
 {
 // The UI's rectangles have their origin bottom-left; UI geometry runs top-down.
-Rect TopDown(const Rect& r, int screenHeight) { return {r.x, static_cast<float>(screenHeight) - r.y - r.height, r.width, r.height}; }
+Rect TopDown(const Rect& r, int screenHeight)
+{
+    return {r.x, static_cast<float>(screenHeight) - r.y - r.height, r.width, r.height};
+}
 
 Rect Intersect(const Rect& a, const Rect& b)
 {
@@ -233,8 +243,8 @@ bool BuildUiGeometry(World& world, int screenWidth, int screenHeight, UiGeometry
         Rect rect = item.rect;
         if (item.kind == UiDrawKind::Text)
         {
-            out.AddText(item.text, TopDown(rect, screenHeight), item.fontSize, item.color, Horizontal(item.alignment),
-                        Vertical(item.alignment));
+            out.AddText(item.text, TopDown(rect, screenHeight), item.fontSize, item.color,
+                        Horizontal(item.alignment), Vertical(item.alignment));
             continue;
         }
         // Filled images keep the filled share along their axis (radial fills are drawn whole).

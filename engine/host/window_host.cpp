@@ -32,7 +32,10 @@ namespace
 
 std::atomic<bool> s_signalled{false};
 
-extern "C" void OnTerminateSignal(int) { s_signalled.store(true); }
+extern "C" void OnTerminateSignal(int)
+{
+    s_signalled.store(true);
+}
 
 // ---- Event translation ----
 
@@ -98,51 +101,66 @@ void HandleEvent(HostState& s, const SDL_Event& e)
     InputState& input = s.world.input();
     switch (e.type)
     {
-    case SDL_QUIT: s.quit = true; break;
-    case SDL_WINDOWEVENT:
-        switch (e.window.event)
-        {
-        case SDL_WINDOWEVENT_CLOSE: s.quit = true; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_MINIMIZED: SetPaused(s, true); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_RESTORED: SetPaused(s, false); break;
-        default: break;
-        }
-        break;
-    // Mouse events that SDL synthesises from touches are skipped: the fingers arrive themselves.
-    case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-            input.QueuePointer(PointerAction::Down, ToScreen(s, static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-        break;
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-            input.QueuePointer(PointerAction::Up, ToScreen(s, static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-        break;
-    case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID)
-            input.QueuePointer(PointerAction::Move, ToScreen(s, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
-        break;
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP:
-    {
-        int w = 1, h = 1;
-        SDL_GetWindowSize(s.window, &w, &h);
-        const Vector2 p = ToScreen(s, e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
-        const int finger = e.type == SDL_FINGERDOWN ? s.fingers.Acquire(e.tfinger.fingerId, s.world.settings().maxTouches)
-                                                    : s.fingers.Find(e.tfinger.fingerId);
-        if (finger < 0)
+        case SDL_QUIT:
+            s.quit = true;
             break;
-        const PointerAction action = e.type == SDL_FINGERDOWN   ? PointerAction::Down
-                                     : e.type == SDL_FINGERUP ? PointerAction::Up
-                                                              : PointerAction::Move;
-        input.QueuePointer(action, p, finger);
-        if (e.type == SDL_FINGERUP)
-            s.fingers.Release(e.tfinger.fingerId);
-        break;
-    }
-    default: break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event)
+            {
+                case SDL_WINDOWEVENT_CLOSE:
+                    s.quit = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    SetPaused(s, true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    SetPaused(s, false);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        // Mouse events that SDL synthesises from touches are skipped: the fingers arrive themselves.
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                input.QueuePointer(PointerAction::Down, ToScreen(s, static_cast<float>(e.button.x),
+                                                                 static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                input.QueuePointer(PointerAction::Up, ToScreen(s, static_cast<float>(e.button.x),
+                                                               static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                input.QueuePointer(PointerAction::Move, ToScreen(s, static_cast<float>(e.motion.x),
+                                                                 static_cast<float>(e.motion.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+        {
+            int w = 1, h = 1;
+            SDL_GetWindowSize(s.window, &w, &h);
+            const Vector2 p =
+                ToScreen(s, e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
+            const int finger = e.type == SDL_FINGERDOWN
+                                   ? s.fingers.Acquire(e.tfinger.fingerId, s.world.settings().maxTouches)
+                                   : s.fingers.Find(e.tfinger.fingerId);
+            if (finger < 0)
+                break;
+            const PointerAction action = e.type == SDL_FINGERDOWN ? PointerAction::Down
+                                         : e.type == SDL_FINGERUP ? PointerAction::Up
+                                                                  : PointerAction::Move;
+            input.QueuePointer(action, p, finger);
+            if (e.type == SDL_FINGERUP)
+                s.fingers.Release(e.tfinger.fingerId);
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -212,9 +230,12 @@ int RunWindowHost(World& world, const HostOptions& options)
 {
     world.MakeCurrent();
     if (!DisplayVariablesSet())
-        return Fail("no display (neither DISPLAY nor WAYLAND_DISPLAY is set); use --headless to run without a window");
+        return Fail(
+            "no display (neither DISPLAY nor WAYLAND_DISPLAY is set); use --headless to run without a "
+            "window");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        return Fail(std::string("cannot open the display: ") + SDL_GetError() + "; use --headless to run without a window");
+        return Fail(std::string("cannot open the display: ") + SDL_GetError() +
+                    "; use --headless to run without a window");
     if (!RealVideoDriver())
     {
         SDL_Quit();
@@ -229,8 +250,8 @@ int RunWindowHost(World& world, const HostOptions& options)
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     if (options.hidden)
         flags |= SDL_WINDOW_HIDDEN;
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          options.width, options.height, flags);
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
     if (!window)
     {
         const std::string error = SDL_GetError();
@@ -267,7 +288,8 @@ int RunWindowHost(World& world, const HostOptions& options)
         const SDL_AudioDeviceID audio = OpenAudio(world, options.audio);
 
         HostState state{world, window};
-        world.onRender = [&] {
+        world.onRender = [&]
+        {
             int dw = 0, dh = 0;
             SDL_GL_GetDrawableSize(window, &dw, &dh);
             renderer->BeginFrame(dw, dh);
@@ -281,9 +303,11 @@ int RunWindowHost(World& world, const HostOptions& options)
             {
                 // Sized for the logical screen: 1/40 of its height, with a dark backing.
                 const float size = static_cast<float>(sh) / 40.0f;
-                const float lines = static_cast<float>(1 + std::count(options.overlayText.begin(), options.overlayText.end(), '\n'));
+                const float lines = static_cast<float>(
+                    1 + std::count(options.overlayText.begin(), options.overlayText.end(), '\n'));
                 ui.AddRect({0, 0, static_cast<float>(sw), size * 1.4f * lines}, Color(0, 0, 0, 0.45f));
-                ui.AddText(options.overlayText, {size * 0.5f, size * 0.1f, static_cast<float>(sw), size * 1.4f * lines}, size,
+                ui.AddText(options.overlayText,
+                           {size * 0.5f, size * 0.1f, static_cast<float>(sw), size * 1.4f * lines}, size,
                            Color::white);
             }
             renderer->DrawUi(ui, sw, sh);

@@ -90,18 +90,39 @@ InputState* I()
 }
 }  // namespace
 
-bool Input::GetMouseButtonDown(int button) { return button == 0 && I() && I()->GetMouseButtonDown(); }
-bool Input::GetMouseButton(int button) { return button == 0 && I() && I()->GetMouseButton(); }
-bool Input::GetMouseButtonUp(int button) { return button == 0 && I() && I()->GetMouseButtonUp(); }
-Vector3 Input::mousePosition() { return I() ? I()->mousePosition() : Vector3::zero; }
-int Input::touchCount() { return I() ? static_cast<int>(I()->touches().size()) : 0; }
+bool Input::GetMouseButtonDown(int button)
+{
+    return button == 0 && I() && I()->GetMouseButtonDown();
+}
+bool Input::GetMouseButton(int button)
+{
+    return button == 0 && I() && I()->GetMouseButton();
+}
+bool Input::GetMouseButtonUp(int button)
+{
+    return button == 0 && I() && I()->GetMouseButtonUp();
+}
+Vector3 Input::mousePosition()
+{
+    return I() ? I()->mousePosition() : Vector3::zero;
+}
+int Input::touchCount()
+{
+    return I() ? static_cast<int>(I()->touches().size()) : 0;
+}
 Touch Input::GetTouch(int index)
 {
     if (!I() || index < 0 || index >= touchCount())
         return {};
     return I()->touches()[static_cast<size_t>(index)];
 }
-int Screen::width() { return I() ? I()->screenWidth() : 1080; }
-int Screen::height() { return I() ? I()->screenHeight() : 1920; }
+int Screen::width()
+{
+    return I() ? I()->screenWidth() : 1080;
+}
+int Screen::height()
+{
+    return I() ? I()->screenHeight() : 1920;
+}
 
 }  // namespace engine

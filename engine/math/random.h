@@ -14,52 +14,55 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 
-namespace engine {
+namespace engine
+{
 
 // Static access to the one generator.
-class Random {
- public:
-  // The whole generator state (four 32-bit words, never all zero once seeded).
-  struct State {
-    uint32_t s0 = 0;
-    uint32_t s1 = 0;
-    uint32_t s2 = 0;
-    uint32_t s3 = 0;
-  };
+class Random
+{
+public:
+    // The whole generator state (four 32-bit words, never all zero once seeded).
+    struct State
+    {
+        uint32_t s0 = 0;
+        uint32_t s1 = 0;
+        uint32_t s2 = 0;
+        uint32_t s3 = 0;
+    };
 
-  Random() = delete;
+    Random() = delete;
 
-  // Reseeds the generator; the same seed always gives the same sequence.
-  static void InitState(int seed);
-  // The current state, to restore later with SetState (e.g. around a replay).
-  static State state();
-  // Restores a state returned by state(). An all-zero state is replaced by InitState(0)'s.
-  static void SetState(const State& s);
+    // Reseeds the generator; the same seed always gives the same sequence.
+    static void InitState(int seed);
+    // The current state, to restore later with SetState (e.g. around a replay).
+    static State state();
+    // Restores a state returned by state(). An all-zero state is replaced by InitState(0)'s.
+    static void SetState(const State& s);
 
-  // Integer in [min, max): max is excluded. Returns min when max <= min.
-  static int Range(int min, int max);
-  // Float in [min, max]: both bounds can come out. Works with min > max too.
-  static float Range(float min, float max);
-  // Float in [0, 1], both ends included.
-  static float value();
-  // Uniform point inside (or on) the unit sphere.
-  static Vector3 insideUnitSphere();
-  // Uniform point inside (or on) the unit circle.
-  static Vector2 insideUnitCircle();
-  // Uniform point on the unit sphere's surface.
-  static Vector3 onUnitSphere();
-  // Uniformly distributed rotation.
-  static Quaternion rotation();
-  // Same as rotation() (the distribution is already uniform).
-  static Quaternion rotationUniform() { return rotation(); }
+    // Integer in [min, max): max is excluded. Returns min when max <= min.
+    static int Range(int min, int max);
+    // Float in [min, max]: both bounds can come out. Works with min > max too.
+    static float Range(float min, float max);
+    // Float in [0, 1], both ends included.
+    static float value();
+    // Uniform point inside (or on) the unit sphere.
+    static Vector3 insideUnitSphere();
+    // Uniform point inside (or on) the unit circle.
+    static Vector2 insideUnitCircle();
+    // Uniform point on the unit sphere's surface.
+    static Vector3 onUnitSphere();
+    // Uniformly distributed rotation.
+    static Quaternion rotation();
+    // Same as rotation() (the distribution is already uniform).
+    static Quaternion rotationUniform() { return rotation(); }
 
-  // Alias of value(), for code that spells it as a method.
-  static float Value() { return value(); }
-  // Alias of insideUnitSphere().
-  static Vector3 InsideUnitSphere() { return insideUnitSphere(); }
+    // Alias of value(), for code that spells it as a method.
+    static float Value() { return value(); }
+    // Alias of insideUnitSphere().
+    static Vector3 InsideUnitSphere() { return insideUnitSphere(); }
 
-  // The next raw 32-bit output; all other draws are built on it.
-  static uint32_t NextUInt();
+    // The next raw 32-bit output; all other draws are built on it.
+    static uint32_t NextUInt();
 };
 
 }  // namespace engine

@@ -2,11 +2,12 @@
 
 #include <ostream>
 
-namespace engine {
+namespace engine
+{
 
-std::ostream& operator<<(std::ostream& os, Rect r) {
-  return os << "(x:" << r.x << ", y:" << r.y << ", width:" << r.width << ", height:" << r.height
-            << ')';
+std::ostream& operator<<(std::ostream& os, Rect r)
+{
+    return os << "(x:" << r.x << ", y:" << r.y << ", width:" << r.width << ", height:" << r.height << ')';
 }
 
 }  // namespace engine

@@ -2,10 +2,12 @@
 
 #include <ostream>
 
-namespace engine {
+namespace engine
+{
 
-std::ostream& operator<<(std::ostream& os, Vector4 v) {
-  return os << '(' << v.x << ", " << v.y << ", " << v.z << ", " << v.w << ')';
+std::ostream& operator<<(std::ostream& os, Vector4 v)
+{
+    return os << '(' << v.x << ", " << v.y << ", " << v.z << ", " << v.w << ')';
 }
 
 }  // namespace engine

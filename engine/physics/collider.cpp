@@ -41,23 +41,23 @@ bool WorldShape::Contains(const Vector3& p) const
     const Vector3 local = Quaternion::Inverse(rotation) * (p - position);
     switch (kind)
     {
-    case Kind::Sphere:
-        return local.sqrMagnitude() < radius * radius;
-    case Kind::Box:
-        return std::fabs(local.x) < halfExtents.x && std::fabs(local.y) < halfExtents.y &&
-               std::fabs(local.z) < halfExtents.z;
-    case Kind::Capsule:
-    {
-        Vector3 onAxis = Vector3::zero;
-        onAxis[axis] = Mathf::Clamp(local[axis], -halfHeight, halfHeight);
-        return (local - onAxis).sqrMagnitude() < radius * radius;
-    }
+        case Kind::Sphere:
+            return local.sqrMagnitude() < radius * radius;
+        case Kind::Box:
+            return std::fabs(local.x) < halfExtents.x && std::fabs(local.y) < halfExtents.y &&
+                   std::fabs(local.z) < halfExtents.z;
+        case Kind::Capsule:
+        {
+            Vector3 onAxis = Vector3::zero;
+            onAxis[axis] = Mathf::Clamp(local[axis], -halfHeight, halfHeight);
+            return (local - onAxis).sqrMagnitude() < radius * radius;
+        }
     }
     return false;
 }
 
-bool WorldShape::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, float& outDistance,
-                         Vector3& outNormal) const
+bool WorldShape::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                         float& outDistance, Vector3& outNormal) const
 {
     const Quaternion inverse = Quaternion::Inverse(rotation);
     const Vector3 o = inverse * (origin - position);
@@ -66,85 +66,85 @@ bool WorldShape::Raycast(const Vector3& origin, const Vector3& direction, float 
     Vector3 n = Vector3::zero;
     switch (kind)
     {
-    case Kind::Sphere:
-        if (!RaySphere(o, d, Vector3::zero, radius, t))
-            return false;
-        n = (o + d * t).normalized();
-        break;
-    case Kind::Box:
-    {
-        // Slabs: the entry is the last of the three near planes.
-        float tNear = -Mathf::Infinity, tFar = Mathf::Infinity;
-        int nearAxis = -1;
-        for (int i = 0; i < 3; ++i)
-        {
-            if (std::fabs(d[i]) < 1e-12f)
-            {
-                if (std::fabs(o[i]) > halfExtents[i])
-                    return false;
-                continue;
-            }
-            float t0 = (-halfExtents[i] - o[i]) / d[i];
-            float t1 = (halfExtents[i] - o[i]) / d[i];
-            if (t0 > t1)
-                std::swap(t0, t1);
-            if (t0 > tNear)
-            {
-                tNear = t0;
-                nearAxis = i;
-            }
-            tFar = std::min(tFar, t1);
-            if (tNear > tFar || tFar < 0)
+        case Kind::Sphere:
+            if (!RaySphere(o, d, Vector3::zero, radius, t))
                 return false;
-        }
-        if (nearAxis < 0)
-            return false;
-        t = std::max(0.0f, tNear);
-        n[nearAxis] = d[nearAxis] > 0 ? -1.0f : 1.0f;
-        break;
-    }
-    case Kind::Capsule:
-    {
-        // The first entry into the union of the side cylinder and the two end spheres is the
-        // earliest entry into any of them (the origin is outside all three).
-        const Vector3 e = AxisVector(axis);
-        bool hit = false;
-        float best = Mathf::Infinity;
-        const Vector3 oPerp = o - e * o[axis];
-        const Vector3 dPerp = d - e * d[axis];
-        const float a = Vector3::Dot(dPerp, dPerp);
-        if (a > 1e-12f)
+            n = (o + d * t).normalized();
+            break;
+        case Kind::Box:
         {
-            const float b = Vector3::Dot(oPerp, dPerp);
-            const float c = Vector3::Dot(oPerp, oPerp) - radius * radius;
-            const float disc = b * b - a * c;
-            if (disc >= 0)
+            // Slabs: the entry is the last of the three near planes.
+            float tNear = -Mathf::Infinity, tFar = Mathf::Infinity;
+            int nearAxis = -1;
+            for (int i = 0; i < 3; ++i)
             {
-                const float tc = (-b - std::sqrt(disc)) / a;
-                if (tc >= 0 && std::fabs(o[axis] + d[axis] * tc) <= halfHeight)
+                if (std::fabs(d[i]) < 1e-12f)
                 {
-                    best = tc;
-                    hit = true;
-                    n = (oPerp + dPerp * tc).normalized();
+                    if (std::fabs(o[i]) > halfExtents[i])
+                        return false;
+                    continue;
+                }
+                float t0 = (-halfExtents[i] - o[i]) / d[i];
+                float t1 = (halfExtents[i] - o[i]) / d[i];
+                if (t0 > t1)
+                    std::swap(t0, t1);
+                if (t0 > tNear)
+                {
+                    tNear = t0;
+                    nearAxis = i;
+                }
+                tFar = std::min(tFar, t1);
+                if (tNear > tFar || tFar < 0)
+                    return false;
+            }
+            if (nearAxis < 0)
+                return false;
+            t = std::max(0.0f, tNear);
+            n[nearAxis] = d[nearAxis] > 0 ? -1.0f : 1.0f;
+            break;
+        }
+        case Kind::Capsule:
+        {
+            // The first entry into the union of the side cylinder and the two end spheres is the
+            // earliest entry into any of them (the origin is outside all three).
+            const Vector3 e = AxisVector(axis);
+            bool hit = false;
+            float best = Mathf::Infinity;
+            const Vector3 oPerp = o - e * o[axis];
+            const Vector3 dPerp = d - e * d[axis];
+            const float a = Vector3::Dot(dPerp, dPerp);
+            if (a > 1e-12f)
+            {
+                const float b = Vector3::Dot(oPerp, dPerp);
+                const float c = Vector3::Dot(oPerp, oPerp) - radius * radius;
+                const float disc = b * b - a * c;
+                if (disc >= 0)
+                {
+                    const float tc = (-b - std::sqrt(disc)) / a;
+                    if (tc >= 0 && std::fabs(o[axis] + d[axis] * tc) <= halfHeight)
+                    {
+                        best = tc;
+                        hit = true;
+                        n = (oPerp + dPerp * tc).normalized();
+                    }
                 }
             }
-        }
-        for (float side : {-1.0f, 1.0f})
-        {
-            const Vector3 c = e * (side * halfHeight);
-            float ts = 0;
-            if (RaySphere(o, d, c, radius, ts) && ts < best)
+            for (float side : {-1.0f, 1.0f})
             {
-                best = ts;
-                hit = true;
-                n = (o + d * ts - c).normalized();
+                const Vector3 c = e * (side * halfHeight);
+                float ts = 0;
+                if (RaySphere(o, d, c, radius, ts) && ts < best)
+                {
+                    best = ts;
+                    hit = true;
+                    n = (o + d * ts - c).normalized();
+                }
             }
+            if (!hit)
+                return false;
+            t = best;
+            break;
         }
-        if (!hit)
-            return false;
-        t = best;
-        break;
-    }
     }
     if (t > maxDistance)
         return false;
@@ -155,9 +155,9 @@ bool WorldShape::Raycast(const Vector3& origin, const Vector3& direction, float 
 
 bool WorldShape::SameDimensions(const WorldShape& other) const
 {
-    return kind == other.kind && halfExtents.x == other.halfExtents.x && halfExtents.y == other.halfExtents.y &&
-           halfExtents.z == other.halfExtents.z && radius == other.radius && halfHeight == other.halfHeight &&
-           axis == other.axis;
+    return kind == other.kind && halfExtents.x == other.halfExtents.x &&
+           halfExtents.y == other.halfExtents.y && halfExtents.z == other.halfExtents.z &&
+           radius == other.radius && halfHeight == other.halfHeight && axis == other.axis;
 }
 }  // namespace detail
 
@@ -198,28 +198,29 @@ Bounds Collider::bounds() const
     Vector3 extents = Vector3::zero;
     switch (s.kind)
     {
-    case detail::WorldShape::Kind::Sphere:
-        extents = Vector3::one * s.radius;
-        break;
-    case detail::WorldShape::Kind::Box:
-        for (int i = 0; i < 3; ++i)
+        case detail::WorldShape::Kind::Sphere:
+            extents = Vector3::one * s.radius;
+            break;
+        case detail::WorldShape::Kind::Box:
+            for (int i = 0; i < 3; ++i)
+            {
+                // Extent of a rotated box along a world axis: sum of its axes' projections.
+                Vector3 axisWorld = Vector3::zero;
+                axisWorld[i] = 1.0f;
+                const Vector3 local = Quaternion::Inverse(s.rotation) * axisWorld;
+                extents[i] = std::fabs(local.x) * s.halfExtents.x + std::fabs(local.y) * s.halfExtents.y +
+                             std::fabs(local.z) * s.halfExtents.z;
+            }
+            break;
+        case detail::WorldShape::Kind::Capsule:
         {
-            // Extent of a rotated box along a world axis: sum of its axes' projections.
-            Vector3 axisWorld = Vector3::zero;
-            axisWorld[i] = 1.0f;
-            const Vector3 local = Quaternion::Inverse(s.rotation) * axisWorld;
-            extents[i] = std::fabs(local.x) * s.halfExtents.x + std::fabs(local.y) * s.halfExtents.y +
-                         std::fabs(local.z) * s.halfExtents.z;
+            Vector3 axisLocal = Vector3::zero;
+            axisLocal[s.axis] = s.halfHeight;
+            const Vector3 half = s.rotation * axisLocal;
+            extents =
+                Vector3(std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)) + Vector3::one * s.radius;
+            break;
         }
-        break;
-    case detail::WorldShape::Kind::Capsule:
-    {
-        Vector3 axisLocal = Vector3::zero;
-        axisLocal[s.axis] = s.halfHeight;
-        const Vector3 half = s.rotation * axisLocal;
-        extents = Vector3(std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)) + Vector3::one * s.radius;
-        break;
-    }
     }
     return Bounds(s.position, extents * 2.0f);
 }
@@ -275,7 +276,8 @@ void BoxCollider::SetSize(const Vector3& size)
 void BoxCollider::LocalShape(detail::WorldShape& io, const Vector3& s) const
 {
     io.kind = detail::WorldShape::Kind::Box;
-    io.halfExtents = Vector3(std::fabs(m_size.x * s.x), std::fabs(m_size.y * s.y), std::fabs(m_size.z * s.z)) * 0.5f;
+    io.halfExtents =
+        Vector3(std::fabs(m_size.x * s.x), std::fabs(m_size.y * s.y), std::fabs(m_size.z * s.z)) * 0.5f;
 }
 
 void BoxCollider::Reflect(TypeBuilder<BoxCollider>& b)
@@ -349,7 +351,8 @@ void PlaneCollider::SetSize(float sizeX, float sizeZ)
 void PlaneCollider::LocalShape(detail::WorldShape& io, const Vector3& s) const
 {
     io.kind = detail::WorldShape::Kind::Box;
-    io.halfExtents = Vector3(std::fabs(m_sizeX * s.x) * 0.5f, m_thickness * 0.5f, std::fabs(m_sizeZ * s.z) * 0.5f);
+    io.halfExtents =
+        Vector3(std::fabs(m_sizeX * s.x) * 0.5f, m_thickness * 0.5f, std::fabs(m_sizeZ * s.z) * 0.5f);
     // The surface is the top face; the slab hangs below it.
     io.position = io.position - (io.rotation * Vector3::up) * (m_thickness * 0.5f);
 }

@@ -45,9 +45,9 @@ struct WorldShape
     Vector3 position = Vector3::zero;
     Quaternion rotation = Quaternion::identity;
     Vector3 halfExtents = Vector3::zero;  // box
-    float radius = 0;                      // sphere, capsule
-    float halfHeight = 0;                  // capsule: half length of the segment between the caps
-    int axis = 1;                          // capsule: 0, 1, 2 = x, y, z
+    float radius = 0;                     // sphere, capsule
+    float halfHeight = 0;                 // capsule: half length of the segment between the caps
+    int axis = 1;                         // capsule: 0, 1, 2 = x, y, z
 
     // True when `p` lies strictly inside the shape.
     bool Contains(const Vector3& p) const;
@@ -112,20 +112,21 @@ private:
     friend class Rigidbody;
 
     // ---- Bookkeeping owned by PhysicsWorld ----
-    PhysicsWorld* m_physics = nullptr;           // set while registered
-    Rigidbody* m_body = nullptr;                 // attached rigid body
-    Transform* m_lastParent = nullptr;           // parent at the last attachment check
-    std::unique_ptr<btCollisionObject> m_object; // Bullet object (in Bullet's world while solid and not simulated)
-    std::unique_ptr<btCollisionShape> m_shape;   // shared with the body's compound while dynamic
-    detail::WorldShape m_worldShape;             // as last pushed to Bullet
-    btDbvtNode* m_leaf = nullptr;                // leaf in the world's query tree while registered
-    std::vector<uint32_t> m_pairs;               // trigger pair slots naming this collider
-    uint64_t m_syncedVersion = 0;                // transform version last pushed
-    uint32_t m_slot = 0;                         // index in the world's collider list
-    uint32_t m_proxy = UINT32_MAX;               // index of the world's compact copy of its pair data
-    uint32_t m_pendingSlot = UINT32_MAX;         // index in the world's re-pairing list, or none
-    uint32_t m_staleSlot = UINT32_MAX;           // index in the world's stale Bullet box list, or none
-    uint32_t m_id = 0;                           // stable id inside the PhysicsWorld
+    PhysicsWorld* m_physics = nullptr;  // set while registered
+    Rigidbody* m_body = nullptr;        // attached rigid body
+    Transform* m_lastParent = nullptr;  // parent at the last attachment check
+    std::unique_ptr<btCollisionObject>
+        m_object;  // Bullet object (in Bullet's world while solid and not simulated)
+    std::unique_ptr<btCollisionShape> m_shape;  // shared with the body's compound while dynamic
+    detail::WorldShape m_worldShape;            // as last pushed to Bullet
+    btDbvtNode* m_leaf = nullptr;               // leaf in the world's query tree while registered
+    std::vector<uint32_t> m_pairs;              // trigger pair slots naming this collider
+    uint64_t m_syncedVersion = 0;               // transform version last pushed
+    uint32_t m_slot = 0;                        // index in the world's collider list
+    uint32_t m_proxy = UINT32_MAX;              // index of the world's compact copy of its pair data
+    uint32_t m_pendingSlot = UINT32_MAX;        // index in the world's re-pairing list, or none
+    uint32_t m_staleSlot = UINT32_MAX;          // index in the world's stale Bullet box list, or none
+    uint32_t m_id = 0;                          // stable id inside the PhysicsWorld
     bool m_shapeDirty = true;
 };
 

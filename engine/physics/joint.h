@@ -77,7 +77,7 @@ private:
     friend class PhysicsWorld;
     PhysicsWorld* m_physics = nullptr;
     std::unique_ptr<btTypedConstraint> m_constraint;
-    Rigidbody* m_builtBody = nullptr;       // bodies the constraint was made for
+    Rigidbody* m_builtBody = nullptr;  // bodies the constraint was made for
     Rigidbody* m_builtConnected = nullptr;
     bool m_dirty = true;
 };

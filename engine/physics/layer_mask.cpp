@@ -8,7 +8,8 @@ namespace
 {
 std::array<std::string, 32>& LayerNames()
 {
-    static std::array<std::string, 32> names = [] {
+    static std::array<std::string, 32> names = []
+    {
         std::array<std::string, 32> n;
         n[0] = "Default";
         n[1] = "TransparentFX";

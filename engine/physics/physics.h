@@ -26,12 +26,12 @@ enum class QueryTriggerInteraction
 // One ray hit. The pointers stay valid until the end of the frame (destruction is deferred).
 struct RaycastHit
 {
-    Vector3 point = Vector3::zero;     // world-space entry point
-    Vector3 normal = Vector3::zero;    // surface normal there (unit, world space)
-    float distance = 0;                // from the ray origin, metres
+    Vector3 point = Vector3::zero;   // world-space entry point
+    Vector3 normal = Vector3::zero;  // surface normal there (unit, world space)
+    float distance = 0;              // from the ray origin, metres
     Collider* collider = nullptr;
-    Rigidbody* rigidbody = nullptr;    // the collider's attached body, or nullptr
-    Transform* transform = nullptr;    // the body's transform, else the collider's
+    Rigidbody* rigidbody = nullptr;  // the collider's attached body, or nullptr
+    Transform* transform = nullptr;  // the body's transform, else the collider's
 };
 
 class Physics
@@ -55,16 +55,17 @@ public:
     static bool Raycast(const Ray& ray, RaycastHit& outHit, float maxDistance = Mathf::Infinity,
                         int layerMask = DEFAULT_RAYCAST_LAYERS,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static bool Raycast(const Ray& ray, float maxDistance = Mathf::Infinity, int layerMask = DEFAULT_RAYCAST_LAYERS,
+    static bool Raycast(const Ray& ray, float maxDistance = Mathf::Infinity,
+                        int layerMask = DEFAULT_RAYCAST_LAYERS,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Every hit along the ray (one per collider), nearest first.
-    static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
-                                              float maxDistance = Mathf::Infinity,
-                                              int layerMask = DEFAULT_RAYCAST_LAYERS,
-                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = Mathf::Infinity,
-                                              int layerMask = DEFAULT_RAYCAST_LAYERS,
-                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<RaycastHit> RaycastAll(
+        const Vector3& origin, const Vector3& direction, float maxDistance = Mathf::Infinity,
+        int layerMask = DEFAULT_RAYCAST_LAYERS,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<RaycastHit> RaycastAll(
+        const Ray& ray, float maxDistance = Mathf::Infinity, int layerMask = DEFAULT_RAYCAST_LAYERS,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     // Gravity of the current world (m/s^2), (0, -9.81, 0) by default.
     static Vector3 gravity();

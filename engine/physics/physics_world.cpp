@@ -75,16 +75,16 @@ std::unique_ptr<btCollisionShape> MakeShape(const WorldShape& s)
 {
     switch (s.kind)
     {
-    case WorldShape::Kind::Sphere:
-        return std::make_unique<btSphereShape>(s.radius);
-    case WorldShape::Kind::Box:
-        return std::make_unique<btBoxShape>(ToBt(s.halfExtents));
-    case WorldShape::Kind::Capsule:
-        if (s.axis == 0)
-            return std::make_unique<btCapsuleShapeX>(s.radius, s.halfHeight * 2.0f);
-        if (s.axis == 2)
-            return std::make_unique<btCapsuleShapeZ>(s.radius, s.halfHeight * 2.0f);
-        return std::make_unique<btCapsuleShape>(s.radius, s.halfHeight * 2.0f);
+        case WorldShape::Kind::Sphere:
+            return std::make_unique<btSphereShape>(s.radius);
+        case WorldShape::Kind::Box:
+            return std::make_unique<btBoxShape>(ToBt(s.halfExtents));
+        case WorldShape::Kind::Capsule:
+            if (s.axis == 0)
+                return std::make_unique<btCapsuleShapeX>(s.radius, s.halfHeight * 2.0f);
+            if (s.axis == 2)
+                return std::make_unique<btCapsuleShapeZ>(s.radius, s.halfHeight * 2.0f);
+            return std::make_unique<btCapsuleShape>(s.radius, s.halfHeight * 2.0f);
     }
     return nullptr;
 }
@@ -139,8 +139,8 @@ void PhysicsWorld::SetGravity(const Vector3& gravity)
 
 size_t PhysicsWorld::triggerContactCount() const
 {
-    return static_cast<size_t>(
-        std::count_if(m_pairs.begin(), m_pairs.end(), [](const TriggerPair& p) { return p.a != NO_PROXY && p.touching; }));
+    return static_cast<size_t>(std::count_if(
+        m_pairs.begin(), m_pairs.end(), [](const TriggerPair& p) { return p.a != NO_PROXY && p.touching; }));
 }
 
 // ---- 2. Registration ----
@@ -392,7 +392,8 @@ void PhysicsWorld::RebuildCompound(Rigidbody& body)
     const btTransform toBody = BodyPose(body).inverse();
     for (Collider* c : body.m_colliders)
         if (!c->m_isTrigger && c->m_shape)
-            compound->addChildShape(toBody * ToBt(c->m_worldShape.position, c->m_worldShape.rotation), c->m_shape.get());
+            compound->addChildShape(toBody * ToBt(c->m_worldShape.position, c->m_worldShape.rotation),
+                                    c->m_shape.get());
 
     btRigidBody& rb = *body.m_body;
     const bool inWorld = body.m_inWorld;
@@ -457,7 +458,8 @@ void PhysicsWorld::RemoveBodyFromWorld(Rigidbody& body)
     rb.setLinearVelocity(btVector3(0, 0, 0));
     rb.setAngularVelocity(btVector3(0, 0, 0));
     rb.setIslandTag(-1);
-    m_dynamicBodies.erase(std::remove(m_dynamicBodies.begin(), m_dynamicBodies.end(), &body), m_dynamicBodies.end());
+    m_dynamicBodies.erase(std::remove(m_dynamicBodies.begin(), m_dynamicBodies.end(), &body),
+                          m_dynamicBodies.end());
     for (Collider* c : body.m_colliders)
         UpdateBulletObject(*c);
     for (Joint* j : m_joints)
@@ -501,12 +503,14 @@ void PhysicsWorld::UpdateJoints()
         if (own && own->m_physics != this)
             own = nullptr;
         Rigidbody* connected = j->m_connectedBody.Get();
-        const bool connectedMissing = !j->m_connectedBody.Id().IsNone() && (!connected || connected->m_physics != this);
+        const bool connectedMissing =
+            !j->m_connectedBody.Id().IsNone() && (!connected || connected->m_physics != this);
         // Only a simulated body needs the constraint; a kinematic partner is held as a fixed
         // point in the world where it stood when the joint was made.
         const bool want = j->isActiveAndEnabled() && own && own->m_inWorld && !connectedMissing;
         Rigidbody* partner = connected && connected->m_inWorld ? connected : nullptr;
-        if (j->m_constraint && (!want || j->m_dirty || j->m_builtBody != own || j->m_builtConnected != partner))
+        if (j->m_constraint &&
+            (!want || j->m_dirty || j->m_builtBody != own || j->m_builtConnected != partner))
             DestroyJoint(*j);
         if (want && !j->m_constraint)
             BuildJoint(*j);
@@ -799,35 +803,37 @@ void PhysicsWorld::SearchPairs(Collider& c)
         other.mark = token;
         other.markedPair = slot;
     }
-    m_bullet->tree.Query(c.m_leaf, [&](uint32_t otherIndex) {
-        Proxy& other = m_proxies[otherIndex];
-        if (otherIndex == self || !PairCounts(m_proxies[self], other))
-            return;
-        if (other.mark == token)
-        {
-            TriggerPair& pair = m_pairs[other.markedPair];
-            pair.seen = token;
-            pair.dirty = true;
-            return;
-        }
-        uint32_t slot = 0;
-        if (!m_freePairs.empty())
-        {
-            slot = m_freePairs.back();
-            m_freePairs.pop_back();
-        }
-        else
-        {
-            slot = static_cast<uint32_t>(m_pairs.size());
-            m_pairs.emplace_back();
-        }
-        TriggerPair& pair = m_pairs[slot];
-        pair.a = self;
-        pair.b = otherIndex;
-        pair.seen = token;
-        c.m_pairs.push_back(slot);
-        other.collider->m_pairs.push_back(slot);
-    });
+    m_bullet->tree.Query(c.m_leaf,
+                         [&](uint32_t otherIndex)
+                         {
+                             Proxy& other = m_proxies[otherIndex];
+                             if (otherIndex == self || !PairCounts(m_proxies[self], other))
+                                 return;
+                             if (other.mark == token)
+                             {
+                                 TriggerPair& pair = m_pairs[other.markedPair];
+                                 pair.seen = token;
+                                 pair.dirty = true;
+                                 return;
+                             }
+                             uint32_t slot = 0;
+                             if (!m_freePairs.empty())
+                             {
+                                 slot = m_freePairs.back();
+                                 m_freePairs.pop_back();
+                             }
+                             else
+                             {
+                                 slot = static_cast<uint32_t>(m_pairs.size());
+                                 m_pairs.emplace_back();
+                             }
+                             TriggerPair& pair = m_pairs[slot];
+                             pair.a = self;
+                             pair.b = otherIndex;
+                             pair.seen = token;
+                             c.m_pairs.push_back(slot);
+                             other.collider->m_pairs.push_back(slot);
+                         });
     // Backwards: RemovePair moves the last entry into the freed place, which is then already
     // checked.
     for (size_t i = c.m_pairs.size(); i-- > 0;)
@@ -838,7 +844,8 @@ void PhysicsWorld::SearchPairs(Collider& c)
             continue;
         // The boxes parted or the pair stopped counting: an open contact exits.
         if (pair.touching)
-            m_events.push_back({m_proxies[pair.a].collider, m_proxies[pair.b].collider, pair.a, pair.b, ContactEvent::Exit});
+            m_events.push_back(
+                {m_proxies[pair.a].collider, m_proxies[pair.b].collider, pair.a, pair.b, ContactEvent::Exit});
         RemovePair(slot);
     }
 }
@@ -916,7 +923,8 @@ void PhysicsWorld::DeliverTriggerContacts()
     // checked against the registered set first.
     const uint64_t removalsBefore = m_removals;
     std::vector<const Collider*> alive;
-    const auto registered = [&](const Collider* c) {
+    const auto registered = [&](const Collider* c)
+    {
         if (m_removals == removalsBefore)
             return true;
         if (alive.empty())
@@ -1025,19 +1033,18 @@ bool PhysicsWorld::HasTriggerReceivers(Collider& self, Receivers& cache)
     // read at all while nothing changed.
     if (cache.valid)
     {
-        const auto same = [](const GameObject* o, uint32_t count, int64_t last) {
-            return !o || (o->components().size() == count && LastInstance(*o) == last);
-        };
+        const auto same = [](const GameObject* o, uint32_t count, int64_t last)
+        { return !o || (o->components().size() == count && LastInstance(*o) == last); };
         if (same(cache.object, cache.objectCount, cache.objectLast) &&
             same(cache.bodyObject, cache.bodyCount, cache.bodyLast))
             return cache.any;
     }
     const GameObject& object = self.gameObject();
     const Rigidbody* body = self.m_body;
-    const GameObject* bodyObject = body && body->m_physics == this && &body->gameObject() != &object
-                                       ? &body->gameObject()
-                                       : nullptr;
-    const auto scan = [](const GameObject& o) {
+    const GameObject* bodyObject =
+        body && body->m_physics == this && &body->gameObject() != &object ? &body->gameObject() : nullptr;
+    const auto scan = [](const GameObject& o)
+    {
         const auto& components = o.components();
         for (size_t i = 1; i < components.size(); ++i)
             if (!components[i]->IsDestroyed() && HasHooks(*components[i]))
@@ -1062,7 +1069,8 @@ void PhysicsWorld::Deliver(Collider& self, uint32_t selfProxy, Collider& other, 
     const TriggerHook hook = event == ContactEvent::Enter  ? &Component::OnTriggerEnter
                              : event == ContactEvent::Stay ? &Component::OnTriggerStay
                                                            : &Component::OnTriggerExit;
-    auto send = [&](GameObject& object) {
+    auto send = [&](GameObject& object)
+    {
         const auto& components = object.components();
         // Indexes, not iterators: a handler may add components. Index 0 is the transform,
         // which has no trigger hooks.
@@ -1140,8 +1148,9 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& outHit, float maxDistance
 {
     SyncTransforms();
     RaySearch search;
-    const bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal ? m_queriesHitTriggers
-                                                                             : triggers == QueryTriggerInteraction::Collide;
+    const bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal
+                                 ? m_queriesHitTriggers
+                                 : triggers == QueryTriggerInteraction::Collide;
     if (!PrepareRay(search, ray, maxDistance, layerMask, hitTriggers))
         return false;
     bool any = false;
@@ -1149,10 +1158,12 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& outHit, float maxDistance
     // Boxes are walked nearest first and each hit lowers the walk's limit, so the search stops
     // at the first layer of colliders the ray meets instead of visiting everything behind it.
     m_bullet->tree.Ray(search.origin, search.direction, std::min(maxDistance, LONGEST_WALK),
-                       [&](uint32_t proxy, float& ioLimit) {
+                       [&](uint32_t proxy, float& ioLimit)
+                       {
                            const Proxy& p = m_proxies[proxy];
                            RaycastHit hit;
-                           if (!search.Passes(*p.object, p.trigger) || !search.Test(*p.collider, best, hit) || (any && hit.distance >= best))
+                           if (!search.Passes(*p.object, p.trigger) || !search.Test(*p.collider, best, hit) ||
+                               (any && hit.distance >= best))
                                return;
                            outHit = hit;
                            best = hit.distance;
@@ -1168,18 +1179,22 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
     SyncTransforms();
     std::vector<RaycastHit> hits;
     RaySearch search;
-    const bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal ? m_queriesHitTriggers
-                                                                             : triggers == QueryTriggerInteraction::Collide;
+    const bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal
+                                 ? m_queriesHitTriggers
+                                 : triggers == QueryTriggerInteraction::Collide;
     if (!PrepareRay(search, ray, maxDistance, layerMask, hitTriggers))
         return hits;
-    m_bullet->tree.Ray(search.origin, search.direction, std::min(maxDistance, LONGEST_WALK),
-                       [&](uint32_t proxy, float&) {
-                           const Proxy& p = m_proxies[proxy];
-                           RaycastHit hit;
-                           if (search.Passes(*p.object, p.trigger) && search.Test(*p.collider, search.maxDistance, hit))
-                               hits.push_back(hit);
-                       });
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    m_bullet->tree.Ray(
+        search.origin, search.direction, std::min(maxDistance, LONGEST_WALK),
+        [&](uint32_t proxy, float&)
+        {
+            const Proxy& p = m_proxies[proxy];
+            RaycastHit hit;
+            if (search.Passes(*p.object, p.trigger) && search.Test(*p.collider, search.maxDistance, hit))
+                hits.push_back(hit);
+        });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return hits;
 }
 

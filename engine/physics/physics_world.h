@@ -104,24 +104,24 @@ private:
     // a free entry has collider == nullptr.
     struct Proxy
     {
-        Bounds box;                         // around the synced shape
-        const Rigidbody* body = nullptr;    // attached rigid body
+        Bounds box;                       // around the synced shape
+        const Rigidbody* body = nullptr;  // attached rigid body
         Collider* collider = nullptr;
-        const GameObject* object = nullptr; // the collider's object (for its live layer)
-        uint32_t mark = 0;                  // pair search scratch: search token ...
-        uint32_t markedPair = 0;            // ... and the pair slot it found
+        const GameObject* object = nullptr;  // the collider's object (for its live layer)
+        uint32_t mark = 0;                   // pair search scratch: search token ...
+        uint32_t markedPair = 0;             // ... and the pair slot it found
         bool trigger = false;
     };
     // Whether some component would hear a collider's trigger messages, and the component lists
     // that answer was read from (see HasTriggerReceivers). Indexed like m_proxies.
     struct Receivers
     {
-        uint64_t pass = 0;                      // delivery pass in which `any` was confirmed
-        const GameObject* object = nullptr;     // the collider's object
-        const GameObject* bodyObject = nullptr; // its body's object when that is another one
-        int64_t objectLast = -1;                // instance number of the last component of each
+        uint64_t pass = 0;                       // delivery pass in which `any` was confirmed
+        const GameObject* object = nullptr;      // the collider's object
+        const GameObject* bodyObject = nullptr;  // its body's object when that is another one
+        int64_t objectLast = -1;                 // instance number of the last component of each
         int64_t bodyLast = -1;
-        uint32_t objectCount = 0;               // and their component counts
+        uint32_t objectCount = 0;  // and their component counts
         uint32_t bodyCount = 0;
         bool valid = false;
         bool any = false;
@@ -141,10 +141,10 @@ private:
     {
         uint32_t a = NO_PROXY;
         uint32_t b = NO_PROXY;
-        uint32_t seen = 0;         // token of the last pair search that found it
-        bool dirty = true;         // a side moved since the narrowphase last ran
-        bool overlapping = false;  // narrowphase result
-        bool touching = false;     // contact open (Enter delivered)
+        uint32_t seen = 0;                        // token of the last pair search that found it
+        bool dirty = true;                        // a side moved since the narrowphase last ran
+        bool overlapping = false;                 // narrowphase result
+        bool touching = false;                    // contact open (Enter delivered)
         ContactEvent event = ContactEvent::None;  // found this step, not yet delivered
     };
     struct PendingEvent
@@ -194,24 +194,24 @@ private:
     int m_stepCount = 0;
     uint32_t m_nextColliderId = 1;
 
-    std::vector<Collider*> m_colliders;      // registered colliders, unordered (Collider::m_slot)
-    std::vector<Rigidbody*> m_bodies;        // registered bodies, unordered
-    std::vector<Rigidbody*> m_dynamicBodies; // bodies in the Bullet world
+    std::vector<Collider*> m_colliders;       // registered colliders, unordered (Collider::m_slot)
+    std::vector<Rigidbody*> m_bodies;         // registered bodies, unordered
+    std::vector<Rigidbody*> m_dynamicBodies;  // bodies in the Bullet world
     std::vector<Joint*> m_joints;
 
     std::vector<Proxy> m_proxies;
-    std::vector<Receivers> m_receivers;      // parallel to m_proxies
+    std::vector<Receivers> m_receivers;  // parallel to m_proxies
     std::vector<uint32_t> m_freeProxies;
-    std::vector<TriggerPair> m_pairs;        // slots
-    std::vector<uint32_t> m_freePairs;       // free slots in m_pairs
-    std::vector<Collider*> m_pairSearches;   // colliders to search at the next step (Collider::m_pendingSlot)
+    std::vector<TriggerPair> m_pairs;       // slots
+    std::vector<uint32_t> m_freePairs;      // free slots in m_pairs
+    std::vector<Collider*> m_pairSearches;  // colliders to search at the next step (Collider::m_pendingSlot)
     // Solids in the dynamics world whose Bullet box lags behind (Collider::m_staleSlot): while no
     // body is simulated nothing in Bullet reads them, so moving characters skip its updates.
     std::vector<Collider*> m_staleBulletBoxes;
-    size_t m_leavesAtRebuild = 0;            // query tree size at its last full rebuild
+    size_t m_leavesAtRebuild = 0;  // query tree size at its last full rebuild
     size_t m_insertsSinceRebuild = 0;
     uint32_t m_searchToken = 0;
-    std::vector<PendingEvent> m_events;      // exits of pairs dropped by this step's searches
+    std::vector<PendingEvent> m_events;  // exits of pairs dropped by this step's searches
     // Bumped whenever a collider leaves the world: while it stands still during delivery, every
     // collider named by a pending event is alive and registered.
     uint64_t m_removals = 0;

@@ -12,7 +12,10 @@ struct Ray
     Vector3 direction = Vector3::forward;
 
     Ray() = default;
-    Ray(const Vector3& inOrigin, const Vector3& inDirection) : origin(inOrigin), direction(inDirection.normalized()) {}
+    Ray(const Vector3& inOrigin, const Vector3& inDirection)
+        : origin(inOrigin), direction(inDirection.normalized())
+    {
+    }
 
     // The point `distance` units along the ray.
     Vector3 GetPoint(float distance) const { return origin + direction * distance; }

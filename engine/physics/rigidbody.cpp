@@ -133,18 +133,18 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode)
     const btVector3 f = ToBt(force);
     switch (mode)
     {
-    case ForceMode::Force:
-        rb.applyCentralForce(f);
-        break;
-    case ForceMode::Acceleration:
-        rb.applyCentralForce(f * m_mass);
-        break;
-    case ForceMode::Impulse:
-        rb.applyCentralImpulse(f);
-        break;
-    case ForceMode::VelocityChange:
-        rb.setLinearVelocity(rb.getLinearVelocity() + f * rb.getLinearFactor());
-        break;
+        case ForceMode::Force:
+            rb.applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            rb.applyCentralForce(f * m_mass);
+            break;
+        case ForceMode::Impulse:
+            rb.applyCentralImpulse(f);
+            break;
+        case ForceMode::VelocityChange:
+            rb.setLinearVelocity(rb.getLinearVelocity() + f * rb.getLinearFactor());
+            break;
     }
     rb.activate(true);
 }
@@ -156,25 +156,26 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode)
     btRigidBody& rb = *m_body;
     const btVector3 t = ToBt(torque);
     // World inertia tensor, for the modes that ignore it (torque = I * angular acceleration).
-    const auto inertiaTimes = [&rb](const btVector3& v) {
+    const auto inertiaTimes = [&rb](const btVector3& v)
+    {
         const btMatrix3x3& invInertia = rb.getInvInertiaTensorWorld();
         const btScalar det = invInertia.determinant();
         return std::fabs(det) > 1e-12f ? invInertia.inverse() * v : btVector3(0, 0, 0);
     };
     switch (mode)
     {
-    case ForceMode::Force:
-        rb.applyTorque(t);
-        break;
-    case ForceMode::Acceleration:
-        rb.applyTorque(inertiaTimes(t));
-        break;
-    case ForceMode::Impulse:
-        rb.applyTorqueImpulse(t);
-        break;
-    case ForceMode::VelocityChange:
-        rb.setAngularVelocity(rb.getAngularVelocity() + t * rb.getAngularFactor());
-        break;
+        case ForceMode::Force:
+            rb.applyTorque(t);
+            break;
+        case ForceMode::Acceleration:
+            rb.applyTorque(inertiaTimes(t));
+            break;
+        case ForceMode::Impulse:
+            rb.applyTorqueImpulse(t);
+            break;
+        case ForceMode::VelocityChange:
+            rb.setAngularVelocity(rb.getAngularVelocity() + t * rb.getAngularFactor());
+            break;
     }
     rb.activate(true);
 }

@@ -28,10 +28,10 @@ class PhysicsWorld;
 // How AddForce and AddTorque interpret their vector.
 enum class ForceMode
 {
-    Force,           // continuous, scaled by mass: applied over the next step (N, N m)
-    Acceleration,    // continuous, ignores mass (m/s^2)
-    Impulse,         // instant, scaled by mass (N s)
-    VelocityChange   // instant, ignores mass (m/s)
+    Force,          // continuous, scaled by mass: applied over the next step (N, N m)
+    Acceleration,   // continuous, ignores mass (m/s^2)
+    Impulse,        // instant, scaled by mass (N s)
+    VelocityChange  // instant, ignores mass (m/s)
 };
 
 // Axes a dynamic body may not move or turn about (flags; combine with |).
@@ -124,16 +124,16 @@ private:
     int m_constraints = RIGIDBODY_CONSTRAINTS_NONE;
 
     // ---- Bookkeeping owned by PhysicsWorld ----
-    PhysicsWorld* m_physics = nullptr;            // set while registered
+    PhysicsWorld* m_physics = nullptr;  // set while registered
     std::unique_ptr<btRigidBody> m_body;
     std::unique_ptr<btCompoundShape> m_compound;
-    std::vector<Collider*> m_colliders;           // attached colliders
-    std::optional<Vector3> m_movePosition;        // pending MovePosition
-    std::optional<Quaternion> m_moveRotation;     // pending MoveRotation
-    uint64_t m_syncedVersion = 0;                 // transform version last pushed or written
-    int m_depth = 0;                              // hierarchy depth (write-back order)
-    size_t m_slot = 0;                            // index in the world's body list
-    bool m_inWorld = false;                       // btRigidBody added to the dynamics world
+    std::vector<Collider*> m_colliders;        // attached colliders
+    std::optional<Vector3> m_movePosition;     // pending MovePosition
+    std::optional<Quaternion> m_moveRotation;  // pending MoveRotation
+    uint64_t m_syncedVersion = 0;              // transform version last pushed or written
+    int m_depth = 0;                           // hierarchy depth (write-back order)
+    size_t m_slot = 0;                         // index in the world's body list
+    bool m_inWorld = false;                    // btRigidBody added to the dynamics world
     bool m_compoundDirty = true;
 };
 

@@ -41,9 +41,18 @@ void Log::Write(LogLevel level, std::string_view message)
     std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(message.size()), message.data());
 }
 
-void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
-void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message); }
-void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
+void Log::Info(std::string_view message)
+{
+    Write(LogLevel::Info, message);
+}
+void Log::Warning(std::string_view message)
+{
+    Write(LogLevel::Warning, message);
+}
+void Log::Error(std::string_view message)
+{
+    Write(LogLevel::Error, message);
+}
 
 void Log::ContentError(std::string_view file, std::string_view object, std::string_view what)
 {
@@ -69,8 +78,17 @@ Log::Sink Log::SetSink(Sink sink)
     return previous;
 }
 
-void Log::SetEchoInfo(bool echo) { s_echoInfo = echo; }
-int Log::ContentErrorCount() { return s_contentErrors.load(); }
-void Log::ResetContentErrorCount() { s_contentErrors = 0; }
+void Log::SetEchoInfo(bool echo)
+{
+    s_echoInfo = echo;
+}
+int Log::ContentErrorCount()
+{
+    return s_contentErrors.load();
+}
+void Log::ResetContentErrorCount()
+{
+    s_contentErrors = 0;
+}
 
 }  // namespace engine

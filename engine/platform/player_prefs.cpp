@@ -10,9 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/platform/log.h"
 #include "engine/runtime/world.h"
@@ -72,7 +71,8 @@ void PreferenceStore::Load()
         {
             const auto& v = it.value();
             // Integers above INT64_MAX arrive unsigned and would wrap through a signed read.
-            if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(INT32_MAX))
+            if (v.is_number_unsigned() &&
+                v.get<unsigned long long>() > static_cast<unsigned long long>(INT32_MAX))
                 problem = "value of '" + it.key() + "' is outside the int range";
             else if (v.is_number_integer())
             {
@@ -104,9 +104,9 @@ void PreferenceStore::Load()
         return;
     // Keep the damaged file for inspection instead of overwriting it on the next save.
     m_values.clear();
-    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     const std::string aside = m_path + ".damaged-" + std::to_string(stamp);
     fs::rename(m_path, aside, ec);
     Log::Error("preferences: " + m_path + " is damaged (" + problem + "); kept aside as " + aside +
@@ -250,15 +250,51 @@ PreferenceStore* P()
 }
 }  // namespace
 
-bool PlayerPrefs::HasKey(const std::string& key) { return P() && P()->HasKey(key); }
-void PlayerPrefs::DeleteKey(const std::string& key) { if (P()) P()->DeleteKey(key); }
-void PlayerPrefs::DeleteAll() { if (P()) P()->DeleteAll(); }
-int PlayerPrefs::GetInt(const std::string& key, int d) { return P() ? P()->GetInt(key, d) : d; }
-float PlayerPrefs::GetFloat(const std::string& key, float d) { return P() ? P()->GetFloat(key, d) : d; }
-std::string PlayerPrefs::GetString(const std::string& key, const std::string& d) { return P() ? P()->GetString(key, d) : d; }
-void PlayerPrefs::SetInt(const std::string& key, int v) { if (P()) P()->SetInt(key, v); }
-void PlayerPrefs::SetFloat(const std::string& key, float v) { if (P()) P()->SetFloat(key, v); }
-void PlayerPrefs::SetString(const std::string& key, const std::string& v) { if (P()) P()->SetString(key, v); }
-void PlayerPrefs::Save() { if (P()) P()->Save(); }
+bool PlayerPrefs::HasKey(const std::string& key)
+{
+    return P() && P()->HasKey(key);
+}
+void PlayerPrefs::DeleteKey(const std::string& key)
+{
+    if (P())
+        P()->DeleteKey(key);
+}
+void PlayerPrefs::DeleteAll()
+{
+    if (P())
+        P()->DeleteAll();
+}
+int PlayerPrefs::GetInt(const std::string& key, int d)
+{
+    return P() ? P()->GetInt(key, d) : d;
+}
+float PlayerPrefs::GetFloat(const std::string& key, float d)
+{
+    return P() ? P()->GetFloat(key, d) : d;
+}
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& d)
+{
+    return P() ? P()->GetString(key, d) : d;
+}
+void PlayerPrefs::SetInt(const std::string& key, int v)
+{
+    if (P())
+        P()->SetInt(key, v);
+}
+void PlayerPrefs::SetFloat(const std::string& key, float v)
+{
+    if (P())
+        P()->SetFloat(key, v);
+}
+void PlayerPrefs::SetString(const std::string& key, const std::string& v)
+{
+    if (P())
+        P()->SetString(key, v);
+}
+void PlayerPrefs::Save()
+{
+    if (P())
+        P()->Save();
+}
 
 }  // namespace engine

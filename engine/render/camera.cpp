@@ -47,12 +47,19 @@ std::vector<Camera*> Camera::allCameras()
             if (c->isActiveAndEnabled())
                 out.push_back(c);
     // Stable, so cameras of equal depth keep their enabling order.
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
     return out;
 }
 
-void Camera::OnEnable() { GetWorld().GetSystem<RenderRegistry>().Add(this); }
-void Camera::OnDisable() { GetWorld().GetSystem<RenderRegistry>().Remove(this); }
+void Camera::OnEnable()
+{
+    GetWorld().GetSystem<RenderRegistry>().Add(this);
+}
+void Camera::OnDisable()
+{
+    GetWorld().GetSystem<RenderRegistry>().Remove(this);
+}
 
 Rect Camera::pixelRect() const
 {

@@ -23,9 +23,9 @@ class TypeBuilder;
 // What a camera clears before it draws.
 enum class CameraClearFlags
 {
-    Skybox = 1,      // drawn as the solid background colour (no sky here)
+    Skybox = 1,  // drawn as the solid background colour (no sky here)
     SolidColor = 2,
-    Depth = 3,       // keep colour, clear depth
+    Depth = 3,  // keep colour, clear depth
     Nothing = 4
 };
 

@@ -11,7 +11,10 @@ namespace
 constexpr std::string_view MAIN_COLOR = "_Color";
 }
 
-Material::Material(const Material& other) : DataAsset(), m_color(other.m_color), m_texture(other.m_texture), m_colors(other.m_colors) {}
+Material::Material(const Material& other)
+    : DataAsset(), m_color(other.m_color), m_texture(other.m_texture), m_colors(other.m_colors)
+{
+}
 
 Material& Material::operator=(const Material& other)
 {
@@ -23,7 +26,9 @@ Material& Material::operator=(const Material& other)
 
 void Material::Reflect(TypeBuilder<Material>& b)
 {
-    b.Field("color", &Material::m_color).Field("texture", &Material::m_texture).Field("colors", &Material::m_colors);
+    b.Field("color", &Material::m_color)
+        .Field("texture", &Material::m_texture)
+        .Field("colors", &Material::m_colors);
 }
 
 void Material::NamedColor::Reflect(TypeBuilder<NamedColor>& b)

@@ -85,7 +85,8 @@ void AddLathe(Mesh& m, const std::vector<ProfilePoint>& profile)
 
 // Hemisphere rows of a sphere of `radius` centred at height `centreY`, from the pole or the
 // equator; `from` and `to` are latitudes in radians (-pi/2 is the bottom pole).
-void AppendCap(std::vector<ProfilePoint>& profile, float radius, float centreY, float from, float to, int rows)
+void AppendCap(std::vector<ProfilePoint>& profile, float radius, float centreY, float from, float to,
+               int rows)
 {
     for (int i = 0; i <= rows; ++i)
     {
@@ -187,12 +188,18 @@ const char* PrimitiveName(PrimitiveType type)
 {
     switch (type)
     {
-    case PrimitiveType::Sphere: return "Sphere";
-    case PrimitiveType::Capsule: return "Capsule";
-    case PrimitiveType::Cylinder: return "Cylinder";
-    case PrimitiveType::Cube: return "Cube";
-    case PrimitiveType::Plane: return "Plane";
-    case PrimitiveType::Quad: return "Quad";
+        case PrimitiveType::Sphere:
+            return "Sphere";
+        case PrimitiveType::Capsule:
+            return "Capsule";
+        case PrimitiveType::Cylinder:
+            return "Cylinder";
+        case PrimitiveType::Cube:
+            return "Cube";
+        case PrimitiveType::Plane:
+            return "Plane";
+        case PrimitiveType::Quad:
+            return "Quad";
     }
     return "";
 }
@@ -203,12 +210,24 @@ Mesh Mesh::CreatePrimitive(PrimitiveType type)
     Mesh m;
     switch (type)
     {
-    case PrimitiveType::Sphere: m = Sphere(); break;
-    case PrimitiveType::Capsule: m = Capsule(); break;
-    case PrimitiveType::Cylinder: m = Cylinder(); break;
-    case PrimitiveType::Cube: m = Box(); break;
-    case PrimitiveType::Plane: m = Plane(); break;
-    case PrimitiveType::Quad: m = Quad(); break;
+        case PrimitiveType::Sphere:
+            m = Sphere();
+            break;
+        case PrimitiveType::Capsule:
+            m = Capsule();
+            break;
+        case PrimitiveType::Cylinder:
+            m = Cylinder();
+            break;
+        case PrimitiveType::Cube:
+            m = Box();
+            break;
+        case PrimitiveType::Plane:
+            m = Plane();
+            break;
+        case PrimitiveType::Quad:
+            m = Quad();
+            break;
     }
     m.name = PrimitiveName(type);
     return m;
@@ -217,10 +236,12 @@ Mesh Mesh::CreatePrimitive(PrimitiveType type)
 std::shared_ptr<const Mesh> Mesh::GetPrimitive(PrimitiveType type)
 {
     // Built on first use; a function-local static is initialised once even across threads.
-    static const std::array<std::shared_ptr<const Mesh>, 6> s_primitives = [] {
+    static const std::array<std::shared_ptr<const Mesh>, 6> s_primitives = []
+    {
         std::array<std::shared_ptr<const Mesh>, 6> all;
         for (int i = 0; i < 6; ++i)
-            all[static_cast<size_t>(i)] = std::make_shared<const Mesh>(CreatePrimitive(static_cast<PrimitiveType>(i)));
+            all[static_cast<size_t>(i)] =
+                std::make_shared<const Mesh>(CreatePrimitive(static_cast<PrimitiveType>(i)));
         return all;
     }();
     return s_primitives[static_cast<size_t>(type)];

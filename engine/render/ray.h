@@ -20,7 +20,9 @@ struct Ray
 
     Ray() = default;
     // The direction is normalised here.
-    Ray(Vector3 inOrigin, Vector3 inDirection) : origin(inOrigin), direction(Vector3::Normalize(inDirection)) {}
+    Ray(Vector3 inOrigin, Vector3 inDirection) : origin(inOrigin), direction(Vector3::Normalize(inDirection))
+    {
+    }
     // The point `distance` world units along the ray.
     Vector3 GetPoint(float distance) const { return origin + direction * distance; }
 };

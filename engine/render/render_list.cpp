@@ -15,9 +15,13 @@ namespace
 // The usual key light: pitched down 50 degrees, turned 30 degrees to the left.
 const Vector3 LIGHT_DIRECTION = Quaternion::Euler(50.0f, -30.0f, 0.0f) * Vector3::forward;
 
-Color Tint(const RendererComponent& r) { return r.drawColor(); }
+Color Tint(const RendererComponent& r)
+{
+    return r.drawColor();
+}
 
-void AddMesh(RenderList& out, RendererComponent& renderer, std::shared_ptr<const Mesh> mesh, const std::string& meshName)
+void AddMesh(RenderList& out, RendererComponent& renderer, std::shared_ptr<const Mesh> mesh,
+             const std::string& meshName)
 {
     Color color = Tint(renderer);
     if (!mesh)
@@ -49,7 +53,8 @@ void AddSprite(RenderList& out, SpriteRenderer& sprite, const Matrix4x4& view)
         draw.color = MISSING_CONTENT_COLOR;
     }
     const Vector2 size = sprite.size();
-    const Vector3 scale{size.x * (sprite.flipX() ? -1.0f : 1.0f), size.y * (sprite.flipY() ? -1.0f : 1.0f), 1.0f};
+    const Vector3 scale{size.x * (sprite.flipX() ? -1.0f : 1.0f), size.y * (sprite.flipY() ? -1.0f : 1.0f),
+                        1.0f};
     Matrix4x4 local = Matrix4x4::Scale(scale);
     // Euler(90, 0, 0) turns the quad's -forward normal to up, laying it in the xz plane.
     if (sprite.facing() == SpriteFacing::Up)
@@ -133,19 +138,21 @@ RenderList BuildRenderList(const Camera& camera)
             if (!filter)
             {
                 r->ReportContentErrorOnce("MeshRenderer without a MeshFilter (drawn as a magenta box)");
-                out.meshes.push_back({Mesh::GetPrimitive(PrimitiveType::Cube), r->transform().localToWorldMatrix(),
-                                      MISSING_CONTENT_COLOR});
+                out.meshes.push_back({Mesh::GetPrimitive(PrimitiveType::Cube),
+                                      r->transform().localToWorldMatrix(), MISSING_CONTENT_COLOR});
                 continue;
             }
             AddMesh(out, *r, filter->sharedMesh(), filter->meshName());
         }
     }
     // Lower sorting orders first; within one order, far sprites first so blending layers right.
-    std::stable_sort(out.sprites.begin(), out.sprites.end(), [](const SpriteDraw& a, const SpriteDraw& b) {
-        if (a.sortingOrder != b.sortingOrder)
-            return a.sortingOrder < b.sortingOrder;
-        return a.viewDepth > b.viewDepth;
-    });
+    std::stable_sort(out.sprites.begin(), out.sprites.end(),
+                     [](const SpriteDraw& a, const SpriteDraw& b)
+                     {
+                         if (a.sortingOrder != b.sortingOrder)
+                             return a.sortingOrder < b.sortingOrder;
+                         return a.viewDepth > b.viewDepth;
+                     });
     return out;
 }
 

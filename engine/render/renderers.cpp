@@ -32,7 +32,8 @@ const std::shared_ptr<Material>& RendererComponent::material()
 {
     if (!m_ownsMaterial)
     {
-        m_sharedMaterial = m_sharedMaterial ? std::make_shared<Material>(*m_sharedMaterial) : std::make_shared<Material>();
+        m_sharedMaterial =
+            m_sharedMaterial ? std::make_shared<Material>(*m_sharedMaterial) : std::make_shared<Material>();
         m_ownsMaterial = true;
     }
     return m_sharedMaterial;
@@ -51,8 +52,14 @@ void RendererComponent::Awake()
         SetMaterial(std::make_shared<Material>(m_color));
 }
 
-void RendererComponent::OnEnable() { GetWorld().GetSystem<RenderRegistry>().Add(this); }
-void RendererComponent::OnDisable() { GetWorld().GetSystem<RenderRegistry>().Remove(this); }
+void RendererComponent::OnEnable()
+{
+    GetWorld().GetSystem<RenderRegistry>().Add(this);
+}
+void RendererComponent::OnDisable()
+{
+    GetWorld().GetSystem<RenderRegistry>().Remove(this);
+}
 
 bool RendererComponent::ReportContentErrorOnce(const std::string& what)
 {
@@ -66,11 +73,20 @@ bool RendererComponent::ReportContentErrorOnce(const std::string& what)
 
 // ---- MeshFilter, MeshRenderer, SkinnedMeshRenderer ----
 
-void MeshFilter::Reflect(TypeBuilder<MeshFilter>& b) { b.Field("mesh", &MeshFilter::m_mesh); }
+void MeshFilter::Reflect(TypeBuilder<MeshFilter>& b)
+{
+    b.Field("mesh", &MeshFilter::m_mesh);
+}
 
-void MeshFilter::SetPrimitive(PrimitiveType type) { m_mesh = Mesh::GetPrimitive(type)->name; }
+void MeshFilter::SetPrimitive(PrimitiveType type)
+{
+    m_mesh = Mesh::GetPrimitive(type)->name;
+}
 
-void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& b) { b.Base<RendererComponent>(); }
+void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& b)
+{
+    b.Base<RendererComponent>();
+}
 
 void SkinnedMeshRenderer::Reflect(TypeBuilder<SkinnedMeshRenderer>& b)
 {
@@ -118,7 +134,10 @@ Vector3 LineRenderer::GetPosition(int index) const
     return m_positions[static_cast<size_t>(index)];
 }
 
-void LineRenderer::SetPositions(const std::vector<Vector3>& positions) { m_positions = positions; }
+void LineRenderer::SetPositions(const std::vector<Vector3>& positions)
+{
+    m_positions = positions;
+}
 
 void LineRenderer::SetEndsLinear(float start, float end)
 {
@@ -128,8 +147,14 @@ void LineRenderer::SetEndsLinear(float start, float end)
     m_widthCurve = Curve::Linear(0.0f, start / m_widthMultiplier, 1.0f, end / m_widthMultiplier);
 }
 
-void LineRenderer::SetStartWidth(float width) { SetEndsLinear(width, endWidth()); }
-void LineRenderer::SetEndWidth(float width) { SetEndsLinear(startWidth(), width); }
+void LineRenderer::SetStartWidth(float width)
+{
+    SetEndsLinear(width, endWidth());
+}
+void LineRenderer::SetEndWidth(float width)
+{
+    SetEndsLinear(startWidth(), width);
+}
 
 std::vector<Vector3> LineRenderer::WorldPositions() const
 {

@@ -25,7 +25,7 @@ enum class SpriteFacing
 // Built-in shapes the renderer draws without an image.
 enum class SpriteShape
 {
-    None,    // not a built-in: an image sprite (or unknown)
+    None,  // not a built-in: an image sprite (or unknown)
     Square,
     Circle,
     Ring

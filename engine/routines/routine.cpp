@@ -64,10 +64,17 @@ void Routine::SchedulerAwaiter::await_suspend(std::coroutine_handle<> h) noexcep
     RoutineWait wait = RoutineWait::NextFrame;
     switch (kind)
     {
-        case 1: wait = RoutineWait::GameTime; break;
-        case 2: wait = RoutineWait::RealTime; break;
-        case 3: wait = RoutineWait::Predicate; break;
-        default: break;
+        case 1:
+            wait = RoutineWait::GameTime;
+            break;
+        case 2:
+            wait = RoutineWait::RealTime;
+            break;
+        case 3:
+            wait = RoutineWait::Predicate;
+            break;
+        default:
+            break;
     }
     state->world->routines().Suspend(*state, wait, seconds, std::move(predicate));
 }
@@ -217,7 +224,8 @@ bool RoutineScheduler::IsRunning(uint64_t id) const
     return m_states.count(id) != 0;
 }
 
-void RoutineScheduler::Suspend(RoutineState& state, RoutineWait wait, double seconds, std::function<bool()> predicate)
+void RoutineScheduler::Suspend(RoutineState& state, RoutineWait wait, double seconds,
+                               std::function<bool()> predicate)
 {
     state.wait = wait;
     state.waitFrame = m_world.clock().frameCount;
@@ -273,13 +281,15 @@ void RoutineScheduler::RunPhase()
     // Tolerance for time comparisons: waits are accumulated in double precision, and a wait of
     // exactly n frames' worth of time must not slip a frame through rounding.
     constexpr double EPS = 1e-9;
-    auto live = [&](uint64_t id, uint64_t serial) -> RoutineState* {
+    auto live = [&](uint64_t id, uint64_t serial) -> RoutineState*
+    {
         auto it = m_states.find(id);
         if (it == m_states.end() || it->second->waitSerial != serial || it->second->running)
             return nullptr;
         return it->second.get();
     };
-    auto resumeInOrder = [&](std::vector<Queued>& due) {
+    auto resumeInOrder = [&](std::vector<Queued>& due)
+    {
         std::sort(due.begin(), due.end(), [](const Queued& a, const Queued& b) { return a.id < b.id; });
         for (const Queued& q : due)
             if (RoutineState* s = live(q.id, q.serial))
@@ -307,7 +317,8 @@ void RoutineScheduler::RunPhase()
     // Then every wait that has elapsed, in start order.
     std::vector<Queued> due;
     std::vector<Timed> notYet;
-    auto drain = [&](std::vector<Timed>& heap, double now) {
+    auto drain = [&](std::vector<Timed>& heap, double now)
+    {
         while (!heap.empty() && heap.front().at <= now + EPS)
         {
             std::pop_heap(heap.begin(), heap.end(), std::greater<Timed>());

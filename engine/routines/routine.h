@@ -133,8 +133,8 @@ struct Routine::JoinAwaiter
 
 struct Routine::promise_type
 {
-    RoutineState* root = nullptr;              // scheduler record of the running chain
-    std::coroutine_handle<> continuation;      // the routine that awaits this one inline
+    RoutineState* root = nullptr;          // scheduler record of the running chain
+    std::coroutine_handle<> continuation;  // the routine that awaits this one inline
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -154,6 +154,5 @@ struct Routine::promise_type
     InlineAwaiter await_transform(Routine&& child) { return {std::move(child), this}; }
     JoinAwaiter await_transform(Coroutine other) { return {other, this}; }
 };
-
 
 }  // namespace engine

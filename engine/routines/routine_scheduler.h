@@ -37,13 +37,13 @@ struct RoutineState
     std::coroutine_handle<> current;  // innermost suspended frame: what to resume
     RoutineWait wait = RoutineWait::None;
     double resumeAt = 0;
-    int waitFrame = 0;                // frame at which the wait began
+    int waitFrame = 0;  // frame at which the wait began
     std::function<bool()> predicate;
-    uint64_t joined = 0;              // routine awaited by a join
-    std::vector<uint64_t> joiners;    // routines waiting for this one to end
-    uint64_t waitSerial = 0;          // bumped on every suspension; stale queue entries carry old ones
+    uint64_t joined = 0;            // routine awaited by a join
+    std::vector<uint64_t> joiners;  // routines waiting for this one to end
+    uint64_t waitSerial = 0;        // bumped on every suspension; stale queue entries carry old ones
     bool finished = false;
-    bool running = false;             // inside a resume right now
+    bool running = false;  // inside a resume right now
     World* world = nullptr;
 };
 

@@ -21,20 +21,47 @@ float Time::deltaTime()
     const Clock& c = C();
     return static_cast<float>(c.inFixedStep ? c.fixedDeltaTime : c.deltaTime);
 }
-float Time::unscaledDeltaTime() { return static_cast<float>(C().unscaledDeltaTime); }
-float Time::fixedDeltaTime() { return static_cast<float>(C().fixedDeltaTime); }
+float Time::unscaledDeltaTime()
+{
+    return static_cast<float>(C().unscaledDeltaTime);
+}
+float Time::fixedDeltaTime()
+{
+    return static_cast<float>(C().fixedDeltaTime);
+}
 float Time::time()
 {
     const Clock& c = C();
     return static_cast<float>(c.inFixedStep ? c.fixedTime : c.time);
 }
-float Time::unscaledTime() { return static_cast<float>(C().unscaledTime); }
-float Time::fixedTime() { return static_cast<float>(C().fixedTime); }
-float Time::realtimeSinceStartup() { return static_cast<float>(C().realtimeSinceStartup); }
-int Time::frameCount() { return C().frameCount; }
-float Time::timeScale() { return static_cast<float>(C().timeScale); }
-double Time::timeAsDouble() { return C().time; }
-double Time::unscaledTimeAsDouble() { return C().unscaledTime; }
+float Time::unscaledTime()
+{
+    return static_cast<float>(C().unscaledTime);
+}
+float Time::fixedTime()
+{
+    return static_cast<float>(C().fixedTime);
+}
+float Time::realtimeSinceStartup()
+{
+    return static_cast<float>(C().realtimeSinceStartup);
+}
+int Time::frameCount()
+{
+    return C().frameCount;
+}
+float Time::timeScale()
+{
+    return static_cast<float>(C().timeScale);
+}
+double Time::timeAsDouble()
+{
+    return C().time;
+}
+double Time::unscaledTimeAsDouble()
+{
+    return C().unscaledTime;
+}
 
 void Time::SetTimeScale(float scale)
 {

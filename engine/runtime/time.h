@@ -6,12 +6,12 @@ namespace engine
 // Time values of one world, advanced by its frame loop.
 struct Clock
 {
-    double deltaTime = 0;            // scaled frame time (fixedDeltaTime inside the fixed phase)
-    double unscaledDeltaTime = 0;    // real frame time, capped at maximumDeltaTime
-    double time = 0;                 // game time at the start of this frame
-    double unscaledTime = 0;         // real time at the start of this frame
-    double fixedTime = 0;            // game time of the current or last fixed step
-    double realtimeSinceStartup = 0; // real time, uncapped
+    double deltaTime = 0;             // scaled frame time (fixedDeltaTime inside the fixed phase)
+    double unscaledDeltaTime = 0;     // real frame time, capped at maximumDeltaTime
+    double time = 0;                  // game time at the start of this frame
+    double unscaledTime = 0;          // real time at the start of this frame
+    double fixedTime = 0;             // game time of the current or last fixed step
+    double realtimeSinceStartup = 0;  // real time, uncapped
     double fixedDeltaTime = 0.02;
     double maximumDeltaTime = 1.0 / 3.0;
     double timeScale = 1.0;

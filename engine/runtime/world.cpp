@@ -188,7 +188,8 @@ void World::ActivateLoaded(const std::vector<GameObject*>& objects)
     // First decide who is active (a child may come before its parent in the file), then run
     // the lifecycle per object in file order.
     std::unordered_set<const GameObject*> loaded(objects.begin(), objects.end());
-    auto activeChain = [&loaded](const GameObject* go) {
+    auto activeChain = [&loaded](const GameObject* go)
+    {
         for (const Transform* t = &go->transform(); t; t = t->parent())
         {
             const GameObject& g = t->gameObject();

@@ -43,8 +43,8 @@ class RoutineScheduler;
 
 struct WorldSettings
 {
-    std::string dataPath;         // data folder; empty keeps preferences in memory only
-    std::string assetsPath;       // content root (holds scenes/ and resources/); empty: built-in
+    std::string dataPath;    // data folder; empty keeps preferences in memory only
+    std::string assetsPath;  // content root (holds scenes/ and resources/); empty: built-in
     double fixedDeltaTime = 0.02;
     double maximumDeltaTime = 1.0 / 3.0;
     int maxTouches = 5;

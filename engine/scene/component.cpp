@@ -66,7 +66,8 @@ Coroutine Component::StartRoutine(Routine routine)
 {
     if (IsDestroyed() || !m_gameObject || !m_gameObject->activeInHierarchy())
     {
-        Log::Error("routine: cannot start a routine on '" + (m_gameObject ? m_gameObject->name() : std::string("?")) +
+        Log::Error("routine: cannot start a routine on '" +
+                   (m_gameObject ? m_gameObject->name() : std::string("?")) +
                    "': the object is inactive or destroyed");
         return {};
     }

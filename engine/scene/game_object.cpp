@@ -115,7 +115,8 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> transform)
         return;
     if (!m_transform->children().empty() || m_transform->parent())
     {
-        Log::Error("object '" + m_name + "': a transform can only be replaced before it has a parent or children");
+        Log::Error("object '" + m_name +
+                   "': a transform can only be replaced before it has a parent or children");
         return;
     }
     Transform* old = m_transform;

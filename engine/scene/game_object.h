@@ -116,7 +116,6 @@ private:
 
 }  // namespace engine
 
-
 namespace engine
 {
 template <class T>

@@ -271,7 +271,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
             m_localRotation = Quaternion::Normalize(Quaternion::Inverse(parent->rotation()) * worldRot);
             const Vector3 ps = parent->lossyScale();
             auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
-            m_localScale = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+            m_localScale = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
+                            safeDiv(worldScale.z, ps.z)};
         }
         else
         {

@@ -113,9 +113,9 @@ std::vector<Canvas*> UiSystem::SortedCanvases() const
         if (c->isRootCanvas() || c->overrideSorting())
             out.push_back(c);
     }
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-        return a->effectiveSortingOrder() < b->effectiveSortingOrder();
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b)
+                     { return a->effectiveSortingOrder() < b->effectiveSortingOrder(); });
     return out;
 }
 
@@ -171,27 +171,31 @@ void UiSystem::OnFrameEnd()
 std::vector<RaycastResult> UiSystem::RaycastAll(Vector2 screenPosition)
 {
     std::vector<RaycastResult> hits;
-    ui::detail::WalkGraphics(*this, [&](const ui::detail::GraphicVisit& v) {
-        if (!v.graphic->raycastTarget() || !v.blocksRaycasts)
-            return;
-        if (v.clipped && !(screenPosition.x >= v.clipRect.xMin() && screenPosition.x <= v.clipRect.xMax() &&
-                           screenPosition.y >= v.clipRect.yMin() && screenPosition.y <= v.clipRect.yMax()))
-            return;
-        if (!v.screenRect.Overlaps(Rect(screenPosition.x - 0.5f, screenPosition.y - 0.5f, 1.0f, 1.0f)))
-            return;
-        // Exact test in the graphic's own space (rotation, scale); inclusive edges.
-        const Vector3 local = v.localToWorld.inverse().MultiplyPoint3x4(Vector3(screenPosition, 0.0f));
-        if (local.x < v.localRect.xMin() || local.x > v.localRect.xMax() || local.y < v.localRect.yMin() ||
-            local.y > v.localRect.yMax())
-            return;
-        RaycastResult r;
-        r.gameObject = Handle<GameObject>(&v.graphic->gameObject());
-        r.graphic = Handle<Graphic>(v.graphic);
-        r.screenPosition = screenPosition;
-        r.sortingOrder = v.sortingOrder;
-        r.depth = v.depth;
-        hits.push_back(r);
-    });
+    ui::detail::WalkGraphics(
+        *this,
+        [&](const ui::detail::GraphicVisit& v)
+        {
+            if (!v.graphic->raycastTarget() || !v.blocksRaycasts)
+                return;
+            if (v.clipped &&
+                !(screenPosition.x >= v.clipRect.xMin() && screenPosition.x <= v.clipRect.xMax() &&
+                  screenPosition.y >= v.clipRect.yMin() && screenPosition.y <= v.clipRect.yMax()))
+                return;
+            if (!v.screenRect.Overlaps(Rect(screenPosition.x - 0.5f, screenPosition.y - 0.5f, 1.0f, 1.0f)))
+                return;
+            // Exact test in the graphic's own space (rotation, scale); inclusive edges.
+            const Vector3 local = v.localToWorld.inverse().MultiplyPoint3x4(Vector3(screenPosition, 0.0f));
+            if (local.x < v.localRect.xMin() || local.x > v.localRect.xMax() ||
+                local.y < v.localRect.yMin() || local.y > v.localRect.yMax())
+                return;
+            RaycastResult r;
+            r.gameObject = Handle<GameObject>(&v.graphic->gameObject());
+            r.graphic = Handle<Graphic>(v.graphic);
+            r.screenPosition = screenPosition;
+            r.sortingOrder = v.sortingOrder;
+            r.depth = v.depth;
+            hits.push_back(r);
+        });
     // The walk is in draw order, so the last one drawn is the topmost.
     std::reverse(hits.begin(), hits.end());
     return hits;
@@ -296,12 +300,14 @@ void UiSystem::UpdateHover(PointerEventData& data, GameObject* hit)
     data.pointerEnter = Handle<GameObject>(hit);
     for (const auto& h : old)
         if (std::find(now.begin(), now.end(), h) == now.end())
-            ExecuteEvents::Execute<IPointerExitHandler>(h.Get(), [&](IPointerExitHandler& x) { x.OnPointerExit(data); });
+            ExecuteEvents::Execute<IPointerExitHandler>(
+                h.Get(), [&](IPointerExitHandler& x) { x.OnPointerExit(data); });
     const std::vector<Handle<GameObject>> previous = old;
     old = now;
     for (auto it = now.rbegin(); it != now.rend(); ++it)
         if (std::find(previous.begin(), previous.end(), *it) == previous.end())
-            ExecuteEvents::Execute<IPointerEnterHandler>(it->Get(), [&](IPointerEnterHandler& x) { x.OnPointerEnter(data); });
+            ExecuteEvents::Execute<IPointerEnterHandler>(
+                it->Get(), [&](IPointerEnterHandler& x) { x.OnPointerEnter(data); });
 }
 
 void UiSystem::ProcessPress(PointerEventData& data, GameObject* hit)
@@ -339,7 +345,8 @@ void UiSystem::ProcessDrag(PointerEventData& data)
     if (!data.dragging)
     {
         const auto threshold = static_cast<float>(pixelDragThreshold());
-        if (data.useDragThreshold && (data.position - data.pressPosition).sqrMagnitude() < threshold * threshold)
+        if (data.useDragThreshold &&
+            (data.position - data.pressPosition).sqrMagnitude() < threshold * threshold)
             return;
         ExecuteEvents::Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
         data.dragging = true;
@@ -369,7 +376,8 @@ void UiSystem::ProcessRelease(PointerEventData& data, GameObject* hit)
         const double now = world().clock().unscaledTime;
         data.clickCount = now - data.clickTime < 0.3 ? data.clickCount + 1 : 1;
         data.clickTime = now;
-        ExecuteEvents::Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+        ExecuteEvents::Execute<IPointerClickHandler>(
+            press, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
     }
     if (GameObject* drag = data.pointerDrag.Get(); drag && data.dragging)
         ExecuteEvents::Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(data); });

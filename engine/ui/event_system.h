@@ -33,19 +33,19 @@ struct RaycastResult
 {
     Handle<GameObject> gameObject;  // the object of the hit graphic
     Handle<Graphic> graphic;
-    Vector2 screenPosition;         // pixels, origin bottom-left
-    int sortingOrder = 0;           // of the graphic's canvas
-    int depth = 0;                  // draw position inside the canvas (higher is on top)
+    Vector2 screenPosition;  // pixels, origin bottom-left
+    int sortingOrder = 0;    // of the graphic's canvas
+    int depth = 0;           // draw position inside the canvas (higher is on top)
     bool isValid() const { return gameObject.IsAlive(); }
 };
 
 // The state of one pointer (the primary pointer or a touch) as handlers see it.
 struct PointerEventData
 {
-    int pointerId = 0;          // 0: the primary pointer (mouse or first finger), else the finger id
-    Vector2 position;           // pixels, origin bottom-left
-    Vector2 delta;              // movement since the last frame, pixels
-    Vector2 pressPosition;      // where the current press began
+    int pointerId = 0;                   // 0: the primary pointer (mouse or first finger), else the finger id
+    Vector2 position;                    // pixels, origin bottom-left
+    Vector2 delta;                       // movement since the last frame, pixels
+    Vector2 pressPosition;               // where the current press began
     Handle<GameObject> pointerEnter;     // innermost object the pointer is over (while pressed)
     Handle<GameObject> pointerPress;     // the object that took the press (down or click handler)
     Handle<GameObject> rawPointerPress;  // the object hit when the press began
@@ -56,8 +56,8 @@ struct PointerEventData
     bool dragging = false;
     bool useDragThreshold = true;
     int clickCount = 0;
-    double clickTime = 0.0;     // unscaled time of the last click
-    bool used = false;          // a handler may mark the event as used
+    double clickTime = 0.0;  // unscaled time of the last click
+    bool used = false;       // a handler may mark the event as used
     void Use() { used = true; }
     bool IsPointerMoving() const { return delta.sqrMagnitude() > 0.0f; }
 };

@@ -65,12 +65,18 @@ LayoutSizes ui::GetLayoutSizes(const RectTransform& rect)
         s.preferred = {text->preferredWidth(), text->preferredHeight()};
     if (const LayoutElement* e = go.GetComponent<LayoutElement>(); e && e->enabled())
     {
-        if (e->minWidth() >= 0) s.min.x = e->minWidth();
-        if (e->minHeight() >= 0) s.min.y = e->minHeight();
-        if (e->preferredWidth() >= 0) s.preferred.x = e->preferredWidth();
-        if (e->preferredHeight() >= 0) s.preferred.y = e->preferredHeight();
-        if (e->flexibleWidth() >= 0) s.flexible.x = e->flexibleWidth();
-        if (e->flexibleHeight() >= 0) s.flexible.y = e->flexibleHeight();
+        if (e->minWidth() >= 0)
+            s.min.x = e->minWidth();
+        if (e->minHeight() >= 0)
+            s.min.y = e->minHeight();
+        if (e->preferredWidth() >= 0)
+            s.preferred.x = e->preferredWidth();
+        if (e->preferredHeight() >= 0)
+            s.preferred.y = e->preferredHeight();
+        if (e->flexibleWidth() >= 0)
+            s.flexible.x = e->flexibleWidth();
+        if (e->flexibleHeight() >= 0)
+            s.flexible.y = e->flexibleHeight();
     }
     return s;
 }
@@ -85,7 +91,8 @@ std::vector<RectTransform*> LayoutGroup::LayoutChildren() const
         auto* rt = dynamic_cast<RectTransform*>(child);
         if (!rt || !child->gameObject().activeInHierarchy())
             continue;
-        if (const LayoutElement* e = child->GetComponent<LayoutElement>(); e && e->enabled() && e->ignoreLayout())
+        if (const LayoutElement* e = child->GetComponent<LayoutElement>();
+            e && e->enabled() && e->ignoreLayout())
             continue;
         out.push_back(rt);
     }
@@ -128,8 +135,8 @@ void LayoutGroup::Reflect(TypeBuilder<LayoutGroup>& b)
 
 // ---- Horizontal and vertical groups ----
 
-void HorizontalOrVerticalLayoutGroup::ChildSizes(RectTransform& child, int axis, float& outMin, float& outPreferred,
-                                                 float& outFlexible) const
+void HorizontalOrVerticalLayoutGroup::ChildSizes(RectTransform& child, int axis, float& outMin,
+                                                 float& outPreferred, float& outFlexible) const
 {
     const bool control = axis == 0 ? m_childControlWidth : m_childControlHeight;
     const bool expand = axis == 0 ? m_childForceExpandWidth : m_childForceExpandHeight;
@@ -234,7 +241,8 @@ void HorizontalOrVerticalLayoutGroup::Arrange()
         }
         float minMaxLerp = 0.0f;
         if (totals.min[axis] != totals.preferred[axis])
-            minMaxLerp = Mathf::Clamp01((size[axis] - totals.min[axis]) / (totals.preferred[axis] - totals.min[axis]));
+            minMaxLerp =
+                Mathf::Clamp01((size[axis] - totals.min[axis]) / (totals.preferred[axis] - totals.min[axis]));
         for (RectTransform* child : children)
         {
             float mn = 0, pref = 0, flex = 0;
@@ -295,10 +303,14 @@ void GridLayoutGroup::CellCounts(int count, Vector2 size, int& outColumns, int& 
     {
         // As many cells as fit; the small epsilon keeps an exact fit from losing a cell.
         const float stepX = m_cellSize.x + m_spacing.x, stepY = m_cellSize.y + m_spacing.y;
-        outColumns = stepX <= 0.0f ? INT_MAX
-                                   : std::max(1, static_cast<int>(std::floor((size.x - Padding(m_padding, 0) + m_spacing.x + 0.001f) / stepX)));
-        outRows = stepY <= 0.0f ? INT_MAX
-                                : std::max(1, static_cast<int>(std::floor((size.y - Padding(m_padding, 1) + m_spacing.y + 0.001f) / stepY)));
+        outColumns = stepX <= 0.0f
+                         ? INT_MAX
+                         : std::max(1, static_cast<int>(std::floor(
+                                           (size.x - Padding(m_padding, 0) + m_spacing.x + 0.001f) / stepX)));
+        outRows = stepY <= 0.0f
+                      ? INT_MAX
+                      : std::max(1, static_cast<int>(std::floor(
+                                        (size.y - Padding(m_padding, 1) + m_spacing.y + 0.001f) / stepY)));
     }
 }
 
@@ -326,13 +338,16 @@ LayoutSizes GridLayoutGroup::ComputeSizes() const
     {
         const auto* rt = dynamic_cast<const RectTransform*>(&transform());
         const float width = rt ? rt->rect().width : 0.0f;
-        const int columns = std::max(1, static_cast<int>(std::floor((width - Padding(m_padding, 0) + m_spacing.x + 0.001f) /
-                                                                    (m_cellSize.x + m_spacing.x))));
+        const int columns =
+            std::max(1, static_cast<int>(std::floor((width - Padding(m_padding, 0) + m_spacing.x + 0.001f) /
+                                                    (m_cellSize.x + m_spacing.x))));
         rows = CeilToInt(nf / static_cast<float>(columns));
     }
     LayoutSizes s;
-    s.min.x = Padding(m_padding, 0) + (m_cellSize.x + m_spacing.x) * static_cast<float>(minColumns) - m_spacing.x;
-    s.preferred.x = Padding(m_padding, 0) + (m_cellSize.x + m_spacing.x) * static_cast<float>(preferredColumns) - m_spacing.x;
+    s.min.x =
+        Padding(m_padding, 0) + (m_cellSize.x + m_spacing.x) * static_cast<float>(minColumns) - m_spacing.x;
+    s.preferred.x = Padding(m_padding, 0) +
+                    (m_cellSize.x + m_spacing.x) * static_cast<float>(preferredColumns) - m_spacing.x;
     s.min.y = Padding(m_padding, 1) + (m_cellSize.y + m_spacing.y) * static_cast<float>(rows) - m_spacing.y;
     s.preferred.y = s.min.y;
     return s;
@@ -356,16 +371,20 @@ void GridLayoutGroup::Arrange()
     {
         cellsPerMainAxis = columns;
         actualColumns = std::clamp(columns, 1, n);
-        actualRows = std::clamp(rows, 1, CeilToInt(static_cast<float>(n) / static_cast<float>(cellsPerMainAxis)));
+        actualRows =
+            std::clamp(rows, 1, CeilToInt(static_cast<float>(n) / static_cast<float>(cellsPerMainAxis)));
     }
     else
     {
         cellsPerMainAxis = rows;
         actualRows = std::clamp(rows, 1, n);
-        actualColumns = std::clamp(columns, 1, CeilToInt(static_cast<float>(n) / static_cast<float>(cellsPerMainAxis)));
+        actualColumns =
+            std::clamp(columns, 1, CeilToInt(static_cast<float>(n) / static_cast<float>(cellsPerMainAxis)));
     }
-    const Vector2 required{static_cast<float>(actualColumns) * m_cellSize.x + static_cast<float>(actualColumns - 1) * m_spacing.x,
-                           static_cast<float>(actualRows) * m_cellSize.y + static_cast<float>(actualRows - 1) * m_spacing.y};
+    const Vector2 required{
+        static_cast<float>(actualColumns) * m_cellSize.x +
+            static_cast<float>(actualColumns - 1) * m_spacing.x,
+        static_cast<float>(actualRows) * m_cellSize.y + static_cast<float>(actualRows - 1) * m_spacing.y};
     const Vector2 start{StartOffset(0, required.x), StartOffset(1, required.y)};
     for (int i = 0; i < n; ++i)
     {
@@ -385,8 +404,10 @@ void GridLayoutGroup::Arrange()
         if (cornerY == 1)
             y = actualRows - 1 - y;
         RectTransform& child = *children[static_cast<size_t>(i)];
-        SetChildAlongAxis(child, 0, start.x + (m_cellSize.x + m_spacing.x) * static_cast<float>(x), m_cellSize.x);
-        SetChildAlongAxis(child, 1, start.y + (m_cellSize.y + m_spacing.y) * static_cast<float>(y), m_cellSize.y);
+        SetChildAlongAxis(child, 0, start.x + (m_cellSize.x + m_spacing.x) * static_cast<float>(x),
+                          m_cellSize.x);
+        SetChildAlongAxis(child, 1, start.y + (m_cellSize.y + m_spacing.y) * static_cast<float>(y),
+                          m_cellSize.y);
     }
 }
 
@@ -409,7 +430,8 @@ void ContentSizeFitter::Fit()
     if (!rt || (m_horizontalFit == FitMode::Unconstrained && m_verticalFit == FitMode::Unconstrained))
         return;
     const LayoutSizes s = ui::GetLayoutSizes(*rt);
-    auto apply = [&](FitMode mode, int axis) {
+    auto apply = [&](FitMode mode, int axis)
+    {
         if (mode == FitMode::Unconstrained)
             return;
         const float size = mode == FitMode::MinSize ? s.min[axis] : s.preferred[axis];
@@ -423,7 +445,8 @@ void ContentSizeFitter::Fit()
 
 void ContentSizeFitter::Reflect(TypeBuilder<ContentSizeFitter>& b)
 {
-    b.Field("m_horizontalFit", &ContentSizeFitter::m_horizontalFit).Field("m_verticalFit", &ContentSizeFitter::m_verticalFit);
+    b.Field("m_horizontalFit", &ContentSizeFitter::m_horizontalFit)
+        .Field("m_verticalFit", &ContentSizeFitter::m_verticalFit);
 }
 
 // ---- The pass ----

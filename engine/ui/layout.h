@@ -121,7 +121,8 @@ public:
 protected:
     explicit HorizontalOrVerticalLayoutGroup(bool vertical) : m_vertical(vertical) {}
     // One child's sizes along `axis`, with this group's control and expand flags applied.
-    void ChildSizes(RectTransform& child, int axis, float& outMin, float& outPreferred, float& outFlexible) const;
+    void ChildSizes(RectTransform& child, int axis, float& outMin, float& outPreferred,
+                    float& outFlexible) const;
 
     float m_spacing = 0.0f;
     bool m_childControlWidth = true;

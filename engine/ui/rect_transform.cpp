@@ -140,8 +140,8 @@ Matrix4x4 RectTransform::UiLocalToWorld() const
     }
     const auto* p = dynamic_cast<const RectTransform*>(parent());
     const Vector2 local = p ? AnchorReference(p->rect()) + m_anchoredPosition : m_anchoredPosition;
-    const Matrix4x4 parentMatrix = p ? p->UiLocalToWorld()
-                                     : (parent() ? parent()->localToWorldMatrix() : Matrix4x4::identity);
+    const Matrix4x4 parentMatrix =
+        p ? p->UiLocalToWorld() : (parent() ? parent()->localToWorldMatrix() : Matrix4x4::identity);
     return parentMatrix * Matrix4x4::TRS(Vector3(local, localPosition().z), localRotation(), localScale());
 }
 
@@ -150,7 +150,8 @@ void RectTransform::ComputeGeometry(const Rect& parentRect, const Matrix4x4& par
 {
     outRect = RectIn(parentRect);
     const Vector2 local = AnchorReference(parentRect) + m_anchoredPosition;
-    outLocalToWorld = parentToWorld * Matrix4x4::TRS(Vector3(local, localPosition().z), localRotation(), localScale());
+    outLocalToWorld =
+        parentToWorld * Matrix4x4::TRS(Vector3(local, localPosition().z), localRotation(), localScale());
 }
 
 Rect RectTransform::BoundsOf(const Rect& local, const Matrix4x4& localToWorld)
@@ -303,8 +304,10 @@ void RectTransform::Reflect(TypeBuilder<RectTransform>& b)
         .Field("m_sizeDelta", &RectTransform::m_sizeDelta);
     // Offsets depend on the pivot and the anchors, which may come later in the file's field
     // order; they are kept and applied on Awake.
-    auto offsetField = [](std::optional<Vector2> RectTransform::*member) {
-        return [member](void* instance, const Json& value, LoadContext& ctx) {
+    auto offsetField = [](std::optional<Vector2> RectTransform::*member)
+    {
+        return [member](void* instance, const Json& value, LoadContext& ctx)
+        {
             Vector2 v;
             if (!FieldCodec<Vector2>::Read(value, v, ctx))
                 return false;

@@ -24,7 +24,8 @@ void RegisterColorChannels(const std::string& prefix)
     {
         AnimatedProperties::Register<T>(
             prefix + ".color." + CHANNELS[i], [i](const T& g) { return g.color()[i]; },
-            [i](T& g, float v) {
+            [i](T& g, float v)
+            {
                 Color c = g.color();
                 c[i] = v;
                 g.SetColor(c);
@@ -44,7 +45,8 @@ void RegisterEnumNames(TypeRegistry& registry, std::initializer_list<std::pair<c
 
 void RegisterUiTypes()
 {
-    static const bool once = [] {
+    static const bool once = []
+    {
         auto& r = TypeRegistry::Instance();
 
         RegisterEnumNames<RenderMode>(r, {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
@@ -75,8 +77,10 @@ void RegisterUiTypes()
                                          {"Bold", FontStyle::Bold},
                                          {"Italic", FontStyle::Italic},
                                          {"BoldAndItalic", FontStyle::BoldAndItalic}});
-        RegisterEnumNames<HorizontalWrapMode>(r, {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}});
-        RegisterEnumNames<VerticalWrapMode>(r, {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}});
+        RegisterEnumNames<HorizontalWrapMode>(
+            r, {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}});
+        RegisterEnumNames<VerticalWrapMode>(
+            r, {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}});
         RegisterEnumNames<Selectable::Transition>(r, {{"None", Selectable::Transition::None},
                                                       {"ColorTint", Selectable::Transition::ColorTint},
                                                       {"SpriteSwap", Selectable::Transition::SpriteSwap},
@@ -92,21 +96,24 @@ void RegisterUiTypes()
                                   {"Password", CT::Password},
                                   {"Pin", CT::Pin},
                                   {"Custom", CT::Custom}});
-        RegisterEnumNames<ScrollRect::MovementType>(r, {{"Unrestricted", ScrollRect::MovementType::Unrestricted},
-                                                        {"Elastic", ScrollRect::MovementType::Elastic},
-                                                        {"Clamped", ScrollRect::MovementType::Clamped}});
+        RegisterEnumNames<ScrollRect::MovementType>(r,
+                                                    {{"Unrestricted", ScrollRect::MovementType::Unrestricted},
+                                                     {"Elastic", ScrollRect::MovementType::Elastic},
+                                                     {"Clamped", ScrollRect::MovementType::Clamped}});
         RegisterEnumNames<GridLayoutGroup::Corner>(r, {{"UpperLeft", GridLayoutGroup::Corner::UpperLeft},
                                                        {"UpperRight", GridLayoutGroup::Corner::UpperRight},
                                                        {"LowerLeft", GridLayoutGroup::Corner::LowerLeft},
                                                        {"LowerRight", GridLayoutGroup::Corner::LowerRight}});
         RegisterEnumNames<GridLayoutGroup::Axis>(r, {{"Horizontal", GridLayoutGroup::Axis::Horizontal},
                                                      {"Vertical", GridLayoutGroup::Axis::Vertical}});
-        RegisterEnumNames<GridLayoutGroup::Constraint>(r, {{"Flexible", GridLayoutGroup::Constraint::Flexible},
-                                                           {"FixedColumnCount", GridLayoutGroup::Constraint::FixedColumnCount},
-                                                           {"FixedRowCount", GridLayoutGroup::Constraint::FixedRowCount}});
-        RegisterEnumNames<ContentSizeFitter::FitMode>(r, {{"Unconstrained", ContentSizeFitter::FitMode::Unconstrained},
-                                                          {"MinSize", ContentSizeFitter::FitMode::MinSize},
-                                                          {"PreferredSize", ContentSizeFitter::FitMode::PreferredSize}});
+        RegisterEnumNames<GridLayoutGroup::Constraint>(
+            r, {{"Flexible", GridLayoutGroup::Constraint::Flexible},
+                {"FixedColumnCount", GridLayoutGroup::Constraint::FixedColumnCount},
+                {"FixedRowCount", GridLayoutGroup::Constraint::FixedRowCount}});
+        RegisterEnumNames<ContentSizeFitter::FitMode>(
+            r, {{"Unconstrained", ContentSizeFitter::FitMode::Unconstrained},
+                {"MinSize", ContentSizeFitter::FitMode::MinSize},
+                {"PreferredSize", ContentSizeFitter::FitMode::PreferredSize}});
 
         r.RegisterRecord<ColorBlock>("ColorBlock");
         r.RegisterRecord<RectOffset>("RectOffset");
@@ -138,9 +145,8 @@ void RegisterUiTypes()
 
         AssetDatabase::RegisterLoader<Sprite>(
             ".json",
-            [](const std::string& resourcePath, const std::string& filePath) -> std::shared_ptr<Asset> {
-                return Sprite::LoadFile(resourcePath, filePath);
-            },
+            [](const std::string& resourcePath, const std::string& filePath) -> std::shared_ptr<Asset>
+            { return Sprite::LoadFile(resourcePath, filePath); },
             "Sprite");
 
         RegisterColorChannels<Graphic>("Graphic");
@@ -158,7 +164,8 @@ void RegisterUiTypes()
             AnimatedProperties::Register<RectTransform>(
                 std::string("RectTransform.anchoredPosition.") + AXES[axis],
                 [axis](const RectTransform& t) { return t.anchoredPosition()[axis]; },
-                [axis](RectTransform& t, float v) {
+                [axis](RectTransform& t, float v)
+                {
                     Vector2 p = t.anchoredPosition();
                     p[axis] = v;
                     t.SetAnchoredPosition(p);
@@ -166,7 +173,8 @@ void RegisterUiTypes()
             AnimatedProperties::Register<RectTransform>(
                 std::string("RectTransform.sizeDelta.") + AXES[axis],
                 [axis](const RectTransform& t) { return t.sizeDelta()[axis]; },
-                [axis](RectTransform& t, float v) {
+                [axis](RectTransform& t, float v)
+                {
                     Vector2 s = t.sizeDelta();
                     s[axis] = v;
                     t.SetSizeDelta(s);

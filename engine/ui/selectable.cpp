@@ -13,7 +13,8 @@ namespace
 {
 Color Scaled(const Color& c, float m)
 {
-    return {Mathf::Clamp01(c.r * m), Mathf::Clamp01(c.g * m), Mathf::Clamp01(c.b * m), Mathf::Clamp01(c.a * m)};
+    return {Mathf::Clamp01(c.r * m), Mathf::Clamp01(c.g * m), Mathf::Clamp01(c.b * m),
+            Mathf::Clamp01(c.a * m)};
 }
 
 // Next code point of UTF-8 text; malformed bytes read as U+FFFD.
@@ -68,11 +69,23 @@ size_t CodePointCount(std::string_view s)
     return n;
 }
 
-bool IsDigit(uint32_t c) { return c >= '0' && c <= '9'; }
-bool IsUpper(uint32_t c) { return c >= 'A' && c <= 'Z'; }
-bool IsLower(uint32_t c) { return c >= 'a' && c <= 'z'; }
+bool IsDigit(uint32_t c)
+{
+    return c >= '0' && c <= '9';
+}
+bool IsUpper(uint32_t c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+bool IsLower(uint32_t c)
+{
+    return c >= 'a' && c <= 'z';
+}
 // ASCII letters plus every non-ASCII letter-range code point (accented names).
-bool IsLetter(uint32_t c) { return IsUpper(c) || IsLower(c) || (c >= 0xC0 && c != 0xD7 && c != 0xF7); }
+bool IsLetter(uint32_t c)
+{
+    return IsUpper(c) || IsLower(c) || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+}
 }  // namespace
 
 // ---- ColorBlock ----
@@ -94,7 +107,8 @@ void Selectable::SetInteractable(bool value)
 {
     m_interactable = value;
     if (!IsInteractable() && m_hasSelection)
-        if (UiSystem* ui = GetWorld().FindSystem<UiSystem>(); ui && ui->currentSelectedGameObject() == &gameObject())
+        if (UiSystem* ui = GetWorld().FindSystem<UiSystem>();
+            ui && ui->currentSelectedGameObject() == &gameObject())
             ui->SetSelectedGameObject(nullptr);
     ApplyTint();
 }
@@ -133,11 +147,21 @@ void Selectable::ApplyTint()
     Color c = m_colors.normalColor;
     switch (currentSelectionState())
     {
-        case SelectionState::Normal: c = m_colors.normalColor; break;
-        case SelectionState::Highlighted: c = m_colors.highlightedColor; break;
-        case SelectionState::Pressed: c = m_colors.pressedColor; break;
-        case SelectionState::Selected: c = m_colors.selectedColor; break;
-        case SelectionState::Disabled: c = m_colors.disabledColor; break;
+        case SelectionState::Normal:
+            c = m_colors.normalColor;
+            break;
+        case SelectionState::Highlighted:
+            c = m_colors.highlightedColor;
+            break;
+        case SelectionState::Pressed:
+            c = m_colors.pressedColor;
+            break;
+        case SelectionState::Selected:
+            c = m_colors.selectedColor;
+            break;
+        case SelectionState::Disabled:
+            c = m_colors.disabledColor;
+            break;
     }
     g->SetCanvasRendererColor(Scaled(c, m_colors.colorMultiplier));
 }
@@ -202,7 +226,8 @@ void Selectable::OnDisable()
     m_pointerDown = false;
     m_pointerInside = false;
     if (m_hasSelection)
-        if (UiSystem* ui = GetWorld().FindSystem<UiSystem>(); ui && ui->currentSelectedGameObject() == &gameObject())
+        if (UiSystem* ui = GetWorld().FindSystem<UiSystem>();
+            ui && ui->currentSelectedGameObject() == &gameObject())
             ui->SetSelectedGameObject(nullptr);
     m_hasSelection = false;
     ApplyTint();
@@ -314,7 +339,8 @@ void Toggle::Set(bool value, bool notify)
     if (grouped && !value && !group->allowSwitchOff())
     {
         const auto all = group->toggles();
-        const bool otherOn = std::any_of(all.begin(), all.end(), [&](const Toggle* t) { return t != this && t->isOn(); });
+        const bool otherOn =
+            std::any_of(all.begin(), all.end(), [&](const Toggle* t) { return t != this && t->isOn(); });
         if (!otherOn)
             return;
     }
@@ -363,7 +389,8 @@ uint32_t InputField::Validate(ContentType type, const std::string& text, size_t 
 {
     if (c < 0x20 || c == 0x7F)
         return 0;
-    const uint32_t before = position > 0 && position <= text.size() ? static_cast<unsigned char>(text[position - 1]) : 0;
+    const uint32_t before =
+        position > 0 && position <= text.size() ? static_cast<unsigned char>(text[position - 1]) : 0;
     switch (type)
     {
         case ContentType::Standard:
@@ -398,7 +425,9 @@ uint32_t InputField::Validate(ContentType type, const std::string& text, size_t 
                 return c;
             }
             if (c == '\'')
-                return position > 0 && before != ' ' && before != '\'' && text.find('\'') == std::string::npos ? c : 0;
+                return position > 0 && before != ' ' && before != '\'' && text.find('\'') == std::string::npos
+                           ? c
+                           : 0;
             if (c == ' ')
                 return position > 0 && before != ' ' && before != '\'' ? c : 0;
             return 0;

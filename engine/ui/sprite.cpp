@@ -49,13 +49,15 @@ std::shared_ptr<Sprite> Sprite::LoadFile(const std::string& resourcePath, const 
     }
     if (auto it = doc.find("texture"); it != doc.end() && it->is_string())
         sprite->m_texture = it->get<std::string>();
-    auto readFloats = [&](const char* key, float* out, size_t count) {
+    auto readFloats = [&](const char* key, float* out, size_t count)
+    {
         auto it = doc.find(key);
         if (it == doc.end())
             return;
         if (!it->is_array() || it->size() != count)
         {
-            Log::Error("sprite '" + filePath + "': '" + key + "' needs " + std::to_string(count) + " numbers");
+            Log::Error("sprite '" + filePath + "': '" + key + "' needs " + std::to_string(count) +
+                       " numbers");
             return;
         }
         for (size_t i = 0; i < count; ++i)

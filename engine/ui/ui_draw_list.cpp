@@ -18,37 +18,41 @@ std::vector<UiDrawItem> CollectDrawList(World& world)
         return items;
     // Layout first so that the list shows this frame's state, whatever ran since the last pass.
     system->UpdateLayout();
-    detail::WalkGraphics(*system, [&](const detail::GraphicVisit& v) {
-        if (!v.drawn)
-            return;
-        const Color c = v.graphic->color();
-        const Color tint = v.graphic->canvasRendererColor();
-        UiDrawItem item;
-        item.color = Color(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a * v.groupAlpha);
-        if (item.color.a <= 0.0f)
-            return;
-        item.rect = v.screenRect;
-        // A graphic scaled to nothing (a control popped down by its animation) shows nothing;
-        // without this its text, which keeps its font size, would still be drawn.
-        if (item.rect.width < 0.5f || item.rect.height < 0.5f)
-            return;
-        item.clipped = v.clipped;
-        item.clipRect = v.clipRect;
-        if (v.clipped)
-        {
-            const float x0 = std::max(item.rect.xMin(), v.clipRect.xMin());
-            const float x1 = std::min(item.rect.xMax(), v.clipRect.xMax());
-            const float y0 = std::max(item.rect.yMin(), v.clipRect.yMin());
-            const float y1 = std::min(item.rect.yMax(), v.clipRect.yMax());
-            if (x1 <= x0 || y1 <= y0)
-                return;
-        }
-        item.sortingOrder = v.sortingOrder;
-        item.object = Handle<GameObject>(&v.graphic->gameObject());
-        if (!v.graphic->FillDrawItem(item, v.layer->scaleFactor()))
-            return;
-        items.push_back(std::move(item));
-    });
+    detail::WalkGraphics(*system,
+                         [&](const detail::GraphicVisit& v)
+                         {
+                             if (!v.drawn)
+                                 return;
+                             const Color c = v.graphic->color();
+                             const Color tint = v.graphic->canvasRendererColor();
+                             UiDrawItem item;
+                             item.color =
+                                 Color(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a * v.groupAlpha);
+                             if (item.color.a <= 0.0f)
+                                 return;
+                             item.rect = v.screenRect;
+                             // A graphic scaled to nothing (a control popped down by its animation) shows
+                             // nothing; without this its text, which keeps its font size, would still be
+                             // drawn.
+                             if (item.rect.width < 0.5f || item.rect.height < 0.5f)
+                                 return;
+                             item.clipped = v.clipped;
+                             item.clipRect = v.clipRect;
+                             if (v.clipped)
+                             {
+                                 const float x0 = std::max(item.rect.xMin(), v.clipRect.xMin());
+                                 const float x1 = std::min(item.rect.xMax(), v.clipRect.xMax());
+                                 const float y0 = std::max(item.rect.yMin(), v.clipRect.yMin());
+                                 const float y1 = std::min(item.rect.yMax(), v.clipRect.yMax());
+                                 if (x1 <= x0 || y1 <= y0)
+                                     return;
+                             }
+                             item.sortingOrder = v.sortingOrder;
+                             item.object = Handle<GameObject>(&v.graphic->gameObject());
+                             if (!v.graphic->FillDrawItem(item, v.layer->scaleFactor()))
+                                 return;
+                             items.push_back(std::move(item));
+                         });
     return items;
 }
 

@@ -75,15 +75,15 @@ struct UiDrawItem
     bool preserveAspect = false;
 
     // ---- Text ----
-    std::string text;        // plain text (rich-text tags already removed); '\n' breaks lines
-    float fontSize = 0.0f;   // pixels (the declared size times the canvas scale factor)
+    std::string text;       // plain text (rich-text tags already removed); '\n' breaks lines
+    float fontSize = 0.0f;  // pixels (the declared size times the canvas scale factor)
     TextAnchor alignment = TextAnchor::UpperLeft;
-    bool bold = false;       // the whole text is bold / italic (from the font style)
+    bool bold = false;  // the whole text is bold / italic (from the font style)
     bool italic = false;
 
     // ---- Provenance ----
-    int sortingOrder = 0;           // of the item's canvas
-    Handle<GameObject> object;      // the scene object the graphic sits on
+    int sortingOrder = 0;       // of the item's canvas
+    Handle<GameObject> object;  // the scene object the graphic sits on
 };
 
 namespace ui

@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-
 #include <vector>
 
 #include "engine/math/vector3.h"

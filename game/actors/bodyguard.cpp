@@ -1,10 +1,10 @@
 #include "game/actors/bodyguard.h"
 
 #include "core/ui/ui_animator.h"
+#include "engine/input/input.h"
 #include "engine/math/mathf.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/random.h"
-#include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -44,7 +44,8 @@ void Bodyguard::Awake()
 void Bodyguard::OnDestroy()
 {
     GameplayEvents::GameStarted.Unsubscribe(this, &Bodyguard::GameplayEvents_GameStarted);
-    GameplayEvents::LevelCompleteZoomEvent.Unsubscribe(this, &Bodyguard::GameplayEvents_LevelCompleteZoomEvent);
+    GameplayEvents::LevelCompleteZoomEvent.Unsubscribe(this,
+                                                       &Bodyguard::GameplayEvents_LevelCompleteZoomEvent);
 }
 
 void Bodyguard::GameplayEvents_GameStarted()
@@ -79,7 +80,8 @@ void Bodyguard::DrawingStep()
         const Ray ray = camera->ScreenPointToRay(Input::mousePosition());
         // Every hit counts, so a bodyguard hidden behind another object (or another bodyguard)
         // is still picked.
-        for (const RaycastHit& hit : Physics::RaycastAll(ray, Mathf::Infinity, Physics::DEFAULT_RAYCAST_LAYERS))
+        for (const RaycastHit& hit :
+             Physics::RaycastAll(ray, Mathf::Infinity, Physics::DEFAULT_RAYCAST_LAYERS))
         {
             if (hit.collider->gameObject().GetComponent<Bodyguard>() != this)
                 continue;
@@ -146,7 +148,8 @@ void Bodyguard::ShootTargetStep()
     Transform& self = transform();
     Vector3 dir = target->transform().position() - self.position();
     dir.y = 0.0f;
-    self.SetRotation(Quaternion::Lerp(self.rotation(), Quaternion::LookRotation(dir), Time::deltaTime() * 5.0f));
+    self.SetRotation(
+        Quaternion::Lerp(self.rotation(), Quaternion::LookRotation(dir), Time::deltaTime() * 5.0f));
     if (m_canShoot && Vector3::Dot(self.forward(), dir.normalized()) >= 0.95f)
         BeginShoot();
 }
@@ -203,10 +206,12 @@ void Bodyguard::PlayRandomIdleAnimation()
                                         "Character_Idle_04"};
     const int pick = Random::Range(0, 4);
     Handle<Bodyguard> self(this);
-    ActorSupport::PlayState(m_charAnim.Get(), IDLES[pick], 0.0f, [self] {
-        if (Bodyguard* b = self.Get())
-            b->PlayRandomIdleAnimation();
-    });
+    ActorSupport::PlayState(m_charAnim.Get(), IDLES[pick], 0.0f,
+                            [self]
+                            {
+                                if (Bodyguard* b = self.Get())
+                                    b->PlayRandomIdleAnimation();
+                            });
 }
 
 void Bodyguard::HideLine()
@@ -249,14 +254,18 @@ void Bodyguard::BeginShoot()
     m_shootTarget.Reset();
     m_canShoot = false;
     Handle<Bodyguard> self(this);
-    ActorSupport::PlayState(m_charAnim.Get(), "Enemy_DrawAndShoot", 0.2f, [self] {
-        if (Bodyguard* b = self.Get())
-            b->FinishedShooting();
-    });
-    ActorSupport::Delay(*this, 0.25f, [self] {
-        if (Bodyguard* b = self.Get())
-            b->ShootGun();
-    });
+    ActorSupport::PlayState(m_charAnim.Get(), "Enemy_DrawAndShoot", 0.2f,
+                            [self]
+                            {
+                                if (Bodyguard* b = self.Get())
+                                    b->FinishedShooting();
+                            });
+    ActorSupport::Delay(*this, 0.25f,
+                        [self]
+                        {
+                            if (Bodyguard* b = self.Get())
+                                b->ShootGun();
+                        });
 }
 
 void Bodyguard::ShootGun()

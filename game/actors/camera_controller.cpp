@@ -10,13 +10,15 @@ void CameraController::Awake()
 {
     m_originalPosition = transform().position();
     m_originalRotation = transform().rotation();
-    GameplayEvents::LevelCompleteZoomEvent.Subscribe(this, &CameraController::GameplayEvents_LevelCompleteZoomEvent);
+    GameplayEvents::LevelCompleteZoomEvent.Subscribe(
+        this, &CameraController::GameplayEvents_LevelCompleteZoomEvent);
     GameplayEvents::RestartedGame.Subscribe(this, &CameraController::GameplayEvents_RestartedGame);
 }
 
 void CameraController::OnDestroy()
 {
-    GameplayEvents::LevelCompleteZoomEvent.Unsubscribe(this, &CameraController::GameplayEvents_LevelCompleteZoomEvent);
+    GameplayEvents::LevelCompleteZoomEvent.Unsubscribe(
+        this, &CameraController::GameplayEvents_LevelCompleteZoomEvent);
     GameplayEvents::RestartedGame.Unsubscribe(this, &CameraController::GameplayEvents_RestartedGame);
 }
 

@@ -18,7 +18,8 @@ void EnemyBase::Awake()
     if (!m_rigidbody)
         m_rigidbody = GetComponent<Rigidbody>();
     if (!m_circleArea)
-        ActorSupport::ReportMissing(*this, "attacker has no area of effect (m_circleArea); he never finds a target");
+        ActorSupport::ReportMissing(*this,
+                                    "attacker has no area of effect (m_circleArea); he never finds a target");
     GameplayEvents::RestartedGame.Subscribe(this, &EnemyBase::GameplayEvents_RestartedGame);
 }
 
@@ -105,10 +106,12 @@ void EnemyBase::PlayRandomIdleAnimation()
                                         "Character_Idle_04"};
     const int pick = Random::Range(0, 4);
     Handle<EnemyBase> self(this);
-    ActorSupport::PlayState(m_charAnim.Get(), IDLES[pick], 0.0f, [self] {
-        if (EnemyBase* e = self.Get())
-            e->PlayRandomIdleAnimation();
-    });
+    ActorSupport::PlayState(m_charAnim.Get(), IDLES[pick], 0.0f,
+                            [self]
+                            {
+                                if (EnemyBase* e = self.Get())
+                                    e->PlayRandomIdleAnimation();
+                            });
 }
 
 void EnemyBase::OnTriggerStay(Collider& other)

@@ -48,7 +48,8 @@ void Gun::DropGun()
     if (Rigidbody* body = m_rigidbody.Get())
     {
         body->SetIsKinematic(false);
-        body->AddForce(Vector3(Random::Range(0.0f, 1.0f), Random::Range(3.0f, 4.0f), 1.0f), ForceMode::Impulse);
+        body->AddForce(Vector3(Random::Range(0.0f, 1.0f), Random::Range(3.0f, 4.0f), 1.0f),
+                       ForceMode::Impulse);
         body->AddTorque(Random::insideUnitSphere() * 360.0f, ForceMode::Impulse);
     }
     transform().SetParent(nullptr, true);
@@ -56,5 +57,7 @@ void Gun::DropGun()
 
 void Gun::Reflect(TypeBuilder<Gun>& b)
 {
-    b.Field("m_muzzle", &Gun::m_muzzle).Field("m_rigidbody", &Gun::m_rigidbody).Binding("DropGun", &Gun::DropGun);
+    b.Field("m_muzzle", &Gun::m_muzzle)
+        .Field("m_rigidbody", &Gun::m_rigidbody)
+        .Binding("DropGun", &Gun::DropGun);
 }

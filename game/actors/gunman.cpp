@@ -44,7 +44,8 @@ void Gunman::Update()
     Transform& self = transform();
     Vector3 dir = target->transform().position() - self.position();
     dir.y = 0.0f;
-    self.SetRotation(Quaternion::Lerp(self.rotation(), Quaternion::LookRotation(dir), Time::deltaTime() * m_turnSpeed));
+    self.SetRotation(
+        Quaternion::Lerp(self.rotation(), Quaternion::LookRotation(dir), Time::deltaTime() * m_turnSpeed));
     if (Vector3::Dot(self.forward(), dir.normalized()) >= SHOOT_FACING_DOT && !m_shotGun)
         ShootTarget();
 }
@@ -53,14 +54,18 @@ void Gunman::ShootTarget()
 {
     m_shotGun = true;
     Handle<Gunman> self(this);
-    ActorSupport::PlayState(m_charAnim.Get(), "Enemy_DrawAndShoot", 0.0f, [self] {
-        if (Gunman* g = self.Get())
-            g->PlayRandomIdleAnimation();
-    });
-    ActorSupport::Delay(*this, 0.275f, [self] {
-        if (Gunman* g = self.Get())
-            g->ShootGun();
-    });
+    ActorSupport::PlayState(m_charAnim.Get(), "Enemy_DrawAndShoot", 0.0f,
+                            [self]
+                            {
+                                if (Gunman* g = self.Get())
+                                    g->PlayRandomIdleAnimation();
+                            });
+    ActorSupport::Delay(*this, 0.275f,
+                        [self]
+                        {
+                            if (Gunman* g = self.Get())
+                                g->ShootGun();
+                        });
 }
 
 void Gunman::ShootGun()
@@ -69,10 +74,12 @@ void Gunman::ShootGun()
         gun->Shoot(&gameObject());
     RemoveTarget();
     Handle<Gunman> self(this);
-    ActorSupport::Delay(*this, 1.0f, [self] {
-        if (Gunman* g = self.Get())
-            g->ReEnableShoot();
-    });
+    ActorSupport::Delay(*this, 1.0f,
+                        [self]
+                        {
+                            if (Gunman* g = self.Get())
+                                g->ReEnableShoot();
+                        });
 }
 
 void Gunman::ReEnableShoot()

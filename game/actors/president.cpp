@@ -64,10 +64,12 @@ void President::GameplayEvents_GunFiredEvent()
     m_startled = true;
     m_running = true;
     Handle<President> self(this);
-    ActorSupport::PlayState(m_charAnim.Get(), "Reaction_Gunshot", 0.15f, [self] {
-        if (President* p = self.Get())
-            p->RunAway();
-    });
+    ActorSupport::PlayState(m_charAnim.Get(), "Reaction_Gunshot", 0.15f,
+                            [self]
+                            {
+                                if (President* p = self.Get())
+                                    p->RunAway();
+                            });
 }
 
 void President::RunAway()
@@ -100,10 +102,12 @@ void President::ReachedEnd()
         transform().SetParent(car->CarSeat(), true);
     ActorSupport::PlayState(m_charAnim.Get(), m_running ? "Enter_Car_Hurry" : "Enter_Car_Normal", 0.0f);
     Handle<President> self(this);
-    ActorSupport::Delay(*this, m_running ? 0.14f : 1.85f, [self] {
-        if (President* p = self.Get())
-            p->GetInCar();
-    });
+    ActorSupport::Delay(*this, m_running ? 0.14f : 1.85f,
+                        [self]
+                        {
+                            if (President* p = self.Get())
+                                p->GetInCar();
+                        });
     GameplayEvents::SendLevelCompleteZoomEvent(m_running);
     GameplayEvents::SendPresidentAtEndEvent();
 }

@@ -69,5 +69,7 @@ void Sniper::GameplayEvents_SnipeEvent()
 
 void Sniper::Reflect(TypeBuilder<Sniper>& b)
 {
-    b.Field("m_rayMask", &Sniper::m_rayMask).Field("m_lineRender", &Sniper::m_lineRender).Binding("Shot", &Sniper::Shot);
+    b.Field("m_rayMask", &Sniper::m_rayMask)
+        .Field("m_lineRender", &Sniper::m_lineRender)
+        .Binding("Shot", &Sniper::Shot);
 }

@@ -49,7 +49,8 @@ void Spectator::ActivateRandomChild(Transform* group, const char* groupName)
     const int count = group->childCount();
     if (count == 0)
     {
-        ActorSupport::ReportMissing(*this, std::string("Spectator look group ") + groupName + " has no variants");
+        ActorSupport::ReportMissing(*this,
+                                    std::string("Spectator look group ") + groupName + " has no variants");
         return;
     }
     group->GetChild(Random::Range(0, count))->gameObject().SetActive(true);
@@ -112,14 +113,16 @@ void Spectator::FaceRandomRotation()
 
 void Spectator::RandomiseIdleState()
 {
-    static const char* const IDLES[] = {"Character_Idle_01", "Character_Idle_02", "Character_Idle_03",
+    static const char* const IDLES[] = {"Character_Idle_01", "Character_Idle_02",  "Character_Idle_03",
                                         "Character_Idle_04", "Spectator_Clapping", "Spectator_Waving"};
     const int pick = Random::Range(0, 6);
     Handle<Spectator> self(this);
-    ActorSupport::PlayState(m_animator.Get(), IDLES[pick], 0.2f, [self] {
-        if (Spectator* s = self.Get())
-            s->RandomiseIdleState();
-    });
+    ActorSupport::PlayState(m_animator.Get(), IDLES[pick], 0.2f,
+                            [self]
+                            {
+                                if (Spectator* s = self.Get())
+                                    s->RandomiseIdleState();
+                            });
 }
 
 void Spectator::TurnTowards(const Vector3& direction)
@@ -155,10 +158,12 @@ void Spectator::PushBack(const Vector3& pushDirection, bool lookAt, float pushFo
     {
         m_beingPushed = true;
         Handle<Spectator> self(this);
-        ActorSupport::PlayState(m_animator.Get(), "Pushed_Reaction", 0.0f, [self] {
-            if (Spectator* s = self.Get())
-                s->PostPushedReaction();
-        });
+        ActorSupport::PlayState(m_animator.Get(), "Pushed_Reaction", 0.0f,
+                                [self]
+                                {
+                                    if (Spectator* s = self.Get())
+                                        s->PostPushedReaction();
+                                });
     }
 }
 

@@ -28,7 +28,8 @@ void Thug::Update()
     Transform& self = transform();
     const Vector3 own = self.position();
     const Vector3 goal = target->transform().position();
-    self.SetPosition(Vector3::MoveTowards(own, Vector3(goal.x, own.y, goal.z), m_currentSpeed * Time::deltaTime()));
+    self.SetPosition(
+        Vector3::MoveTowards(own, Vector3(goal.x, own.y, goal.z), m_currentSpeed * Time::deltaTime()));
     const Vector3 facing = goal - self.position();
     // Standing on the point there is no direction to face; keep the last one.
     if (facing.sqrMagnitude() > 1e-10f)

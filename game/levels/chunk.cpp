@@ -27,7 +27,8 @@ void Chunk::Awake()
     ScenarioManager* manager = ScenarioManager::PeekInstance();
     if (!manager)
     {
-        engine::Log::Warning("Chunk '" + name() + "': no scenario assembler is running; the chunk stays in place");
+        engine::Log::Warning("Chunk '" + name() +
+                             "': no scenario assembler is running; the chunk stays in place");
         return;
     }
     transform().SetPosition(ScenarioManager::NextChunkPosition());

@@ -16,9 +16,10 @@ void RegisterLevelTypes()
                                        {"DIFFICULTY_MEDIUM", Difficulty::DIFFICULTY_MEDIUM},
                                        {"DIFFICULTY_MEDIUM_HARD", Difficulty::DIFFICULTY_MEDIUM_HARD},
                                        {"DIFFICULTY_HARD", Difficulty::DIFFICULTY_HARD}});
-    registry.RegisterEnum<ScenarioManager::Loader>({{"OVERRIDE_DIFFICULTY", ScenarioManager::Loader::OVERRIDE_DIFFICULTY},
-                                                    {"LOAD_SIMPLE", ScenarioManager::Loader::LOAD_SIMPLE},
-                                                    {"SCALE_DIFFICULTY", ScenarioManager::Loader::SCALE_DIFFICULTY}});
+    registry.RegisterEnum<ScenarioManager::Loader>(
+        {{"OVERRIDE_DIFFICULTY", ScenarioManager::Loader::OVERRIDE_DIFFICULTY},
+         {"LOAD_SIMPLE", ScenarioManager::Loader::LOAD_SIMPLE},
+         {"SCALE_DIFFICULTY", ScenarioManager::Loader::SCALE_DIFFICULTY}});
     registry.RegisterRecord<LevelDifficulty>("LevelDifficulty");
     registry.RegisterDataAsset<ScenarioDifficulty>("ScenarioDifficulty");
     registry.RegisterComponent<Chunk>("Chunk");

@@ -133,7 +133,8 @@ float ScenarioManager::CalculateProgress(float position) const
 
 // ---- Loading ----
 
-void ScenarioManager::Configure(Loader loader, std::shared_ptr<ScenarioDifficulty> difficulty, bool assureEveryChunk)
+void ScenarioManager::Configure(Loader loader, std::shared_ptr<ScenarioDifficulty> difficulty,
+                                bool assureEveryChunk)
 {
     m_loader = loader;
     m_difficultyOverride = std::move(difficulty);
@@ -224,7 +225,8 @@ void ScenarioManager::LoadScaledBody(int scenarioIndex)
             if (!pool.empty())
                 picked = pool[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(pool.size())))];
             else
-                engine::Log::Error("ScenarioManager: the chunk pool of difficulty " + std::to_string(j) + " is empty");
+                engine::Log::Error("ScenarioManager: the chunk pool of difficulty " + std::to_string(j) +
+                                   " is empty");
             break;
         }
         if (i > 0)
@@ -258,7 +260,8 @@ void ScenarioManager::LoadOverrideBody(int scenarioIndex)
             continue;
         }
         const auto& pool = pools[static_cast<size_t>(index)];
-        LoadChunk(pool[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(pool.size())))], scenarioIndex);
+        LoadChunk(pool[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(pool.size())))],
+                  scenarioIndex);
     }
 }
 
@@ -279,8 +282,8 @@ void ScenarioManager::GenerateDifficultyArray(int scenarioIndex)
     }
 }
 
-void ScenarioManager::GenerateSceneByName(int scenarioIndex, const std::string& sceneName, Callback scenarioLoaded,
-                                          bool resetPosition, bool keepSamePos)
+void ScenarioManager::GenerateSceneByName(int scenarioIndex, const std::string& sceneName,
+                                          Callback scenarioLoaded, bool resetPosition, bool keepSamePos)
 {
     m_loadingScenario = scenarioIndex;
     if (keepSamePos)

@@ -31,7 +31,8 @@ public:
 
     // Builds the "game_level_progress" record (level, stage, state) for AddEvent; set by the
     // analytics layer. Without it no record is added.
-    using ProgressRecordFactory = std::function<std::shared_ptr<VXAnalytics::Analytics::BaseSchema>(int, int, int)>;
+    using ProgressRecordFactory =
+        std::function<std::shared_ptr<VXAnalytics::Analytics::BaseSchema>(int, int, int)>;
     static void SetProgressRecordFactory(ProgressRecordFactory factory);
 
     // The current level / stage of the single instance (created and loaded on first use); 0

@@ -39,7 +39,8 @@ void GameManager::GenerateScenario()
     engine::Handle<GameManager> self(this);
     assembler->GenerateScenario(
         level,
-        [self] {
+        [self]
+        {
             if (GameManager* manager = self.Get())
                 manager->FinishedLoading_callback();
         },
@@ -53,10 +54,12 @@ void GameManager::CleanScenario()
     if (ScenarioManager* assembler = ScenarioManager::Instance())
     {
         engine::Handle<GameManager> self(this);
-        assembler->CleanScenario(m_currentScenarioGenerated, [self] {
-            if (GameManager* manager = self.Get())
-                manager->FinishedCleaning_callback();
-        });
+        assembler->CleanScenario(m_currentScenarioGenerated,
+                                 [self]
+                                 {
+                                     if (GameManager* manager = self.Get())
+                                         manager->FinishedCleaning_callback();
+                                 });
     }
     GameplayEvents::SendRestartGameEvent();
 }
@@ -68,7 +71,8 @@ void GameManager::FinishedCleaning_callback()
 
 void GameManager::GameOver()
 {
-    StartRoutine(VXGameplay::CoroutineUtils::Delay(GAME_OVER_DELAY, [] { GameplayEvents::SendGameOverEvent(); }));
+    StartRoutine(
+        VXGameplay::CoroutineUtils::Delay(GAME_OVER_DELAY, [] { GameplayEvents::SendGameOverEvent(); }));
 }
 
 void GameManager::LevelComplete()

@@ -13,7 +13,8 @@ void BucketGameplay::AddKeys(KeyBucketDict& keyBucketDict)
     AddKey(keyBucketDict, SAMPLE_KEY);
 }
 
-void ProjectSaveDataInterface::CreateProjectBuckets(std::vector<std::unique_ptr<VXCore::SaveData::BucketBase>>& bucketsToAdd)
+void ProjectSaveDataInterface::CreateProjectBuckets(
+    std::vector<std::unique_ptr<VXCore::SaveData::BucketBase>>& bucketsToAdd)
 {
     bucketsToAdd.push_back(std::make_unique<BucketGameplaySubmodule>());
     bucketsToAdd.push_back(std::make_unique<BucketGameplay>());

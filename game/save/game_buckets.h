@@ -30,16 +30,31 @@ public:
     static constexpr const char* DOUBLE_BUTTON_IGNORE_COUNT = "double_button_ignore_count";
     static constexpr const char* VISITS_TO_PRIZE_BOX_SCREEN = "visits_to_prize_box_screen";
     static constexpr const char* COSMETIC_UNLOCK_INDEX = "cosmetic_unlock_index";
-    static constexpr const char* VISITS_TO_PRIZE_BOX_SCREEN_NO_COSMETIC = "visits_to_prize_box_screen_no_cosmetic";
+    static constexpr const char* VISITS_TO_PRIZE_BOX_SCREEN_NO_COSMETIC =
+        "visits_to_prize_box_screen_no_cosmetic";
     static constexpr const char* UPGRADE_AFFORD_COUNT = "upgrade_afford_cost";
 
     // Every key above, in registration order.
     static constexpr const char* KEYS[] = {
-        SIMPLE_BANK_MONEY, PROGRESS_MANAGER_LEVEL, PROGRESS_MANAGER_STAGE, UPGRADE_MANAGER_UPGRADE,
-        WHILE_AWAY_TIME_STAMP, UPGRADE_PURCHASED, UPGRADE_UNAFFORD_COUNT, UNLOCKED_ITEMS, SKIPPED_ITEMS,
-        CURRENT_COSMETIC_ITEM, PRIZE_BOX_KEYS, PRIZE_BOX_CURRENT_INDEX, PROGRESS_REWARD_CURRENT_PERCENT,
-        SEEN_COSMETICS, DOUBLE_BUTTON_IGNORE_COUNT, VISITS_TO_PRIZE_BOX_SCREEN, COSMETIC_UNLOCK_INDEX,
-        VISITS_TO_PRIZE_BOX_SCREEN_NO_COSMETIC, UPGRADE_AFFORD_COUNT,
+        SIMPLE_BANK_MONEY,
+        PROGRESS_MANAGER_LEVEL,
+        PROGRESS_MANAGER_STAGE,
+        UPGRADE_MANAGER_UPGRADE,
+        WHILE_AWAY_TIME_STAMP,
+        UPGRADE_PURCHASED,
+        UPGRADE_UNAFFORD_COUNT,
+        UNLOCKED_ITEMS,
+        SKIPPED_ITEMS,
+        CURRENT_COSMETIC_ITEM,
+        PRIZE_BOX_KEYS,
+        PRIZE_BOX_CURRENT_INDEX,
+        PROGRESS_REWARD_CURRENT_PERCENT,
+        SEEN_COSMETICS,
+        DOUBLE_BUTTON_IGNORE_COUNT,
+        VISITS_TO_PRIZE_BOX_SCREEN,
+        COSMETIC_UNLOCK_INDEX,
+        VISITS_TO_PRIZE_BOX_SCREEN_NO_COSMETIC,
+        UPGRADE_AFFORD_COUNT,
     };
 
     void AddKeys(KeyBucketDict& keyBucketDict) override;
@@ -63,5 +78,6 @@ class ProjectSaveDataInterface : public VXCore::SaveData::SaveDataInterface
 {
 public:
     // Appends a BucketGameplaySubmodule, then a BucketGameplay.
-    void CreateProjectBuckets(std::vector<std::unique_ptr<VXCore::SaveData::BucketBase>>& bucketsToAdd) override;
+    void CreateProjectBuckets(
+        std::vector<std::unique_ptr<VXCore::SaveData::BucketBase>>& bucketsToAdd) override;
 };

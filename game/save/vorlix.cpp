@@ -34,7 +34,8 @@ void Vorlix::SetLong(std::string_view bucketKey, int64_t value, std::string_view
 {
     Nexum::Core()->SetLong(bucketKey, value, subKey);
 }
-std::string Vorlix::GetString(std::string_view bucketKey, const std::string& defaultValue, std::string_view subKey)
+std::string Vorlix::GetString(std::string_view bucketKey, const std::string& defaultValue,
+                              std::string_view subKey)
 {
     return Nexum::Core()->GetString(bucketKey, defaultValue, subKey);
 }

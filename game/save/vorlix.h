@@ -18,13 +18,16 @@ class Vorlix
 public:
     static int GetInt(std::string_view bucketKey, int defaultValue = 0, std::string_view subKey = {});
     static void SetInt(std::string_view bucketKey, int value, std::string_view subKey = {});
-    static float GetFloat(std::string_view bucketKey, float defaultValue = 0.0f, std::string_view subKey = {});
+    static float GetFloat(std::string_view bucketKey, float defaultValue = 0.0f,
+                          std::string_view subKey = {});
     static void SetFloat(std::string_view bucketKey, float value, std::string_view subKey = {});
     static bool GetBool(std::string_view bucketKey, bool defaultValue = false, std::string_view subKey = {});
     static void SetBool(std::string_view bucketKey, bool value, std::string_view subKey = {});
-    static int64_t GetLong(std::string_view bucketKey, int64_t defaultValue = 0, std::string_view subKey = {});
+    static int64_t GetLong(std::string_view bucketKey, int64_t defaultValue = 0,
+                           std::string_view subKey = {});
     static void SetLong(std::string_view bucketKey, int64_t value, std::string_view subKey = {});
-    static std::string GetString(std::string_view bucketKey, const std::string& defaultValue = {}, std::string_view subKey = {});
+    static std::string GetString(std::string_view bucketKey, const std::string& defaultValue = {},
+                                 std::string_view subKey = {});
     static void SetString(std::string_view bucketKey, const std::string& value, std::string_view subKey = {});
     template <class T>
     static std::vector<T> GetList(std::string_view bucketKey, std::string_view subKey = {})
@@ -42,7 +45,8 @@ public:
         return VXCore::Nexum::Core()->GetDictionary<K, V>(bucketKey, subKey);
     }
     template <class K, class V>
-    static void SetDictionary(std::string_view bucketKey, const std::map<K, V>& value, std::string_view subKey = {})
+    static void SetDictionary(std::string_view bucketKey, const std::map<K, V>& value,
+                              std::string_view subKey = {})
     {
         VXCore::Nexum::Core()->SetDictionary(bucketKey, value, subKey);
     }
@@ -55,9 +59,11 @@ public:
     static void SendProgressionEvent(int level, int stage, int phase, int progressState, int score);
 
     static void PlaySFX(const VXAudio::AudioClipReference* clipRef, float delay = 0.0f, bool force = false,
-                        bool looping = false, std::function<void()> callback = {}, int channel = 2, float pitch = 1.0f);
+                        bool looping = false, std::function<void()> callback = {}, int channel = 2,
+                        float pitch = 1.0f);
     static void PlayMusic(const VXAudio::AudioClipReference* clipRef, float delay = 0.0f, bool force = false,
-                          bool looping = true, std::function<void()> callback = {}, int channel = 1, float pitch = 1.0f);
+                          bool looping = true, std::function<void()> callback = {}, int channel = 1,
+                          float pitch = 1.0f);
     static void PlayOneShotSFX(const VXAudio::AudioClipReference* clip, float volume = 1.0f, int channel = -1,
                                float pitch = 1.0f);
     static void SetChannelVolume(int channel, float volume);

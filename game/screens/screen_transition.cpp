@@ -5,7 +5,8 @@
 
 void ScreenTransition::Reflect(engine::TypeBuilder<ScreenTransition>& b)
 {
-    b.Binding("ResetLevel", &ScreenTransition::ResetLevel).Binding("ReplaceScreen", &ScreenTransition::ReplaceScreen);
+    b.Binding("ResetLevel", &ScreenTransition::ResetLevel)
+        .Binding("ReplaceScreen", &ScreenTransition::ReplaceScreen);
 }
 
 void ScreenTransition::ResetLevel()

@@ -27,7 +27,8 @@ void Analytics::SetSettingsOverride(std::unique_ptr<AnalyticsSettings> settings)
 void Analytics::Awake()
 {
     engine::Application::SetTargetFrameRate(60);
-    const AnalyticsSettings settings = s_settingsOverride ? *s_settingsOverride : AnalyticsSettings::LoadFromDataFolder();
+    const AnalyticsSettings settings =
+        s_settingsOverride ? *s_settingsOverride : AnalyticsSettings::LoadFromDataFolder();
     m_http = std::make_shared<engine::HttpClient>();
     const std::string identity = VXAnalytics::Analytics::VendorID::Get();
     m_facebook = std::make_shared<VXAnalytics::Analytics::FacebookSdk>(m_http, settings, identity);
@@ -61,7 +62,8 @@ void Analytics::OnApplicationPause(bool paused)
 
 void RegisterGameplayKitAnalyticsTypes()
 {
-    static const bool s_registered = [] {
+    static const bool s_registered = []
+    {
         engine::TypeRegistry::Instance().RegisterComponent<Analytics>("Analytics");
         return true;
     }();

@@ -67,19 +67,22 @@ engine::Routine Tween(T start, T end, float duration, EaseCurve curve, bool clam
 }
 
 template <class Apply>
-engine::Routine TransformTween(engine::Transform* transform, Vector3 from, Vector3 to, float duration, EaseCurve curve,
-                               CoroutineUtils::Callback finishedCallback, bool clamp, Apply apply)
+engine::Routine TransformTween(engine::Transform* transform, Vector3 from, Vector3 to, float duration,
+                               EaseCurve curve, CoroutineUtils::Callback finishedCallback, bool clamp,
+                               Apply apply)
 {
     engine::Handle<engine::Transform> target(transform);
     return Tween(
         from, to, duration, std::move(curve), clamp,
-        [target, apply](const Vector3& value) {
+        [target, apply](const Vector3& value)
+        {
             engine::Transform* t = target.Get();
             if (t)
                 apply(*t, value);
             return t != nullptr;
         },
-        [target, apply, to, finishedCallback = std::move(finishedCallback)] {
+        [target, apply, to, finishedCallback = std::move(finishedCallback)]
+        {
             engine::Transform* t = target.Get();
             if (!t)
                 return;
@@ -91,16 +94,19 @@ engine::Routine TransformTween(engine::Transform* transform, Vector3 from, Vecto
 
 // A plain value tween that reports every step and, at the end, the end value.
 template <class T, class Report>
-engine::Routine ValueTween(T start, T end, float duration, EaseCurve curve, bool clamp, Report changed, Report finished)
+engine::Routine ValueTween(T start, T end, float duration, EaseCurve curve, bool clamp, Report changed,
+                           Report finished)
 {
     return Tween(
         start, end, duration, std::move(curve), clamp,
-        [changed = std::move(changed)](const T& value) {
+        [changed = std::move(changed)](const T& value)
+        {
             if (changed)
                 changed(value);
             return true;
         },
-        [end, finished = std::move(finished)] {
+        [end, finished = std::move(finished)]
+        {
             if (finished)
                 finished(end);
         });
@@ -113,13 +119,15 @@ engine::Routine ComponentColourTween(Target* component, Color from, Color to, fl
     engine::Handle<Target> target(component);
     return Tween(
         from, to, duration, std::move(curve), clamp,
-        [target, writeColour](const Color& value) {
+        [target, writeColour](const Color& value)
+        {
             Target* c = target.Get();
             if (c)
                 writeColour(*c, value);
             return c != nullptr;
         },
-        [target, finishedCallback = std::move(finishedCallback)] {
+        [target, finishedCallback = std::move(finishedCallback)]
+        {
             if (target.Get() && finishedCallback)
                 finishedCallback();
         });
@@ -155,28 +163,28 @@ engine::Routine CoroutineUtils::DelayRealTime(float delayInSeconds, Callback fin
 
 // ---- Transform tweens ----
 
-engine::Routine CoroutineUtils::MoveTo(engine::Transform* transform, Vector3 origin, Vector3 target, float duration,
-                                       EaseCurve curve, Callback finishedCallback, bool clamp)
+engine::Routine CoroutineUtils::MoveTo(engine::Transform* transform, Vector3 origin, Vector3 target,
+                                       float duration, EaseCurve curve, Callback finishedCallback, bool clamp)
 {
-    return TransformTween(transform, origin, target, duration, std::move(curve),
-                                             std::move(finishedCallback), clamp,
-                                             [](engine::Transform& t, const Vector3& v) { t.SetPosition(v); });
+    return TransformTween(transform, origin, target, duration, std::move(curve), std::move(finishedCallback),
+                          clamp, [](engine::Transform& t, const Vector3& v) { t.SetPosition(v); });
 }
 
 engine::Routine CoroutineUtils::MoveToLocal(engine::Transform* transform, Vector3 origin, Vector3 target,
-                                            float duration, EaseCurve curve, Callback finishedCallback, bool clamp)
+                                            float duration, EaseCurve curve, Callback finishedCallback,
+                                            bool clamp)
 {
-    return TransformTween(transform, origin, target, duration, std::move(curve),
-                                             std::move(finishedCallback), clamp,
-                                             [](engine::Transform& t, const Vector3& v) { t.SetLocalPosition(v); });
+    return TransformTween(transform, origin, target, duration, std::move(curve), std::move(finishedCallback),
+                          clamp, [](engine::Transform& t, const Vector3& v) { t.SetLocalPosition(v); });
 }
 
 engine::Routine CoroutineUtils::ScaleTo(engine::Transform* transform, Vector3 startScale, Vector3 endScale,
-                                        float duration, EaseCurve curve, Callback finishedCallback, bool clamp)
+                                        float duration, EaseCurve curve, Callback finishedCallback,
+                                        bool clamp)
 {
     return TransformTween(transform, startScale, endScale, duration, std::move(curve),
-                                             std::move(finishedCallback), clamp,
-                                             [](engine::Transform& t, const Vector3& v) { t.SetLocalScale(v); });
+                          std::move(finishedCallback), clamp,
+                          [](engine::Transform& t, const Vector3& v) { t.SetLocalScale(v); });
 }
 
 // ---- Value tweens ----
@@ -185,57 +193,61 @@ engine::Routine CoroutineUtils::LerpFloat(float startValue, float endValue, floa
                                           FloatCallback valueChangedCallback, FloatCallback finishedCallback,
                                           EaseCurve curve, bool clamp)
 {
-    return ValueTween(startValue, endValue, duration, std::move(curve), clamp, std::move(valueChangedCallback),
-                      std::move(finishedCallback));
+    return ValueTween(startValue, endValue, duration, std::move(curve), clamp,
+                      std::move(valueChangedCallback), std::move(finishedCallback));
 }
 
 engine::Routine CoroutineUtils::LerpVector(Vector3 startValue, Vector3 endValue, float duration,
                                            VectorCallback valueChangedCallback, EaseCurve curve,
                                            VectorCallback finishedCallback, bool clamp)
 {
-    return ValueTween(startValue, endValue, duration, std::move(curve), clamp, std::move(valueChangedCallback),
-                      std::move(finishedCallback));
+    return ValueTween(startValue, endValue, duration, std::move(curve), clamp,
+                      std::move(valueChangedCallback), std::move(finishedCallback));
 }
 
 engine::Routine CoroutineUtils::LerpColour(Color startColour, Color endColour, float duration,
                                            ColourCallback valueChangedCallback, EaseCurve curve,
                                            ColourCallback finishedCallback, bool clamp)
 {
-    return ValueTween(startColour, endColour, duration, std::move(curve), clamp, std::move(valueChangedCallback),
-                      std::move(finishedCallback));
+    return ValueTween(startColour, endColour, duration, std::move(curve), clamp,
+                      std::move(valueChangedCallback), std::move(finishedCallback));
 }
 
 // ---- Colour tweens on engine objects ----
 
 engine::Routine CoroutineUtils::LerpImageColour(engine::Image* image, Color startColour, Color endColour,
-                                                float duration, EaseCurve curve, Callback finishedCallback, bool clamp)
+                                                float duration, EaseCurve curve, Callback finishedCallback,
+                                                bool clamp)
 {
-    return ComponentColourTween(image, startColour, endColour, duration, std::move(curve), std::move(finishedCallback),
-                                clamp, [](engine::Image& i, const Color& c) { i.SetColor(c); });
+    return ComponentColourTween(image, startColour, endColour, duration, std::move(curve),
+                                std::move(finishedCallback), clamp,
+                                [](engine::Image& i, const Color& c) { i.SetColor(c); });
 }
 
-engine::Routine CoroutineUtils::LerpSpriteColour(engine::SpriteRenderer* sprite, Color startColour, Color endColour,
-                                                 float duration, EaseCurve curve, Callback finishedCallback,
-                                                 bool clamp)
+engine::Routine CoroutineUtils::LerpSpriteColour(engine::SpriteRenderer* sprite, Color startColour,
+                                                 Color endColour, float duration, EaseCurve curve,
+                                                 Callback finishedCallback, bool clamp)
 {
     return ComponentColourTween(sprite, startColour, endColour, duration, std::move(curve),
                                 std::move(finishedCallback), clamp,
                                 [](engine::SpriteRenderer& s, const Color& c) { s.SetColor(c); });
 }
 
-engine::Routine CoroutineUtils::LerpMaterialColour(std::shared_ptr<engine::Material> material, Color startColour,
-                                                   Color endColour, float duration, EaseCurve curve,
-                                                   Callback finishedCallback, bool clamp)
+engine::Routine CoroutineUtils::LerpMaterialColour(std::shared_ptr<engine::Material> material,
+                                                   Color startColour, Color endColour, float duration,
+                                                   EaseCurve curve, Callback finishedCallback, bool clamp)
 {
     if (!material)
         return Nothing();
     return Tween(
         startColour, endColour, duration, std::move(curve), clamp,
-        [material](const Color& value) {
+        [material](const Color& value)
+        {
             material->SetColor(value);
             return true;
         },
-        [finishedCallback = std::move(finishedCallback)] {
+        [finishedCallback = std::move(finishedCallback)]
+        {
             if (finishedCallback)
                 finishedCallback();
         });
@@ -254,20 +266,22 @@ engine::Routine CoroutineUtils::LerpRendererColour(engine::RendererComponent* re
 // ---- Alpha tweens ----
 
 engine::Routine CoroutineUtils::LerpAlpha(engine::SpriteRenderer* sprite, float startAlpha, float endAlpha,
-                                          float duration, EaseCurve curve, Callback finishedCallback, bool clamp)
+                                          float duration, EaseCurve curve, Callback finishedCallback,
+                                          bool clamp)
 {
-    return LerpAlpha(static_cast<engine::RendererComponent*>(sprite), startAlpha, endAlpha, duration, std::move(curve),
-                     std::move(finishedCallback), clamp);
+    return LerpAlpha(static_cast<engine::RendererComponent*>(sprite), startAlpha, endAlpha, duration,
+                     std::move(curve), std::move(finishedCallback), clamp);
 }
 
-engine::Routine CoroutineUtils::LerpAlpha(engine::Image* image, float startAlpha, float endAlpha, float duration,
-                                          EaseCurve curve, Callback finishedCallback, bool clamp)
+engine::Routine CoroutineUtils::LerpAlpha(engine::Image* image, float startAlpha, float endAlpha,
+                                          float duration, EaseCurve curve, Callback finishedCallback,
+                                          bool clamp)
 {
     if (!image)
         return Nothing();
     const Color c = image->color();
-    return LerpImageColour(image, WithAlpha(c, startAlpha), WithAlpha(c, endAlpha), duration, std::move(curve),
-                           std::move(finishedCallback), clamp);
+    return LerpImageColour(image, WithAlpha(c, startAlpha), WithAlpha(c, endAlpha), duration,
+                           std::move(curve), std::move(finishedCallback), clamp);
 }
 
 engine::Routine CoroutineUtils::LerpAlpha(std::shared_ptr<engine::Material> material, float startAlpha,
@@ -281,8 +295,9 @@ engine::Routine CoroutineUtils::LerpAlpha(std::shared_ptr<engine::Material> mate
                               std::move(curve), std::move(finishedCallback), clamp);
 }
 
-engine::Routine CoroutineUtils::LerpAlpha(engine::RendererComponent* renderer, float startAlpha, float endAlpha,
-                                          float duration, EaseCurve curve, Callback finishedCallback, bool clamp)
+engine::Routine CoroutineUtils::LerpAlpha(engine::RendererComponent* renderer, float startAlpha,
+                                          float endAlpha, float duration, EaseCurve curve,
+                                          Callback finishedCallback, bool clamp)
 {
     if (!renderer)
         return Nothing();
@@ -321,8 +336,9 @@ engine::Routine CoroutineUtils::Rotate(engine::Transform* transform, Vector3 tar
     }
 }
 
-engine::Routine CoroutineUtils::RotateOverTime(engine::Transform* transform, Vector3 targetRot, float duration,
-                                               EaseCurve curve, Callback finishedCallback, bool clamp)
+engine::Routine CoroutineUtils::RotateOverTime(engine::Transform* transform, Vector3 targetRot,
+                                               float duration, EaseCurve curve, Callback finishedCallback,
+                                               bool clamp)
 {
     engine::Handle<engine::Transform> target(transform);
     if (!target)
@@ -339,7 +355,8 @@ engine::Routine CoroutineUtils::RotateOverTime(engine::Transform* transform, Vec
         float t = time / duration;
         if (curve)
             t = curve->Evaluate(t);
-        last = clamp ? engine::Quaternion::Lerp(start, end, t) : engine::Quaternion::LerpUnclamped(start, end, t);
+        last = clamp ? engine::Quaternion::Lerp(start, end, t)
+                     : engine::Quaternion::LerpUnclamped(start, end, t);
         engine::Transform* tr = target.Get();
         if (!tr)
             co_return;
@@ -357,9 +374,9 @@ engine::Routine CoroutineUtils::RotateOverTime(engine::Transform* transform, Vec
 // ---- Material tween ----
 
 engine::Routine CoroutineUtils::LerpSkinnedMeshMaterial(engine::SkinnedMeshRenderer* mesh,
-                                                        std::shared_ptr<engine::Material> endMat, float duration,
-                                                        MaterialCallback valueChangedCallback, EaseCurve curve,
-                                                        MaterialCallback finishedCallback)
+                                                        std::shared_ptr<engine::Material> endMat,
+                                                        float duration, MaterialCallback valueChangedCallback,
+                                                        EaseCurve curve, MaterialCallback finishedCallback)
 {
     engine::Handle<engine::SkinnedMeshRenderer> target(mesh);
     if (!target || !endMat)

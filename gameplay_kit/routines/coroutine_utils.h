@@ -58,17 +58,17 @@ public:
 
     // ---- Transform tweens (snap exactly to the end when done) ----
     // World position from `origin` to `target`.
-    static engine::Routine MoveTo(engine::Transform* transform, engine::Vector3 origin, engine::Vector3 target,
-                                  float duration, EaseCurve curve = std::nullopt, Callback finishedCallback = {},
-                                  bool clamp = true);
+    static engine::Routine MoveTo(engine::Transform* transform, engine::Vector3 origin,
+                                  engine::Vector3 target, float duration, EaseCurve curve = std::nullopt,
+                                  Callback finishedCallback = {}, bool clamp = true);
     // Local position from `origin` to `target`.
-    static engine::Routine MoveToLocal(engine::Transform* transform, engine::Vector3 origin, engine::Vector3 target,
-                                       float duration, EaseCurve curve = std::nullopt, Callback finishedCallback = {},
-                                       bool clamp = true);
+    static engine::Routine MoveToLocal(engine::Transform* transform, engine::Vector3 origin,
+                                       engine::Vector3 target, float duration, EaseCurve curve = std::nullopt,
+                                       Callback finishedCallback = {}, bool clamp = true);
     // Local scale from `startScale` to `endScale`.
-    static engine::Routine ScaleTo(engine::Transform* transform, engine::Vector3 startScale, engine::Vector3 endScale,
-                                   float duration, EaseCurve curve = std::nullopt, Callback finishedCallback = {},
-                                   bool clamp = true);
+    static engine::Routine ScaleTo(engine::Transform* transform, engine::Vector3 startScale,
+                                   engine::Vector3 endScale, float duration, EaseCurve curve = std::nullopt,
+                                   Callback finishedCallback = {}, bool clamp = true);
 
     // ---- Value tweens (the finished callback receives the exact end value) ----
     static engine::Routine LerpFloat(float startValue, float endValue, float duration,
@@ -82,17 +82,19 @@ public:
                                       ColourCallback finishedCallback = {}, bool clamp = true);
 
     // ---- Colour tweens on engine objects (no snap: the last written colour stays) ----
-    static engine::Routine LerpImageColour(engine::Image* image, engine::Color startColour, engine::Color endColour,
-                                           float duration, EaseCurve curve = std::nullopt,
-                                           Callback finishedCallback = {}, bool clamp = true);
+    static engine::Routine LerpImageColour(engine::Image* image, engine::Color startColour,
+                                           engine::Color endColour, float duration,
+                                           EaseCurve curve = std::nullopt, Callback finishedCallback = {},
+                                           bool clamp = true);
     static engine::Routine LerpSpriteColour(engine::SpriteRenderer* sprite, engine::Color startColour,
-                                            engine::Color endColour, float duration, EaseCurve curve = std::nullopt,
-                                            Callback finishedCallback = {}, bool clamp = true);
+                                            engine::Color endColour, float duration,
+                                            EaseCurve curve = std::nullopt, Callback finishedCallback = {},
+                                            bool clamp = true);
     // The material's main colour. The routine shares ownership of the material.
-    static engine::Routine LerpMaterialColour(std::shared_ptr<engine::Material> material, engine::Color startColour,
-                                              engine::Color endColour, float duration,
-                                              EaseCurve curve = std::nullopt, Callback finishedCallback = {},
-                                              bool clamp = true);
+    static engine::Routine LerpMaterialColour(std::shared_ptr<engine::Material> material,
+                                              engine::Color startColour, engine::Color endColour,
+                                              float duration, EaseCurve curve = std::nullopt,
+                                              Callback finishedCallback = {}, bool clamp = true);
     // LerpMaterialColour on the renderer's own material.
     static engine::Routine LerpRendererColour(engine::RendererComponent* renderer, engine::Color startColour,
                                               engine::Color endColour, float duration,
@@ -102,33 +104,34 @@ public:
     // ---- Alpha tweens: the target's colour as it is now, with the alpha running from
     //      `startAlpha` to `endAlpha` ----
     // On the sprite renderer's own material.
-    static engine::Routine LerpAlpha(engine::SpriteRenderer* sprite, float startAlpha, float endAlpha, float duration,
-                                     EaseCurve curve = std::nullopt, Callback finishedCallback = {},
-                                     bool clamp = true);
+    static engine::Routine LerpAlpha(engine::SpriteRenderer* sprite, float startAlpha, float endAlpha,
+                                     float duration, EaseCurve curve = std::nullopt,
+                                     Callback finishedCallback = {}, bool clamp = true);
     // On the image's colour.
     static engine::Routine LerpAlpha(engine::Image* image, float startAlpha, float endAlpha, float duration,
                                      EaseCurve curve = std::nullopt, Callback finishedCallback = {},
                                      bool clamp = true);
     // On the material's main colour.
-    static engine::Routine LerpAlpha(std::shared_ptr<engine::Material> material, float startAlpha, float endAlpha,
-                                     float duration, EaseCurve curve = std::nullopt, Callback finishedCallback = {},
-                                     bool clamp = true);
+    static engine::Routine LerpAlpha(std::shared_ptr<engine::Material> material, float startAlpha,
+                                     float endAlpha, float duration, EaseCurve curve = std::nullopt,
+                                     Callback finishedCallback = {}, bool clamp = true);
     // On the renderer's own material.
     static engine::Routine LerpAlpha(engine::RendererComponent* renderer, float startAlpha, float endAlpha,
-                                     float duration, EaseCurve curve = std::nullopt, Callback finishedCallback = {},
-                                     bool clamp = true);
+                                     float duration, EaseCurve curve = std::nullopt,
+                                     Callback finishedCallback = {}, bool clamp = true);
 
     // ---- Rotations ----
     // World rotation to the Euler angles `targetRot` (degrees) at `rotationSpeed` (the turn
     // takes 1 / rotationSpeed seconds); ends exactly on the target.
-    static engine::Routine Rotate(engine::Transform* transform, engine::Vector3 targetRot, float rotationSpeed,
-                                  EaseCurve curve = std::nullopt, Callback finishedCallback = {});
+    static engine::Routine Rotate(engine::Transform* transform, engine::Vector3 targetRot,
+                                  float rotationSpeed, EaseCurve curve = std::nullopt,
+                                  Callback finishedCallback = {});
     // World rotation to `targetRot` over `duration` by normalised lerp; ends on the last
     // rotation written (which may overshoot without `clamp`). A duration of 0 or less ends on
     // the target.
-    static engine::Routine RotateOverTime(engine::Transform* transform, engine::Vector3 targetRot, float duration,
-                                          EaseCurve curve = std::nullopt, Callback finishedCallback = {},
-                                          bool clamp = true);
+    static engine::Routine RotateOverTime(engine::Transform* transform, engine::Vector3 targetRot,
+                                          float duration, EaseCurve curve = std::nullopt,
+                                          Callback finishedCallback = {}, bool clamp = true);
 
     // ---- Material tween ----
     // Moves the renderer's own material towards `endMat` each step (t clamped to [0, 1], then

@@ -72,8 +72,8 @@ engine::Routine HapticsManager::PlayBurstSequence(int hapticBurstAmount, float t
 {
     // A generator of its own, seeded from the clock: the gaps must not disturb (or follow) the
     // process-wide generator that level assembly reseeds.
-    std::mt19937 random(static_cast<std::mt19937::result_type>(
-        std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::mt19937 random(
+        static_cast<std::mt19937::result_type>(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int i = 0; i < hapticBurstAmount; ++i)
     {
@@ -94,7 +94,8 @@ void HapticsManager::Update()
     // The event system selected the pressed control in this frame's input phase.
     engine::EventSystem* eventSystem = engine::EventSystem::current();
     engine::GameObject* selected = eventSystem ? eventSystem->currentSelectedGameObject() : nullptr;
-    if (!selected || !selected->GetComponent<engine::Selectable>() || selected->CompareTag(DONT_TRIGGER_HAPTIC_TAG))
+    if (!selected || !selected->GetComponent<engine::Selectable>() ||
+        selected->CompareTag(DONT_TRIGGER_HAPTIC_TAG))
         return;
     // Through the facade like every other caller; a manager that is not registered (a scene
     // without start-up) gives the pulse itself.

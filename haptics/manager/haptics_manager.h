@@ -60,7 +60,8 @@ public:
     // One pulse, if allowed (see the file comment).
     void Trigger(HapticType type);
     // Starts PlayBurstSequence on this component.
-    void TriggerBurst(int hapticBurstAmount, float timeBetweenHapticsBurst, HapticType hapticType, bool useRealTime);
+    void TriggerBurst(int hapticBurstAmount, float timeBetweenHapticsBurst, HapticType hapticType,
+                      bool useRealTime);
     // `hapticBurstAmount` pulses, each followed by a wait of `timeBetweenHaptics` × r seconds
     // (r a fresh uniform draw in [0, 1)), in real or game time; none for an amount of 0 or less.
     engine::Routine PlayBurstSequence(int hapticBurstAmount, float timeBetweenHaptics, HapticType hapticType,

@@ -12,7 +12,9 @@ bool IsHapticType(int value)
 }
 }  // namespace
 
-HapticsManagerAccess::HapticsManagerAccess(HapticsManager& hapticsManager) : m_hapticsManager(&hapticsManager) {}
+HapticsManagerAccess::HapticsManagerAccess(HapticsManager& hapticsManager) : m_hapticsManager(&hapticsManager)
+{
+}
 
 void HapticsManagerAccess::Trigger(int hapticType)
 {

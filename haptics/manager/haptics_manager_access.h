@@ -16,7 +16,8 @@ public:
     explicit HapticsManagerAccess(HapticsManager& hapticsManager);
 
     void Trigger(int hapticType) override;
-    void TriggerBurst(int hapticBurstAmount, float timeBetweenHapticsBurst, int hapticType, bool useRealTime) override;
+    void TriggerBurst(int hapticBurstAmount, float timeBetweenHapticsBurst, int hapticType,
+                      bool useRealTime) override;
     bool GetSupported() const override;
     bool GetEnabled() const override;
     void SetEnabled(bool enabled) override;

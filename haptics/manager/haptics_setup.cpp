@@ -13,7 +13,8 @@ namespace VXHaptics::Haptics
 {
 void RegisterHapticsTypes()
 {
-    static const bool s_once = [] {
+    static const bool s_once = []
+    {
         auto& registry = engine::TypeRegistry::Instance();
         registry.RegisterComponent<HapticsManager>("HapticsManager");
         registry.RegisterEnum<HapticType>({{"SELECTION", HapticType::SELECTION},

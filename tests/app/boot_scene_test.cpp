@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/game_setup.h"
 #include "common/world/world_fixture.h"
 #include "core/debugging/debugger.h"
 #include "core/services/bootstrap.h"
@@ -17,7 +18,6 @@
 #include "engine/platform/log.h"
 #include "game/progress/game_progress_manager.h"
 #include "game/progress/game_spine_types.h"
-#include "app/game_setup.h"
 
 namespace
 {

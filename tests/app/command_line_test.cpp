@@ -1,14 +1,14 @@
 // The command line: accepted forms and the errors for bad arguments.
-#include <gtest/gtest.h>
-
 #include "app/command_line.h"
+
+#include <gtest/gtest.h>
 
 using guardline::ParseCommandLine;
 
 TEST(CommandLineTest, AcceptsTheDocumentedOptions)
 {
-    auto r = ParseCommandLine({"--headless", "--data-dir", "/tmp/x", "--frames", "120", "--script", "s.json", "--seed",
-                               "7", "--scene", "Boot"});
+    auto r = ParseCommandLine({"--headless", "--data-dir", "/tmp/x", "--frames", "120", "--script", "s.json",
+                               "--seed", "7", "--scene", "Boot"});
     ASSERT_TRUE(r.options) << r.error;
     EXPECT_TRUE(r.options->headless);
     EXPECT_EQ(r.options->dataDir, "/tmp/x");

@@ -1,15 +1,13 @@
 // The executable end to end: a headless run, a second run over the same data folder, and the
 // exit statuses for bad arguments and bad content.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "common/world/temp_dir.h"
 #include "core/utils/compression.h"
@@ -75,7 +73,8 @@ TEST(HeadlessRunTest, BadArgumentsAndBadContentHaveTheirExitStatus)
     EXPECT_EQ(RunGame("--bogus"), 2);
     EXPECT_EQ(RunGame("--headless --frames 5 --data-dir " + dir.path() + " --scene NoSuchScene"), 3);
     std::ofstream(dir.File("bad.json")) << "{\"frame\": \"x\"}\n";
-    EXPECT_EQ(RunGame("--headless --frames 5 --data-dir " + dir.path() + " --script " + dir.File("bad.json")), 3);
+    EXPECT_EQ(RunGame("--headless --frames 5 --data-dir " + dir.path() + " --script " + dir.File("bad.json")),
+              3);
     // A data folder that cannot be created.
     std::ofstream(dir.File("plain-file")) << "x";
     EXPECT_EQ(RunGame("--headless --frames 5 --data-dir " + dir.File("plain-file") + "/sub"), 2);

@@ -1,20 +1,21 @@
 // Input scripts: the JSON-lines format, its errors, and feeding events frame by frame.
+#include "app/input_script.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
-#include "app/input_script.h"
 
 using namespace guardline;
 
 TEST(InputScriptTest, ParsesWorldAndScreenEventsInFrameOrder)
 {
     std::string error;
-    auto s = ParseInputScript("{\"frame\": 5, \"pointer\": \"up\", \"screen\": [10, 20]}\n"
-                              "\n# a comment\n"
-                              "{\"frame\": 2, \"pointer\": \"down\", \"world\": [1, 0, 3.5]}\n"
-                              "{\"frame\": 2, \"pointer\": \"move\", \"screen\": [11, 21]}\n",
-                              "s.json", error);
+    auto s = ParseInputScript(
+        "{\"frame\": 5, \"pointer\": \"up\", \"screen\": [10, 20]}\n"
+        "\n# a comment\n"
+        "{\"frame\": 2, \"pointer\": \"down\", \"world\": [1, 0, 3.5]}\n"
+        "{\"frame\": 2, \"pointer\": \"move\", \"screen\": [11, 21]}\n",
+        "s.json", error);
     ASSERT_TRUE(s) << error;
     ASSERT_EQ(s->events.size(), 3u);
     EXPECT_EQ(s->events[0].frame, 2);
@@ -51,7 +52,8 @@ TEST(InputScriptTest, BadLinesNameTheFileAndLine)
 TEST(InputScriptTest, AFolderOrAMissingFileIsNotAScript)
 {
     // A folder opens as a stream and reads as nothing; it must not replay as an empty script.
-    for (const std::string& path : {std::filesystem::temp_directory_path().string(), std::string("/nonexistent/s.jsonl")})
+    for (const std::string& path :
+         {std::filesystem::temp_directory_path().string(), std::string("/nonexistent/s.jsonl")})
     {
         std::string error;
         EXPECT_FALSE(LoadInputScript(path, error)) << path;
@@ -62,11 +64,15 @@ TEST(InputScriptTest, AFolderOrAMissingFileIsNotAScript)
 TEST(InputScriptTest, PlayerFeedsEachFrameOnceAndProjectsWorldPoints)
 {
     std::string error;
-    auto s = ParseInputScript("{\"frame\": 1, \"pointer\": \"down\", \"world\": [1, 2, 3]}\n"
-                              "{\"frame\": 3, \"pointer\": \"up\", \"screen\": [7, 8]}\n",
-                              "s.json", error);
+    auto s = ParseInputScript(
+        "{\"frame\": 1, \"pointer\": \"down\", \"world\": [1, 2, 3]}\n"
+        "{\"frame\": 3, \"pointer\": \"up\", \"screen\": [7, 8]}\n",
+        "s.json", error);
     ASSERT_TRUE(s);
-    ScriptPlayer player(*s, [](const engine::Vector3& p) { return std::optional<engine::Vector2>({p.x * 10, p.z}); });
+    ScriptPlayer player(*s,
+                        [](const engine::Vector3& p) {
+                            return std::optional<engine::Vector2>({p.x * 10, p.z});
+                        });
     engine::InputState input;
     player.Feed(1, input);
     input.BeginFrame();

@@ -29,8 +29,10 @@ protected:
         saved = VXCore::Bootstrap::Hooks();
         // Record the order of the steps while still running the real ones.
         auto& hooks = VXCore::Bootstrap::Hooks();
-        auto wrap = [this](auto original, const char* name) {
-            return [this, original, name](VXCore::Bootstrap& b) {
+        auto wrap = [this](auto original, const char* name)
+        {
+            return [this, original, name](VXCore::Bootstrap& b)
+            {
                 order.push_back(name);
                 return original(b);
             };
@@ -80,8 +82,8 @@ TEST_F(ServiceStartupTest, RecordsFlushedAtQuitReachTheDisk)
     Step(30);
     using VXAnalytics::Analytics::PlayerInteractionSchema;
     ASSERT_NE(VXCore::Nexum::Analytics(), nullptr);
-    VXCore::Nexum::Analytics()->AddEvent(
-        std::make_shared<PlayerInteractionSchema>("sound", PlayerInteractionSchema::InteractionAction::TOGGLED, 1));
+    VXCore::Nexum::Analytics()->AddEvent(std::make_shared<PlayerInteractionSchema>(
+        "sound", PlayerInteractionSchema::InteractionAction::TOGGLED, 1));
     world->SendApplicationQuit();
     world->prefs().Save();
     Reset();  // a restart over the same data folder

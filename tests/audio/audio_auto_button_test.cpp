@@ -43,7 +43,8 @@ protected:
         Step();
     }
 
-    engine::GameObject* RectObject(const std::string& name, engine::GameObject* parent, float x, float y, float w, float h)
+    engine::GameObject* RectObject(const std::string& name, engine::GameObject* parent, float x, float y,
+                                   float w, float h)
     {
         return testing_support::MakeRectObject(*world, name, parent, x, y, w, h);
     }
@@ -92,7 +93,9 @@ TEST_F(AudioAutoButtonTest, PressesThatMustNotClickStaySilent)
         engine::Vector2 at;
     };
     const Case cases[] = {
-        {"tagged control", [this] { button->SetTag(AudioAutoButton::DONT_TRIGGER_AUTO_SOUND_TAG); }, {250, 160}},
+        {"tagged control",
+         [this] { button->SetTag(AudioAutoButton::DONT_TRIGGER_AUTO_SOUND_TAG); },
+         {250, 160}},
         {"no control under the press", [] {}, {250, 700}},
         {"empty screen", [] {}, {900, 1800}},
         {"sound effects off", [this] { audio()->SetSFXEnabled(false); }, {250, 160}},

@@ -58,8 +58,8 @@ protected:
         Reset(settings);
         VXAudio::InstallAudioBootstrapHook();
         reports.clear();
-        VXAudio::SetPlayerInteractionReporter(
-            [this](const std::string& system, int32_t value) { reports.emplace_back(system, value); });
+        VXAudio::SetPlayerInteractionReporter([this](const std::string& system, int32_t value)
+                                              { reports.emplace_back(system, value); });
         audioInterface = engine::Resources::Load<VXAudio::AudioInterface>("Audio/AudioInterface");
         engine::GameObject* object = world->CreateGameObject("Bootstrap");
         object->SetActive(false);

@@ -50,7 +50,8 @@ TEST_F(AudioManagerTest, StartUpRegistersTheServiceWithOneChannelPerMixerGroupIn
     {
         AudioChannel* channel = manager().GetChannel(i);
         ASSERT_NE(channel, nullptr);
-        EXPECT_EQ(channel->gameObject().name(), std::string(names[i]) + " Channel (" + std::to_string(i) + ")");
+        EXPECT_EQ(channel->gameObject().name(),
+                  std::string(names[i]) + " Channel (" + std::to_string(i) + ")");
         ASSERT_NE(channel->GetAudioMixerGroup(), nullptr);
         EXPECT_EQ(channel->GetAudioMixerGroup()->name(), names[i]);
         // The source plays into the channel's group, and nothing sounds before a Play.
@@ -60,7 +61,8 @@ TEST_F(AudioManagerTest, StartUpRegistersTheServiceWithOneChannelPerMixerGroupIn
         EXPECT_FALSE(source->isPlaying());
         EXPECT_EQ(channel->gameObject().scene(), world->persistentScene());
     }
-    EXPECT_EQ(manager().GetChannel(ProjectAudioChannels::CHANNEL_EXAMPLE2)->GetAudioMixerGroup()->name(), "Example2");
+    EXPECT_EQ(manager().GetChannel(ProjectAudioChannels::CHANNEL_EXAMPLE2)->GetAudioMixerGroup()->name(),
+              "Example2");
     EXPECT_EQ(manager().GetChannel(5), nullptr);
     EXPECT_EQ(manager().GetChannel(AudioManager::CHANNEL_ONESHOT), nullptr);
     // A fresh install has both switches on.
@@ -165,7 +167,8 @@ TEST_F(AudioManagerTest, CallbackRunsOnceOneClipLengthOfGameTimeAfterPlayEvenWhe
         // A looping clip passes its end again and again; the callback stays at one call.
         Step(3 * c.framesToEnd);
         EXPECT_EQ(calls, 1);
-        EXPECT_EQ(manager().GetAudioSourceForChannel(ProjectAudioChannels::CHANNEL_EXAMPLE)->isPlaying(), c.looping);
+        EXPECT_EQ(manager().GetAudioSourceForChannel(ProjectAudioChannels::CHANNEL_EXAMPLE)->isPlaying(),
+                  c.looping);
         manager().Stop(ProjectAudioChannels::CHANNEL_EXAMPLE);
     }
 }
@@ -190,7 +193,12 @@ TEST_F(AudioManagerTest, ChannelsOutsideTheListPlayOnceAtTheOriginAtFullVolume)
         std::function<void()> play;
     };
     const Case cases[] = {
-        {"Play on -1", [&] { manager().Play(&clip, AudioManager::CHANNEL_ONESHOT, 0, false, true, [] {}, 2.0f); }},
+        {"Play on -1",
+         [&]
+         {
+             manager().Play(
+                 &clip, AudioManager::CHANNEL_ONESHOT, 0, false, true, [] {}, 2.0f);
+         }},
         {"Play on 5", [&] { manager().Play(&clip, 5); }},
         {"PlayOneShot on -1", [&] { manager().PlayOneShot(&clip, AudioManager::CHANNEL_ONESHOT, 0.5f); }},
         {"PlayOneShotSFX on 42", [&] { audio()->PlayOneShotSFX(&clip, 0.5f, 42, 1.0f); }},

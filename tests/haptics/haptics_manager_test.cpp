@@ -79,8 +79,8 @@ protected:
         Reset();
         VXHaptics::Haptics::InstallHapticsBootstrapHook();
         reports.clear();
-        VXHaptics::Haptics::SetPlayerInteractionReporter(
-            [this](const std::string& system, int32_t value) { reports.emplace_back(system, value); });
+        VXHaptics::Haptics::SetPlayerInteractionReporter([this](const std::string& system, int32_t value)
+                                                         { reports.emplace_back(system, value); });
         world->CreateGameObject("Bootstrap")->AddComponent<VXCore::Bootstrap>();
     }
     VXCore::HapticsAccess* haptics() const { return VXCore::Nexum::Haptics(); }
@@ -101,7 +101,8 @@ protected:
         RectObject("Panel", canvas, 100, 600, 300, 300)->AddComponent<engine::Image>();
         Step();
     }
-    engine::GameObject* RectObject(const std::string& name, engine::GameObject* parent, float x, float y, float w, float h)
+    engine::GameObject* RectObject(const std::string& name, engine::GameObject* parent, float x, float y,
+                                   float w, float h)
     {
         return testing_support::MakeRectObject(*world, name, parent, x, y, w, h);
     }
@@ -195,7 +196,8 @@ TEST_F(HapticsTest, SupportFollowsTheDeviceMemoryFixedAtInitialise)
         int64_t megabytes;
         bool supported;
     };
-    for (const Case& c : {Case{512, false}, Case{1023, false}, Case{1024, true}, Case{8192, true}, Case{-1, false}})
+    for (const Case& c :
+         {Case{512, false}, Case{1023, false}, Case{1024, true}, Case{8192, true}, Case{-1, false}})
     {
         SCOPED_TRACE(c.megabytes);
         SystemMemory::SetTotalMegabytesOverride(c.megabytes);
@@ -240,7 +242,8 @@ TEST_F(HapticsTest, ABurstGivesItsPulsesWithinTheGivenGaps)
     // Every gap is shorter than GAP, though at least one frame.
     Step(static_cast<int>(AMOUNT * GAP * 60.0f) + AMOUNT);
     ASSERT_EQ(recorder.count(), static_cast<size_t>(AMOUNT));
-    EXPECT_LE(recorder.pulses().back().frame - startFrame, static_cast<int64_t>((AMOUNT - 1) * (GAP * 60.0f + 1.0f)));
+    EXPECT_LE(recorder.pulses().back().frame - startFrame,
+              static_cast<int64_t>((AMOUNT - 1) * (GAP * 60.0f + 1.0f)));
     for (size_t i = 1; i < recorder.count(); ++i)
         EXPECT_GT(recorder.pulses()[i].frame, recorder.pulses()[i - 1].frame);
     Step(120);

@@ -2,7 +2,6 @@
 // data folder, and a second run over the same folder plays on past the list into the looped
 // levels.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -51,8 +50,8 @@ TEST(AutoplayRunTest, WinsTheShippedLevelsThenPlaysOnIntoTheLoop)
     testing_support::TempDir dir;
     const RunResult first = Autoplay("--data-dir " + dir.path());
     EXPECT_EQ(first.status, 0) << first.out;
-    const std::vector<std::pair<int, std::string>> shipped = {
-        {1, "B03"}, {2, "B04"}, {3, "B05"}, {4, "B06"}, {5, "B01"}, {6, "B02"}, {7, "QX01"}};
+    const std::vector<std::pair<int, std::string>> shipped = {{1, "B03"}, {2, "B04"}, {3, "B05"}, {4, "B06"},
+                                                              {5, "B01"}, {6, "B02"}, {7, "QX01"}};
     EXPECT_EQ(WonLines(first.out), shipped) << first.out;
 
     // The last three simple levels repeat in order beyond the list: levels 8 and 9 are the

@@ -99,10 +99,13 @@ public:
     // Waits for a level's chunks to be on the ground and notes the frame they appeared in.
     bool WaitForLevel(engine::Handle<VXGameplay::Chunk> previous = {})
     {
-        const int frames = RunUntil(600, [&] {
-            VXGameplay::Chunk* c = CurrentChunk();
-            return c && engine::Handle<VXGameplay::Chunk>(c) != previous && !previous.IsAlive();
-        });
+        const int frames =
+            RunUntil(600,
+                     [&]
+                     {
+                         VXGameplay::Chunk* c = CurrentChunk();
+                         return c && engine::Handle<VXGameplay::Chunk>(c) != previous && !previous.IsAlive();
+                     });
         if (frames < 0)
             return false;
         appearFrame = world->clock().frameCount;
@@ -148,8 +151,8 @@ public:
     Result PlaySolution(const std::string& scene, int shift = 0, int maxFrames = 60 * 40)
     {
         std::string error;
-        std::optional<guardline::InputScript> script =
-            guardline::LoadInputScript(std::string(GUARDLINE_ASSETS_DIR) + "/solutions/" + scene + ".json", error);
+        std::optional<guardline::InputScript> script = guardline::LoadInputScript(
+            std::string(GUARDLINE_ASSETS_DIR) + "/solutions/" + scene + ".json", error);
         Result r;
         if (!script)
             return r;

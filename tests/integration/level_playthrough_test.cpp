@@ -152,7 +152,8 @@ public:
                 return Outcome::LOST;
             }
             const auto info = car->m_carAnim->GetCurrentAnimatorStateInfo(0);
-            if (president->IsInCar() && info.shortNameHash == Animator::StringToHash("ShutDoor") && info.normalizedTime >= 1.0f)
+            if (president->IsInCar() && info.shortNameHash == Animator::StringToHash("ShutDoor") &&
+                info.normalizedTime >= 1.0f)
             {
                 // A sniper could still fire at the seat: give the door's end a moment.
                 *outFrames = frame;
@@ -204,7 +205,7 @@ struct ShiftCase
     int latest;
 };
 const ShiftCase SHIFTS[] = {
-    {"B03", -4, 4}, {"B04", -4, 4}, {"B05", -4, 4}, {"B06", -4, 4},
+    {"B03", -4, 4}, {"B04", -4, 4}, {"B05", -4, 4},  {"B06", -4, 4},
     {"B01", -4, 4}, {"B02", -4, 4}, {"QX01", -4, 4}, {"Template", -4, 4},
 };
 
@@ -231,9 +232,9 @@ TEST_P(SolutionShift, WinsAtEveryShiftAndSeed)
             const Outcome outcome = Play(script, 60 * 40, &frames, shift);
             if (outcome != Outcome::WON)
                 ++failures;
-            EXPECT_EQ(outcome, Outcome::WON) << scene << " seed " << seed << " shifted " << shift << ": "
-                                             << (outcome == Outcome::LOST ? "lost" : "undecided") << " at frame "
-                                             << frames;
+            EXPECT_EQ(outcome, Outcome::WON)
+                << scene << " seed " << seed << " shifted " << shift << ": "
+                << (outcome == Outcome::LOST ? "lost" : "undecided") << " at frame " << frames;
         }
     std::printf("level %s: %d of %d shifted replays failed\n", scene.c_str(), failures,
                 static_cast<int>(std::size(SEEDS)) * (c->latest - c->earliest + 1));

@@ -34,8 +34,15 @@ protected:
     Picture Shoot(const std::string& script)
     {
         const std::string out = dir.File(script.empty() ? "plain.png" : "route.png");
-        std::vector<std::string> args = {"--data-dir", dir.path(), "--seed", "7", "--screenshot", out,
-                                         "--screenshot-frame", std::to_string(SHOT_FRAME), "--frames",
+        std::vector<std::string> args = {"--data-dir",
+                                         dir.path(),
+                                         "--seed",
+                                         "7",
+                                         "--screenshot",
+                                         out,
+                                         "--screenshot-frame",
+                                         std::to_string(SHOT_FRAME),
+                                         "--frames",
                                          std::to_string(SHOT_FRAME + 1)};
         if (!script.empty())
         {
@@ -96,7 +103,8 @@ TEST_F(LevelScreenshotTest, FirstLevelWithItsFirstRouteDrawn)
     std::set<uint32_t> colours;
     for (int y = 0; y < route.h; y += 3)
         for (int x = 0; x < route.w; x += 3)
-            colours.insert(uint32_t(route.At(x, y)[0]) << 16 | uint32_t(route.At(x, y)[1]) << 8 | route.At(x, y)[2]);
+            colours.insert(uint32_t(route.At(x, y)[0]) << 16 | uint32_t(route.At(x, y)[1]) << 8 |
+                           route.At(x, y)[2]);
     EXPECT_GT(colours.size(), 50u) << "the picture is (nearly) a single colour";
 
     // The route line is white to light blue: pixels that are bright and bluish now and were not

@@ -93,11 +93,14 @@ TEST_F(WholeGameTest, EveryLevelIsLostUndrawnThenWonByItsSolution)
         ASSERT_NE(president, nullptr);
         engine::Handle<President> presidentHandle(president);
         double deathTime = -1;
-        const int died = game.RunUntil(60 * 30, [&] {
-            if (presidentHandle.IsAlive() && !presidentHandle->IsAlive() && deathTime < 0)
-                deathTime = game.world->clock().time;
-            return gameOver.count > 0;
-        });
+        const int died =
+            game.RunUntil(60 * 30,
+                          [&]
+                          {
+                              if (presidentHandle.IsAlive() && !presidentHandle->IsAlive() && deathTime < 0)
+                                  deathTime = game.world->clock().time;
+                              return gameOver.count > 0;
+                          });
         ASSERT_GE(died, 0) << "no GameOver after running an undrawn level";
         ASSERT_GE(deathTime, 0.0);
         // Both are the game time at the start of their frame; the wait ends in the first
@@ -114,7 +117,8 @@ TEST_F(WholeGameTest, EveryLevelIsLostUndrawnThenWonByItsSolution)
         EXPECT_EQ(game.CurrentScene(), SHIPPED[level]);
         EXPECT_EQ(VXGameplay::GameProgressManager::CurrentLevel(), static_cast<int>(level));
         EXPECT_EQ(gameOver.count, 1) << "one death, one announcement";
-        EXPECT_TRUE(WaitForLabel("Level " + std::to_string(level + 1))) << "a fresh game screen shows the level";
+        EXPECT_TRUE(WaitForLabel("Level " + std::to_string(level + 1)))
+            << "a fresh game screen shows the level";
 
         // (b) The solution wins it.
         const GameDriver::Result r = game.PlaySolution(SHIPPED[level]);
@@ -195,9 +199,11 @@ TEST_P(ShiftedRun, WinsEveryLevel)
 INSTANTIATE_TEST_SUITE_P(Shifts, ShiftedRun,
                          ::testing::Combine(::testing::Values(integration::HEADLESS_SEED, 1767225600u, 4242u),
                                             ::testing::Range(-4, 5)),
-                         [](const ::testing::TestParamInfo<std::tuple<uint32_t, int>>& p) {
+                         [](const ::testing::TestParamInfo<std::tuple<uint32_t, int>>& p)
+                         {
                              const int shift = std::get<1>(p.param);
                              return "seed" + std::to_string(std::get<0>(p.param)) +
-                                    (shift < 0 ? "_early" + std::to_string(-shift) : "_late" + std::to_string(shift));
+                                    (shift < 0 ? "_early" + std::to_string(-shift)
+                                               : "_late" + std::to_string(shift));
                          });
 }  // namespace

@@ -107,8 +107,8 @@ double Midi(int note)
 // Adds a tone gliding from `f0` to `f1` Hz, starting at `start` seconds, with a short attack
 // and an exponential decay of time constant `decay` seconds; `harmonics` adds odd overtones
 // for a brighter, square-ish voice.
-void AddTone(std::vector<double>& out, int rate, double start, double length, double f0, double f1, double gain,
-             double decay, int harmonics = 1)
+void AddTone(std::vector<double>& out, int rate, double start, double length, double f0, double f1,
+             double gain, double decay, int harmonics = 1)
 {
     const size_t first = static_cast<size_t>(std::lround(start * rate));
     const size_t count = static_cast<size_t>(std::lround(length * rate));
@@ -218,7 +218,8 @@ Clip NewRecord()
     Clip c{"new_record.wav", SFX_RATE, Silence(SFX_RATE, 0.8)};
     const int notes[] = {72, 76, 79, 84};
     for (int i = 0; i < 4; ++i)
-        AddTone(c.samples, c.rate, 0.1 * i, 0.8 - 0.1 * i, Midi(notes[i]), Midi(notes[i]), 0.5, i == 3 ? 0.25 : 0.08, 3);
+        AddTone(c.samples, c.rate, 0.1 * i, 0.8 - 0.1 * i, Midi(notes[i]), Midi(notes[i]), 0.5,
+                i == 3 ? 0.25 : 0.08, 3);
     Normalise(c.samples, 0.75);
     return c;
 }
@@ -294,8 +295,8 @@ Clip MusicLoop(const char* fileName, double bpm, const std::vector<int>& bass, c
     {
         if (lead[i] <= 0)
             continue;  // a rest
-        AddTone(c.samples, c.rate, step * static_cast<double>(i), step * 0.95, Midi(lead[i]), Midi(lead[i]), 0.3,
-                leadDecay, leadHarmonics);
+        AddTone(c.samples, c.rate, step * static_cast<double>(i), step * 0.95, Midi(lead[i]), Midi(lead[i]),
+                0.3, leadDecay, leadHarmonics);
     }
     Normalise(c.samples, 0.6);
     return c;

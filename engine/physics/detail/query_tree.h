@@ -83,7 +83,8 @@ public:
         float inverse[3];
         for (int i = 0; i < 3; ++i)
             inverse[i] = direction[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / direction[i];
-        const auto enter = [&](const btDbvtNode* node, float& outT) {
+        const auto enter = [&](const btDbvtNode* node, float& outT)
+        {
             const btVector3& lo = node->volume.Mins();
             const btVector3& hi = node->volume.Maxs();
             float t0 = 0, t1 = limit;

@@ -21,17 +21,17 @@ struct GraphicVisit
 {
     Graphic* graphic = nullptr;
     RectTransform* rect = nullptr;
-    Canvas* layer = nullptr;       // the canvas drawn as one layer (root or overriding)
+    Canvas* layer = nullptr;  // the canvas drawn as one layer (root or overriding)
     int sortingOrder = 0;
-    int depth = 0;                 // position in the layer's draw order
-    Rect screenRect;               // pixels, origin bottom-left
-    Rect localRect;                // the rectangle in its own space
-    Matrix4x4 localToWorld;        // its space to screen pixels
+    int depth = 0;           // position in the layer's draw order
+    Rect screenRect;         // pixels, origin bottom-left
+    Rect localRect;          // the rectangle in its own space
+    Matrix4x4 localToWorld;  // its space to screen pixels
     bool clipped = false;
-    Rect clipRect;                 // intersection of the masks above (pixels)
-    float groupAlpha = 1.0f;       // product of the canvas groups above and on the object
-    bool blocksRaycasts = true;    // every canvas group above blocks raycasts
-    bool drawn = true;             // false for a mask's own graphic with showMaskGraphic off
+    Rect clipRect;               // intersection of the masks above (pixels)
+    float groupAlpha = 1.0f;     // product of the canvas groups above and on the object
+    bool blocksRaycasts = true;  // every canvas group above blocks raycasts
+    bool drawn = true;           // false for a mask's own graphic with showMaskGraphic off
 };
 
 // Calls `visit` for every enabled graphic on an active object under the system's canvases,

@@ -86,10 +86,11 @@ inline TestNet::ServerResponse CognitoDouble(const TestNet::ServerRequest& reque
                                                       std::chrono::system_clock::now().time_since_epoch())
                                                       .count()) +
                               3600.0;
-        response.body = R"({"IdentityId": "us-west-2:11111111-2222-3333-4444-555555555555", "Credentials": )"
-                        R"({"AccessKeyId": "ASIATESTKEY", "SecretKey": "test-secret", "SessionToken": "test-token", )"
-                        R"("Expiration": )" +
-                        std::to_string(static_cast<long long>(expiry)) + "}}";
+        response.body =
+            R"({"IdentityId": "us-west-2:11111111-2222-3333-4444-555555555555", "Credentials": )"
+            R"({"AccessKeyId": "ASIATESTKEY", "SecretKey": "test-secret", "SessionToken": "test-token", )"
+            R"("Expiration": )" +
+            std::to_string(static_cast<long long>(expiry)) + "}}";
     }
     else
     {

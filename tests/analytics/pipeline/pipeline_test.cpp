@@ -1,12 +1,11 @@
 // The named-event front end, the record manager and the facade access object.
-#include "analytics/pipeline/analytics_handler.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "analytics/common/analytics_test_support.h"
+#include "analytics/pipeline/analytics_handler.h"
 #include "analytics/pipeline/analytics_manager.h"
 #include "analytics/pipeline/analytics_nexum_access.h"
 #include "analytics/pipeline/vocabulary.h"
@@ -27,25 +26,41 @@ public:
     }
     void StartSession() override { m_log.push_back(m_providerName + ":start"); }
     void FlushSession() override { m_log.push_back(m_providerName + ":flush"); }
-    void SendProgressionEvent(int32_t level, int32_t stage, ProgressPhase, ProgressState, int32_t score) override
+    void SendProgressionEvent(int32_t level, int32_t stage, ProgressPhase, ProgressState,
+                              int32_t score) override
     {
-        m_log.push_back(m_providerName + ":progress " + std::to_string(level) + "/" + std::to_string(stage) + "/" +
-                        std::to_string(score));
+        m_log.push_back(m_providerName + ":progress " + std::to_string(level) + "/" + std::to_string(stage) +
+                        "/" + std::to_string(score));
     }
-    void LogAdEventInternal(const std::string& name) override { m_log.push_back(m_providerName + ":ad " + name); }
+    void LogAdEventInternal(const std::string& name) override
+    {
+        m_log.push_back(m_providerName + ":ad " + name);
+    }
     void LogEventInternal(const std::string& name, EventParameters parameters) override
     {
         std::string line = m_providerName + ":event " + name;
         if (parameters != nullptr)
             for (const auto& [key, value] : *parameters)
-                line += " " + key + "=" + (value.AsString() ? *value.AsString() : std::string(VXCore::Utils::TypeName(value.GetType())));
+                line += " " + key + "=" +
+                        (value.AsString() ? *value.AsString()
+                                          : std::string(VXCore::Utils::TypeName(value.GetType())));
         m_log.push_back(line);
         lastParameters = parameters ? Value(*parameters) : Value();
     }
-    void LogErrorEventInternal(const std::string& name, const std::string&) override { m_log.push_back(m_providerName + ":error " + name); }
-    void StartTimedEventInternal(const std::string& name, EventParameters) override { m_log.push_back(m_providerName + ":timed " + name); }
-    void StopTimedEventInternal(const std::string& name) override { m_log.push_back(m_providerName + ":stop " + name); }
-    void ProductPurchasedInternal(double, const std::string&, const std::string&, const std::string&, const std::string&) override
+    void LogErrorEventInternal(const std::string& name, const std::string&) override
+    {
+        m_log.push_back(m_providerName + ":error " + name);
+    }
+    void StartTimedEventInternal(const std::string& name, EventParameters) override
+    {
+        m_log.push_back(m_providerName + ":timed " + name);
+    }
+    void StopTimedEventInternal(const std::string& name) override
+    {
+        m_log.push_back(m_providerName + ":stop " + name);
+    }
+    void ProductPurchasedInternal(double, const std::string&, const std::string&, const std::string&,
+                                  const std::string&) override
     {
         m_log.push_back(m_providerName + ":purchase");
     }
@@ -96,10 +111,13 @@ TEST_F(PipelineTest, VocabularyExceptions)
 TEST_F(PipelineTest, InitializeRegistersServicesThenDebugAndReplacesThemOnPlayerChange)
 {
     std::vector<std::string> log;
-    AnalyticsHandler handler([&log] {
-        return std::vector<std::shared_ptr<Provider>>{std::make_shared<RecordingProvider>(log, "GA"),
-                                                      std::make_shared<RecordingProvider>(log, "Facebook")};
-    });
+    AnalyticsHandler handler(
+        [&log]
+        {
+            return std::vector<std::shared_ptr<Provider>>{
+                std::make_shared<RecordingProvider>(log, "GA"),
+                std::make_shared<RecordingProvider>(log, "Facebook")};
+        });
     handler.Initialize("");
     ASSERT_EQ(handler.Providers().size(), 3u);
     EXPECT_EQ(handler.Providers()[0]->GetName(), "GA");
@@ -122,7 +140,8 @@ TEST_F(PipelineTest, FilterAndDisabledEvents)
     handler.SendEvent("e", "where", Value("a/b-c d"));
     handler.SendEvent("e", "only", Value("/- "));
     handler.SendEvent("e", std::vector<AnalyticsHandler::Param>{{"n", Value(3)}, {"b", Value(true)}});
-    EXPECT_EQ(log, (std::vector<std::string>{"Rec:event e where=a_b_c_d", "Rec:event e only=___", "Rec:event e n=int b=bool"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Rec:event e where=a_b_c_d", "Rec:event e only=___",
+                                             "Rec:event e n=int b=bool"}));
     log.clear();
     handler.SendEvent("dup", std::vector<AnalyticsHandler::Param>{{"n", Value(1)}, {"n", Value(2)}});
     EXPECT_TRUE(log.empty()) << "a repeated name drops the event";
@@ -196,8 +215,8 @@ TEST_F(PipelineTest, PauseLogsTheSessionEndBeforeClosingOpenRecords)
     manager.DoOnApplicationPause(true);
     manager.AppSuspendHasBegun(false);
     manager.DoOnApplicationPause(false);
-    EXPECT_EQ(log, (std::vector<std::string>{"suspend", "app_session ENDED", "ad_reward_offered", "flush", "resume",
-                                             "app_session STARTED"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"suspend", "app_session ENDED", "ad_reward_offered", "flush",
+                                             "resume", "app_session STARTED"}));
 }
 
 TEST_F(PipelineTest, FacadeForwardsToBoth)
@@ -211,9 +230,13 @@ TEST_F(PipelineTest, FacadeForwardsToBoth)
     AnalyticsNexumAccess access(handler, manager);
     access.SendEvent(Events::SETTINGS_PRESSED);
     access.SendProgressionEvent(3, 2, 0, 1, -1);
-    access.AddEvent(std::make_shared<GameLevelProgressSchema>(3, 2, GameLevelProgressSchema::ProgressState::COMPLETE));
-    auto open = access.GetOrJoinEvent(typeid(RewardAdOfferedSchema), [] { return std::make_shared<RewardAdOfferedSchema>(); });
-    EXPECT_EQ(access.GetOrJoinEvent(typeid(RewardAdOfferedSchema), [] { return std::make_shared<RewardAdOfferedSchema>(); }), open);
+    access.AddEvent(
+        std::make_shared<GameLevelProgressSchema>(3, 2, GameLevelProgressSchema::ProgressState::COMPLETE));
+    auto open = access.GetOrJoinEvent(typeid(RewardAdOfferedSchema),
+                                      [] { return std::make_shared<RewardAdOfferedSchema>(); });
+    EXPECT_EQ(access.GetOrJoinEvent(typeid(RewardAdOfferedSchema),
+                                    [] { return std::make_shared<RewardAdOfferedSchema>(); }),
+              open);
     access.CloseEvent(typeid(RewardAdOfferedSchema));
     const int key = access.AddEventWithKey(std::make_shared<PlayerPopupSchema>("p"));
     access.CloseEventWithKey(key);

@@ -15,8 +15,8 @@
 #include "analytics/cloud/credentials_source.h"
 #include "analytics/cloud/facebook_client.h"
 #include "analytics/cloud/kinesis_client.h"
-#include "analytics/schemas/schemas.h"
 #include "analytics/common/analytics_test_support.h"
+#include "analytics/schemas/schemas.h"
 #include "common/net/kinesalite_peer.h"
 #include "core/save_data/builtin_buckets.h"
 #include "engine/net/crypto.h"
@@ -65,9 +65,8 @@ std::vector<std::string> ReadStream(const std::string& endpoint)
     VXAnalytics::Cloud::AwsCredentials credentials;
     credentials.accessKeyId = "AKIDREADER";
     credentials.secretKey = "reader-secret";
-    VXAnalytics::Cloud::StaticCredentials source(credentials, [&http](std::function<void()> task) {
-        http.Post(std::move(task));
-    });
+    VXAnalytics::Cloud::StaticCredentials source(
+        credentials, [&http](std::function<void()> task) { http.Post(std::move(task)); });
     VXAnalytics::Cloud::KinesisSettings settings;
     settings.endpoint = endpoint;
     VXAnalytics::Cloud::KinesisClient client(http, source, settings);
@@ -86,7 +85,10 @@ std::vector<std::string> ReadStream(const std::string& endpoint)
         std::optional<VXAnalytics::Cloud::KinesisCallResult> iterator;
         client.Call("GetShardIterator", request, [&](const auto& result) { iterator = result; });
         http.WaitIdle(20.0);
-        const std::string* it = iterator ? iterator->answer.Find("ShardIterator") ? iterator->answer.Find("ShardIterator")->AsString() : nullptr : nullptr;
+        const std::string* it = iterator ? iterator->answer.Find("ShardIterator")
+                                               ? iterator->answer.Find("ShardIterator")->AsString()
+                                               : nullptr
+                                         : nullptr;
         if (it == nullptr)
             continue;
         Value get = Value::MakeMap();
@@ -108,7 +110,8 @@ protected:
     void SetUp() override
     {
         AnalyticsWorldTest::SetUp();
-        engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+        engine::Application::SetInternetReachability(
+            engine::NetworkReachability::ReachableViaLocalAreaNetwork);
         http = std::make_shared<engine::HttpClient>();
     }
     void TearDown() override
@@ -187,7 +190,8 @@ TEST_F(FirehoseKinesaliteTest, DiscoversShardsAndShipsTheTwentiethRecordInOneBat
         ASSERT_FALSE(text.empty());
         EXPECT_EQ(text.back(), '\n');
         bool ok = false;
-        const Value record = JsonSerializer::JsonDecode(std::string_view(text).substr(0, text.size() - 1), ok);
+        const Value record =
+            JsonSerializer::JsonDecode(std::string_view(text).substr(0, text.size() - 1), ok);
         ASSERT_TRUE(ok && record.IsMap()) << text;
         EXPECT_EQ(*record.Find("event_info_type")->AsString(), "game_level_progress");
         levels.insert(record.Find("game_level_value")->AsInt().value_or(-1));
@@ -202,39 +206,41 @@ TEST_F(FirehoseKinesaliteTest, ExplicitHashKeysAreTheShardsEndingKeys)
     std::mutex mutex;
     const std::string upstream = peer.Url();
     engine::HttpClient forwarder;
-    TestNet::LoopbackServer proxy([&](const ServerRequest& request) {
-        bool ok = false;
-        const Value body = JsonSerializer::JsonDecode(request.body, ok);
-        if (const Value* list = body.Find("Records"))
-            for (std::size_t i = 0; i < list->Size(); ++i)
-                if (const Value* key = (*list)[i].Find("ExplicitHashKey"); key && key->AsString())
-                {
-                    std::lock_guard lock(mutex);
-                    hashKeys.push_back(*key->AsString());
-                }
-        engine::HttpRequest forward;
-        forward.method = "POST";
-        forward.url = upstream;
-        for (const auto& [name, value] : request.headers)
-            if (name != "Host" && name != "host" && name != "Content-Length" && name != "content-length")
-                forward.headers.emplace_back(name, value);
-        forward.body = request.body;
-        std::optional<engine::HttpResponse> answer;
-        forwarder.Send(forward, [&](const engine::HttpResponse& r) { answer = r; });
-        forwarder.WaitIdle(20.0);
-        ServerResponse response;
-        if (answer)
+    TestNet::LoopbackServer proxy(
+        [&](const ServerRequest& request)
         {
-            response.status = answer->status;
-            response.body = answer->body;
-            response.headers.emplace_back("Content-Type", "application/x-amz-json-1.1");
-        }
-        else
-        {
-            response.drop = true;
-        }
-        return response;
-    });
+            bool ok = false;
+            const Value body = JsonSerializer::JsonDecode(request.body, ok);
+            if (const Value* list = body.Find("Records"))
+                for (std::size_t i = 0; i < list->Size(); ++i)
+                    if (const Value* key = (*list)[i].Find("ExplicitHashKey"); key && key->AsString())
+                    {
+                        std::lock_guard lock(mutex);
+                        hashKeys.push_back(*key->AsString());
+                    }
+            engine::HttpRequest forward;
+            forward.method = "POST";
+            forward.url = upstream;
+            for (const auto& [name, value] : request.headers)
+                if (name != "Host" && name != "host" && name != "Content-Length" && name != "content-length")
+                    forward.headers.emplace_back(name, value);
+            forward.body = request.body;
+            std::optional<engine::HttpResponse> answer;
+            forwarder.Send(forward, [&](const engine::HttpResponse& r) { answer = r; });
+            forwarder.WaitIdle(20.0);
+            ServerResponse response;
+            if (answer)
+            {
+                response.status = answer->status;
+                response.body = answer->body;
+                response.headers.emplace_back("Content-Type", "application/x-amz-json-1.1");
+            }
+            else
+            {
+                response.drop = true;
+            }
+            return response;
+        });
     StartProvider(StreamSettings(proxy.Url("/")));
     ASSERT_TRUE(WaitDiscovery());
     ASSERT_TRUE(provider->GetHasPartitionKeyHashes());
@@ -242,7 +248,8 @@ TEST_F(FirehoseKinesaliteTest, ExplicitHashKeysAreTheShardsEndingKeys)
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(provider->GetStats().putRequests, 3u);
     EXPECT_EQ(provider->GetStats().recordsShipped, 60u);
-    const std::set<std::string> ending(provider->PartitionKeyHashes().begin(), provider->PartitionKeyHashes().end());
+    const std::set<std::string> ending(provider->PartitionKeyHashes().begin(),
+                                       provider->PartitionKeyHashes().end());
     std::lock_guard lock(mutex);
     ASSERT_EQ(hashKeys.size(), 60u);
     std::set<std::string> used;
@@ -351,8 +358,23 @@ TEST_F(FirehoseTest, FailedOrImpossiblePostsKeepTheRecords)
         bool online;
     };
     const std::vector<Case> cases = {
-        {"HTTP 500", [](const ServerRequest&) { ServerResponse r; r.status = 500; r.body = "boom"; return r; }, true},
-        {"dropped connection", [](const ServerRequest&) { ServerResponse r; r.drop = true; return r; }, true},
+        {"HTTP 500",
+         [](const ServerRequest&)
+         {
+             ServerResponse r;
+             r.status = 500;
+             r.body = "boom";
+             return r;
+         },
+         true},
+        {"dropped connection",
+         [](const ServerRequest&)
+         {
+             ServerResponse r;
+             r.drop = true;
+             return r;
+         },
+         true},
         {"no network", [](const ServerRequest&) { return ServerResponse{}; }, false},
     };
     for (const Case& c : cases)
@@ -360,8 +382,9 @@ TEST_F(FirehoseTest, FailedOrImpossiblePostsKeepTheRecords)
         SCOPED_TRACE(c.name);
         StartStore();
         TestNet::LoopbackServer endpoint(c.answer);
-        engine::Application::SetInternetReachability(c.online ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
-                                                               : engine::NetworkReachability::NotReachable);
+        engine::Application::SetInternetReachability(
+            c.online ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
+                     : engine::NetworkReachability::NotReachable);
         AnalyticsSettings settings;
         settings.httpsEndpoint = endpoint.Url("/events");
         StartProvider(settings);
@@ -383,18 +406,51 @@ TEST_F(FirehoseTest, HostileStreamAnswersCostNoRecord)
         std::function<ServerResponse(const ServerRequest&)> putAnswer;
         std::size_t stored;
     };
-    auto describe = [](const ServerRequest&) {
+    auto describe = [](const ServerRequest&)
+    {
         ServerResponse r;
-        r.body = R"({"StreamDescription": {"StreamName": "guardline-test", "StreamStatus": "ACTIVE", "HasMoreShards": false,)"
-                 R"( "Shards": [{"ShardId": "shardId-000000000000", "HashKeyRange": {"StartingHashKey": "0", "EndingHashKey": "340282366920938463463374607431768211455"}}]}})";
+        r.body =
+            R"({"StreamDescription": {"StreamName": "guardline-test", "StreamStatus": "ACTIVE", "HasMoreShards": false,)"
+            R"( "Shards": [{"ShardId": "shardId-000000000000", "HashKeyRange": {"StartingHashKey": "0", "EndingHashKey": "340282366920938463463374607431768211455"}}]}})";
         return r;
     };
     const std::vector<Case> cases = {
-        {"bad JSON", [](const ServerRequest&) { ServerResponse r; r.body = "{not json"; return r; }, 20},
-        {"wrong types", [](const ServerRequest&) { ServerResponse r; r.body = R"({"FailedRecordCount": "x", "Records": 7})"; return r; }, 20},
-        {"HTTP 503", [](const ServerRequest&) { ServerResponse r; r.status = 503; r.body = R"({"__type": "ServiceUnavailable"})"; return r; }, 20},
-        {"huge body", [](const ServerRequest&) { ServerResponse r; r.body = std::string(6u << 20, 'x'); return r; }, 20},
-        {"partial failure", [](const ServerRequest& request) {
+        {"bad JSON",
+         [](const ServerRequest&)
+         {
+             ServerResponse r;
+             r.body = "{not json";
+             return r;
+         },
+         20},
+        {"wrong types",
+         [](const ServerRequest&)
+         {
+             ServerResponse r;
+             r.body = R"({"FailedRecordCount": "x", "Records": 7})";
+             return r;
+         },
+         20},
+        {"HTTP 503",
+         [](const ServerRequest&)
+         {
+             ServerResponse r;
+             r.status = 503;
+             r.body = R"({"__type": "ServiceUnavailable"})";
+             return r;
+         },
+         20},
+        {"huge body",
+         [](const ServerRequest&)
+         {
+             ServerResponse r;
+             r.body = std::string(6u << 20, 'x');
+             return r;
+         },
+         20},
+        {"partial failure",
+         [](const ServerRequest& request)
+         {
              bool ok = false;
              const Value body = JsonSerializer::JsonDecode(request.body, ok);
              const std::size_t n = body.Find("Records") ? body.Find("Records")->Size() : 0;
@@ -403,22 +459,28 @@ TEST_F(FirehoseTest, HostileStreamAnswersCostNoRecord)
              {
                  if (i > 0)
                      records += ",";
-                 records += i % 4 == 0 ? R"({"ErrorCode": "ProvisionedThroughputExceededException", "ErrorMessage": "slow down"})"
-                                       : R"({"SequenceNumber": "1", "ShardId": "shardId-000000000000"})";
+                 records +=
+                     i % 4 == 0
+                         ? R"({"ErrorCode": "ProvisionedThroughputExceededException", "ErrorMessage": "slow down"})"
+                         : R"({"SequenceNumber": "1", "ShardId": "shardId-000000000000"})";
              }
              ServerResponse r;
              r.body = R"({"FailedRecordCount": 5, "Records": [)" + records + "]}";
              return r;
-         }, 5},
+         },
+         5},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         StartStore();
-        TestNet::LoopbackServer kinesis([&](const ServerRequest& request) {
-            const std::string* target = request.Header("X-Amz-Target");
-            return target && target->find("DescribeStream") != std::string::npos ? describe(request) : c.putAnswer(request);
-        });
+        TestNet::LoopbackServer kinesis(
+            [&](const ServerRequest& request)
+            {
+                const std::string* target = request.Header("X-Amz-Target");
+                return target && target->find("DescribeStream") != std::string::npos ? describe(request)
+                                                                                     : c.putAnswer(request);
+            });
         StartProvider(StreamSettings(kinesis.Url("/")));
         ASSERT_TRUE(WaitDiscovery());
         ASSERT_TRUE(provider->GetHasPartitionKeyHashes());
@@ -432,12 +494,14 @@ TEST_F(FirehoseTest, HostileStreamAnswersCostNoRecord)
 
 TEST_F(FirehoseTest, FailedDiscoveryStillPostsOnPause)
 {
-    TestNet::LoopbackServer kinesis([](const ServerRequest&) {
-        ServerResponse r;
-        r.status = 400;
-        r.body = R"({"__type": "ResourceNotFoundException", "message": "no such stream"})";
-        return r;
-    });
+    TestNet::LoopbackServer kinesis(
+        [](const ServerRequest&)
+        {
+            ServerResponse r;
+            r.status = 400;
+            r.body = R"({"__type": "ResourceNotFoundException", "message": "no such stream"})";
+            return r;
+        });
     TestNet::LoopbackServer endpoint([](const ServerRequest&) { return ServerResponse{}; });
     AnalyticsSettings settings = StreamSettings(kinesis.Url("/"));
     settings.httpsEndpoint = endpoint.Url("/events");

@@ -1,12 +1,11 @@
 // The local event store: page layout, re-loading with damaged pages, and its bound.
-#include "analytics/providers/analytic_provider_local_storage.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "analytics/common/analytics_test_support.h"
+#include "analytics/providers/analytic_provider_local_storage.h"
 #include "core/save_data/builtin_buckets.h"
 
 namespace
@@ -40,7 +39,8 @@ using LocalStorageTest = AnalyticsTest::AnalyticsWorldTest;
 TEST_F(LocalStorageTest, ReloadSkipsDamagedPagesAndEmptiesTheStore)
 {
     VXCore::CoreAccess* core = VXCore::Nexum::Core();
-    const std::vector<std::string> pages = {R"({"n": 0})", "{not json", "[1, 2]", "{}", "", R"({"n": 5})", "\"text\""};
+    const std::vector<std::string> pages = {R"({"n": 0})", "{not json", "[1, 2]", "{}", "",
+                                            R"({"n": 5})", "\"text\""};
     for (std::size_t i = 0; i < pages.size(); ++i)
         core->SetString(Bucket::ITEM_JSON, pages[i], std::to_string(i));
     core->SetInt(Bucket::ITEM_COUNT, static_cast<int>(pages.size()));

@@ -23,7 +23,15 @@ using VXCore::Utils::Value;
 class ServiceProvidersTest : public AnalyticsTest::AnalyticsWorldTest
 {
 protected:
-    bool Drain() { return RunUntil([&] { http->Poll(); return http->InFlight() == 0; }); }
+    bool Drain()
+    {
+        return RunUntil(
+            [&]
+            {
+                http->Poll();
+                return http->InFlight() == 0;
+            });
+    }
     std::shared_ptr<engine::HttpClient> http = std::make_shared<engine::HttpClient>();
 };
 
@@ -31,23 +39,26 @@ TEST_F(ServiceProvidersTest, ProgressionReachesGameAnalyticsAndNamedEventsDoNot)
 {
     std::mutex mutex;
     std::vector<Value> events;
-    TestNet::LoopbackServer collector([&](const ServerRequest& request) {
-        ServerResponse response;
-        if (request.path.size() > 5 && request.path.substr(request.path.size() - 5) == "/init")
+    TestNet::LoopbackServer collector(
+        [&](const ServerRequest& request)
         {
-            response.body = R"({"enabled": true, "server_ts": 1700000000})";
+            ServerResponse response;
+            if (request.path.size() > 5 && request.path.substr(request.path.size() - 5) == "/init")
+            {
+                response.body = R"({"enabled": true, "server_ts": 1700000000})";
+                return response;
+            }
+            std::string body = request.body;
+            if (const std::string* encoding = request.Header("Content-Encoding");
+                encoding && *encoding == "gzip")
+                body = VXCore::Utils::Compression::GZipDecompress(request.body).value_or("");
+            bool ok = false;
+            Value batch = JsonSerializer::JsonDecode(body, ok);
+            std::lock_guard lock(mutex);
+            for (std::size_t i = 0; ok && i < batch.Size(); ++i)
+                events.push_back(batch[i]);
             return response;
-        }
-        std::string body = request.body;
-        if (const std::string* encoding = request.Header("Content-Encoding"); encoding && *encoding == "gzip")
-            body = VXCore::Utils::Compression::GZipDecompress(request.body).value_or("");
-        bool ok = false;
-        Value batch = JsonSerializer::JsonDecode(body, ok);
-        std::lock_guard lock(mutex);
-        for (std::size_t i = 0; ok && i < batch.Size(); ++i)
-            events.push_back(batch[i]);
-        return response;
-    });
+        });
     AnalyticsSettings settings;
     settings.gaGameKey = "game-key";
     settings.gaSecretKey = "secret-key";
@@ -60,7 +71,12 @@ TEST_F(ServiceProvidersTest, ProgressionReachesGameAnalyticsAndNamedEventsDoNot)
     provider.LogEvent("named_event", nullptr);
     provider.LogAdEvent("ad_shown");
     ASSERT_TRUE(Drain());
-    ASSERT_TRUE(RunUntil([&] { std::lock_guard lock(mutex); return events.size() >= 3; }));
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            std::lock_guard lock(mutex);
+            return events.size() >= 3;
+        }));
     std::lock_guard lock(mutex);
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(*events[0].Find("event_id")->AsString(), "Complete:Level_3:Stage_2:Level_Progress");
@@ -76,13 +92,15 @@ TEST_F(ServiceProvidersTest, FacebookActivatesThenLogsNamedEvents)
 {
     std::mutex mutex;
     std::vector<std::string> bodies;
-    TestNet::LoopbackServer graph([&](const ServerRequest& request) {
-        std::lock_guard lock(mutex);
-        bodies.push_back(request.body);
-        ServerResponse response;
-        response.body = R"({"success": true})";
-        return response;
-    });
+    TestNet::LoopbackServer graph(
+        [&](const ServerRequest& request)
+        {
+            std::lock_guard lock(mutex);
+            bodies.push_back(request.body);
+            ServerResponse response;
+            response.body = R"({"success": true})";
+            return response;
+        });
     AnalyticsSettings settings;
     settings.facebookAppId = "123";
     settings.facebookClientToken = "client-token";
@@ -105,11 +123,13 @@ TEST_F(ServiceProvidersTest, FacebookActivatesThenLogsNamedEvents)
     std::lock_guard lock(mutex);
     // Requests run concurrently, so they may arrive in any order.
     ASSERT_EQ(bodies.size(), 5u);
-    auto arrived = [&](const std::string& text) {
+    auto arrived = [&](const std::string& text)
+    {
         return std::count_if(bodies.begin(), bodies.end(),
                              [&](const std::string& body) { return body.find(text) != std::string::npos; });
     };
-    for (const char* name : {"fb_mobile_activate_app", "no_params", "empty_params", "with_params", "bad_params"})
+    for (const char* name :
+         {"fb_mobile_activate_app", "no_params", "empty_params", "with_params", "bad_params"})
         EXPECT_EQ(arrived(name), 1) << name;
     EXPECT_EQ(arrived("level"), 1);
     EXPECT_EQ(arrived("before_init"), 0);
@@ -122,17 +142,20 @@ TEST_F(ServiceProvidersTest, SettingsFileAndEnvironment)
     EXPECT_EQ(AnalyticsSettings::Load(path, noEnv).streamName, "vorlix-prototype-datastream");
     EXPECT_EQ(AnalyticsSettings::Load(path, noEnv).region, "us-west-2");
     EXPECT_FALSE(AnalyticsSettings::Load(path, noEnv).StreamEnabled());
-    std::ofstream(path) << R"({"kinesis_stream": "s", "cognito_identity_pool": "us-west-2:abc", "ga_game_key": 5})";
+    std::ofstream(path)
+        << R"({"kinesis_stream": "s", "cognito_identity_pool": "us-west-2:abc", "ga_game_key": 5})";
     AnalyticsSettings loaded = AnalyticsSettings::Load(path, noEnv);
     EXPECT_EQ(loaded.streamName, "s");
     EXPECT_TRUE(loaded.StreamEnabled());
     EXPECT_TRUE(loaded.gaGameKey.empty()) << "a wrong type is ignored";
-    auto env = [](const char* name) -> std::optional<std::string> {
+    auto env = [](const char* name) -> std::optional<std::string>
+    {
         if (std::string(name) == "GUARDLINE_KINESIS_STREAM")
             return std::string();
         return std::nullopt;
     };
-    EXPECT_FALSE(AnalyticsSettings::Load(path, env).StreamEnabled()) << "an empty variable switches the stream off";
+    EXPECT_FALSE(AnalyticsSettings::Load(path, env).StreamEnabled())
+        << "an empty variable switches the stream off";
     std::ofstream(path) << "{broken";
     EXPECT_EQ(AnalyticsSettings::Load(path, noEnv).streamName, "vorlix-prototype-datastream");
 }

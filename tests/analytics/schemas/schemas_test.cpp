@@ -73,28 +73,59 @@ TEST_F(SchemasTest, FieldsOfEachRecord)
     auto popup = std::make_shared<PlayerPopupSchema>("settings");
     popup->SetCloseType("x");
     const std::vector<Case> cases = {
-        {"session ended", std::make_shared<SessionSchema>(SessionSchema::State::ENDED), "app_session",
+        {"session ended",
+         std::make_shared<SessionSchema>(SessionSchema::State::ENDED),
+         "app_session",
          {{"app_action_context", Value("ENDED")}}},
-        {"level complete", std::make_shared<GameLevelProgressSchema>(4, 2, GameLevelProgressSchema::ProgressState::COMPLETE),
+        {"level complete",
+         std::make_shared<GameLevelProgressSchema>(4, 2, GameLevelProgressSchema::ProgressState::COMPLETE),
          "game_level_progress",
-         {{"game_level_value", Value(4)}, {"game_stage_value", Value(2)}, {"game_stage_context", Value("complete")}}},
-        {"soft with code", std::make_shared<CurrencyTransactionSchema>(CurrencyTransactionSchema::CurrencyType::SOFT, "gems", int64_t{5}, int64_t{20}, "prize"),
+         {{"game_level_value", Value(4)},
+          {"game_stage_value", Value(2)},
+          {"game_stage_context", Value("complete")}}},
+        {"soft with code",
+         std::make_shared<CurrencyTransactionSchema>(CurrencyTransactionSchema::CurrencyType::SOFT, "gems",
+                                                     int64_t{5}, int64_t{20}, "prize"),
          "currency_transaction",
-         {{"game_currency_type", Value("soft_currency_gems")}, {"game_currency_adjustment", Value(int64_t{5})},
-          {"game_currency_balance", Value(int64_t{20})}, {"game_currency_context", Value("prize")}}},
-        {"soft without code", std::make_shared<CurrencyTransactionSchema>(CurrencyTransactionSchema::CurrencyType::SOFT, "", int64_t{-1}, int64_t{0}, "spend"),
-         "currency_transaction", {{"game_currency_type", Value("soft_currency")}}},
-        {"hard ignores code", std::make_shared<CurrencyTransactionSchema>(CurrencyTransactionSchema::CurrencyType::HARD, "gems", int64_t{1}, int64_t{1}, ""),
-         "currency_transaction", {{"game_currency_type", Value("hard_currency")}}},
-        {"progression", progression, "progression",
-         {{"app_action_type", Value("upgrade_speed")}, {"app_action_context", Value("bought")}, {"app_action_value", Value(3)}}},
-        {"interaction", std::make_shared<PlayerInteractionSchema>("sound", PlayerInteractionSchema::InteractionAction::TOGGLED, 1),
+         {{"game_currency_type", Value("soft_currency_gems")},
+          {"game_currency_adjustment", Value(int64_t{5})},
+          {"game_currency_balance", Value(int64_t{20})},
+          {"game_currency_context", Value("prize")}}},
+        {"soft without code",
+         std::make_shared<CurrencyTransactionSchema>(CurrencyTransactionSchema::CurrencyType::SOFT, "",
+                                                     int64_t{-1}, int64_t{0}, "spend"),
+         "currency_transaction",
+         {{"game_currency_type", Value("soft_currency")}}},
+        {"hard ignores code",
+         std::make_shared<CurrencyTransactionSchema>(CurrencyTransactionSchema::CurrencyType::HARD, "gems",
+                                                     int64_t{1}, int64_t{1}, ""),
+         "currency_transaction",
+         {{"game_currency_type", Value("hard_currency")}}},
+        {"progression",
+         progression,
+         "progression",
+         {{"app_action_type", Value("upgrade_speed")},
+          {"app_action_context", Value("bought")},
+          {"app_action_value", Value(3)}}},
+        {"interaction",
+         std::make_shared<PlayerInteractionSchema>("sound",
+                                                   PlayerInteractionSchema::InteractionAction::TOGGLED, 1),
          "player_interaction",
-         {{"app_action_context", Value("sound")}, {"app_action_type", Value("TOGGLED")}, {"app_action_value", Value(1)}}},
-        {"popup", popup, "player_popup", {{"app_action_type", Value("settings")}, {"app_action_context", Value("x")}}},
-        {"notification", std::make_shared<PlayerNotificationSchema>(PlayerNotificationSchema::PushNotificationAcceptance::REJECTED),
-         "player_notification", {{"app_action_context", Value("rejected")}}},
-        {"game over ids", std::make_shared<GameOverStatsSchema>("", 3, "s", 1), "game_over_stats",
+         {{"app_action_context", Value("sound")},
+          {"app_action_type", Value("TOGGLED")},
+          {"app_action_value", Value(1)}}},
+        {"popup",
+         popup,
+         "player_popup",
+         {{"app_action_type", Value("settings")}, {"app_action_context", Value("x")}}},
+        {"notification",
+         std::make_shared<PlayerNotificationSchema>(
+             PlayerNotificationSchema::PushNotificationAcceptance::REJECTED),
+         "player_notification",
+         {{"app_action_context", Value("rejected")}}},
+        {"game over ids",
+         std::make_shared<GameOverStatsSchema>("", 3, "s", 1),
+         "game_over_stats",
          {{"game_stage_id", Value("s")}, {"game_level_value", Value(3)}, {"game_stage_value", Value(1)}}},
     };
     for (const Case& c : cases)
@@ -166,7 +197,8 @@ TEST_F(SchemasTest, PlayerCreatedSegmentsAndScreen)
         }
         else
         {
-            EXPECT_EQ(record.Fields().Find("game_device_screen_size"), nullptr) << "an infinite size has no JSON text";
+            EXPECT_EQ(record.Fields().Find("game_device_screen_size"), nullptr)
+                << "an infinite size has no JSON text";
         }
         EXPECT_FALSE(record.GetDataDictionaryAsJson().empty());
     }

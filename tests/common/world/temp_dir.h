@@ -23,7 +23,10 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::string& path() const { return m_path; }
-    std::string File(const std::string& name) const { return (std::filesystem::path(m_path) / name).string(); }
+    std::string File(const std::string& name) const
+    {
+        return (std::filesystem::path(m_path) / name).string();
+    }
 
 private:
     std::string m_path;

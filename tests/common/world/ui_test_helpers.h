@@ -10,8 +10,8 @@
 namespace testing_support
 {
 // A UI object whose lower-left corner is at (x, y) pixels of its parent, w by h pixels.
-inline engine::GameObject* MakeRectObject(engine::World& world, const std::string& name, engine::GameObject* parent,
-                                          float x, float y, float w, float h)
+inline engine::GameObject* MakeRectObject(engine::World& world, const std::string& name,
+                                          engine::GameObject* parent, float x, float y, float w, float h)
 {
     engine::GameObject* go = world.CreateGameObject(name);
     go->ReplaceTransform(std::make_unique<engine::RectTransform>());

@@ -17,9 +17,8 @@ TEST(DeviceSettings, LanguageAndRegionComeFromTheLocale)
         const char* region;
     };
     const Case cases[] = {
-        {"fr_CA.UTF-8", "fr", "CA"}, {"de_DE@euro", "de", "DE"}, {"pt-br", "pt", "BR"},
-        {"ja", "ja", ""},            {"C", "en", "US"},          {"", "en", "US"},
-        {"POSIX", "en", "US"},
+        {"fr_CA.UTF-8", "fr", "CA"}, {"de_DE@euro", "de", "DE"}, {"pt-br", "pt", "BR"}, {"ja", "ja", ""},
+        {"C", "en", "US"},           {"", "en", "US"},           {"POSIX", "en", "US"},
     };
     for (const Case& c : cases)
     {
@@ -45,9 +44,11 @@ TEST_F(PeripheryTest, OfflineTestFollowsReachability)
 
 TEST_F(PeripheryTest, MemoryWarningIsRelayedOnlyWhenReady)
 {
-    auto* loudspeaker = world->CreateGameObject("AppDelegateLoudspeaker")->AddComponent<VXCore::AppDelegateLoudspeaker>();
+    auto* loudspeaker =
+        world->CreateGameObject("AppDelegateLoudspeaker")->AddComponent<VXCore::AppDelegateLoudspeaker>();
     int warnings = 0;
-    loudspeaker->MemoryWarning.Subscribe(engine::Delegate<void()>::FromCallable(nullptr, [&] { ++warnings; }));
+    loudspeaker->MemoryWarning.Subscribe(
+        engine::Delegate<void()>::FromCallable(nullptr, [&] { ++warnings; }));
     loudspeaker->ReceivedMemoryWarning();
     EXPECT_EQ(warnings, 0);
     loudspeaker->SetReadyForMessages(true);

@@ -33,7 +33,8 @@ public:
     inline static int s_processed = 0;
     void AddKeys(KeyBucketDict& dict) override
     {
-        for (const char* key : {"int_key", "float_key", "string_key", "long_key", "list_key", "dict_key", "agreed_"})
+        for (const char* key :
+             {"int_key", "float_key", "string_key", "long_key", "list_key", "dict_key", "agreed_"})
             AddKey(dict, key);
     }
     std::string GetBucketKey() const override { return TEST_BUCKET; }
@@ -110,16 +111,21 @@ TEST_F(SaveDataTest, FreshInstallGivesDefaultsAndRunsEveryLoadHook)
 
 TEST_F(SaveDataTest, BuiltInBucketsComeInOrderAndOwnTheirKeys)
 {
-    const std::vector<std::string> expected = {"BUCKET_DEVICE", "BUCKET_USE_STATS", "BUCKET_DEBUG", "Audio",
-                                               "BUCKET_HAPTIC_MANAGER", "BUCKET_ANALYTICS_PROVIDER_LOCAL_STORAGE",
-                                               TEST_BUCKET};
+    const std::vector<std::string> expected = {
+        "BUCKET_DEVICE", "BUCKET_USE_STATS",      "BUCKET_DEBUG",
+        "Audio",         "BUCKET_HAPTIC_MANAGER", "BUCKET_ANALYTICS_PROVIDER_LOCAL_STORAGE",
+        TEST_BUCKET};
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(store->GetBuckets()[i]->GetBucketKey(), expected[i]);
     const std::pair<const char*, const char*> routes[] = {
-        {"vendor_id", "BUCKET_DEVICE"},       {"stats_boot_count", "BUCKET_USE_STATS"},
-        {"original_install_version", "BUCKET_USE_STATS"}, {"debugger_settings", "BUCKET_DEBUG"},
-        {"MUSIC_ENABLED", "Audio"},           {"SFX_ENABLED", "Audio"},
-        {"haptic_enabled", "BUCKET_HAPTIC_MANAGER"}, {"item_json", "BUCKET_ANALYTICS_PROVIDER_LOCAL_STORAGE"},
+        {"vendor_id", "BUCKET_DEVICE"},
+        {"stats_boot_count", "BUCKET_USE_STATS"},
+        {"original_install_version", "BUCKET_USE_STATS"},
+        {"debugger_settings", "BUCKET_DEBUG"},
+        {"MUSIC_ENABLED", "Audio"},
+        {"SFX_ENABLED", "Audio"},
+        {"haptic_enabled", "BUCKET_HAPTIC_MANAGER"},
+        {"item_json", "BUCKET_ANALYTICS_PROVIDER_LOCAL_STORAGE"},
     };
     for (const auto& [key, bucket] : routes)
     {
@@ -347,7 +353,8 @@ TEST_F(SaveDataTest, ListAndDictionaryHoldersRoundTrip)
     EXPECT_EQ(store->GetString("dict_key", "", ""), "{\"key\":[\"a\",\"b\"],\"value\":[1,2]}");
     Restart();
     EXPECT_EQ(store->GetList<int64_t>("list_key", ""), (std::vector<int64_t>{1, 9007199254740993LL, -5}));
-    EXPECT_EQ((store->GetDictionary<std::string, int>("dict_key", "")), (std::map<std::string, int>{{"a", 1}, {"b", 2}}));
+    EXPECT_EQ((store->GetDictionary<std::string, int>("dict_key", "")),
+              (std::map<std::string, int>{{"a", 1}, {"b", 2}}));
 
     // Unreadable holders give empty containers and an error, never an exception.
     const std::string bad[] = {"not json", "{\"savedList\": [\"x\"]}", "[1]"};
@@ -360,7 +367,8 @@ TEST_F(SaveDataTest, ListAndDictionaryHoldersRoundTrip)
     }
     // A value list shorter than the key list pairs what it can.
     store->SetString("dict_key", "", "{\"key\": [\"a\", \"b\"], \"value\": [1]}");
-    EXPECT_EQ((store->GetDictionary<std::string, int>("dict_key", "")), (std::map<std::string, int>{{"a", 1}}));
+    EXPECT_EQ((store->GetDictionary<std::string, int>("dict_key", "")),
+              (std::map<std::string, int>{{"a", 1}}));
 }
 
 TEST_F(SaveDataTest, ValueThatCannotBeEncodedLeavesTheStoredTextAlone)

@@ -55,7 +55,10 @@ public:
     explicit RecordingLifecycle(std::vector<std::string>& log) : m_log(log) {}
     void AppSuspendHasBegun(bool s) override { m_log.push_back(std::string("suspend ") + (s ? "1" : "0")); }
     void HandlerFlushSession() override { m_log.push_back("handler flush"); }
-    void ManagerDoOnApplicationPause(bool p) override { m_log.push_back(std::string("manager pause ") + (p ? "1" : "0")); }
+    void ManagerDoOnApplicationPause(bool p) override
+    {
+        m_log.push_back(std::string("manager pause ") + (p ? "1" : "0"));
+    }
     void ManagerFlushSession() override { m_log.push_back("manager flush"); }
 
 private:
@@ -66,36 +69,43 @@ class BootstrapTest : public ServicesTest
 {
 protected:
     std::string PrefsPath() const { return data.File("prefs.json"); }
-    bool PrefsFileHas(const std::string& text) const { return ReadFile(PrefsPath()).find(text) != std::string::npos; }
+    bool PrefsFileHas(const std::string& text) const
+    {
+        return ReadFile(PrefsPath()).find(text) != std::string::npos;
+    }
 };
 
 TEST_F(BootstrapTest, StartsUpInOrderAndRegistersTheCoreFacade)
 {
     std::vector<std::string> steps;
-    Bootstrap::Hooks().initCoreUI = [&steps](Bootstrap& boot) {
+    Bootstrap::Hooks().initCoreUI = [&steps](Bootstrap& boot)
+    {
         // The screen layer comes after the device settings and before the input gate.
         steps.push_back(std::string("coreUI device=") + (boot.GetDeviceSettingsManager() ? "1" : "0") +
                         " input=" + (boot.GetInputController() ? "1" : "0") +
                         " core=" + (Nexum::IsCoreRegistered() ? "1" : "0"));
         return std::make_unique<RecordingCoreUI>();
     };
-    Bootstrap::Hooks().initAnalytics = [&steps](Bootstrap&) {
-        steps.push_back(std::string("analytics core=") + (Nexum::IsCoreRegistered() ? "1" : "0"));
-    };
+    Bootstrap::Hooks().initAnalytics = [&steps](Bootstrap&)
+    { steps.push_back(std::string("analytics core=") + (Nexum::IsCoreRegistered() ? "1" : "0")); };
     Bootstrap::Hooks().initAudio = [&steps](Bootstrap&) { steps.push_back("audio"); };
     Bootstrap::Hooks().initHaptics = [&steps](Bootstrap&) { steps.push_back("haptics"); };
     engine::GameObject* later = world->CreateGameObject("Later");
     later->SetActive(false);
 
-    Bootstrap* boot = MakeBootstrap([&](Bootstrap& b) {
-        b.SetInputInterface(std::make_shared<VXCore::CoreInputInterface>());
-        b.SetSceneExecutionOrder({engine::Handle<engine::GameObject>(later)});
-    });
+    Bootstrap* boot = MakeBootstrap(
+        [&](Bootstrap& b)
+        {
+            b.SetInputInterface(std::make_shared<VXCore::CoreInputInterface>());
+            b.SetSceneExecutionOrder({engine::Handle<engine::GameObject>(later)});
+        });
 
-    EXPECT_EQ(steps, (std::vector<std::string>{"coreUI device=1 input=0 core=0", "analytics core=1", "audio", "haptics"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"coreUI device=1 input=0 core=0", "analytics core=1", "audio",
+                                               "haptics"}));
     EXPECT_TRUE(later->activeSelf());
     EXPECT_EQ(Bootstrap::Instance(), boot);
-    for (const char* name : {"AppDelegateLoudspeaker", "DeviceSettingsManager", "VXInputController", "AssertManager"})
+    for (const char* name :
+         {"AppDelegateLoudspeaker", "DeviceSettingsManager", "VXInputController", "AssertManager"})
         EXPECT_NE(world->Find(name), nullptr) << name;
     EXPECT_TRUE(VXCore::Debugging::Debugger::IsInitialised());
     ASSERT_TRUE(Nexum::IsCoreRegistered());
@@ -122,7 +132,8 @@ TEST_F(BootstrapTest, SecondStartupComponentDestroysItsOwnObject)
 TEST_F(BootstrapTest, PauseRelayRunsInOrderAndSavesOnlyWhenPausing)
 {
     std::vector<std::string> log;
-    Bootstrap::Hooks().initAnalytics = [&log](Bootstrap& boot) {
+    Bootstrap::Hooks().initAnalytics = [&log](Bootstrap& boot)
+    {
         auto lifecycle = std::make_shared<RecordingLifecycle>(log);
         boot.SetAnalyticsLifecycle(lifecycle.get());
         boot.KeepAlive(lifecycle);
@@ -130,16 +141,26 @@ TEST_F(BootstrapTest, PauseRelayRunsInOrderAndSavesOnlyWhenPausing)
     MakeBootstrap();
     Step();
     CoreEvents::highPriorityOnApplicationPause.Subscribe(engine::Delegate<void(bool)>::FromCallable(
-        nullptr, [&](bool p) { log.push_back(std::string("high ") + (p ? "1" : "0") + " saved=" + (PrefsFileHas("BUCKET_USE_STATS") ? "1" : "0")); }));
+        nullptr,
+        [&](bool p)
+        {
+            log.push_back(std::string("high ") + (p ? "1" : "0") +
+                          " saved=" + (PrefsFileHas("BUCKET_USE_STATS") ? "1" : "0"));
+        }));
     CoreEvents::lowPriorityOnApplicationPause.Subscribe(engine::Delegate<void(bool)>::FromCallable(
-        nullptr, [&](bool p) { log.push_back(std::string("low ") + (p ? "1" : "0") + " saved=" + (PrefsFileHas("BUCKET_USE_STATS") ? "1" : "0")); }));
+        nullptr,
+        [&](bool p)
+        {
+            log.push_back(std::string("low ") + (p ? "1" : "0") +
+                          " saved=" + (PrefsFileHas("BUCKET_USE_STATS") ? "1" : "0"));
+        }));
 
     world->SendApplicationPause(false);
     EXPECT_FALSE(std::filesystem::exists(PrefsPath())) << "resuming writes nothing";
     world->SendApplicationPause(true);
-    EXPECT_EQ(log, (std::vector<std::string>{"suspend 0", "high 0 saved=0", "manager pause 0", "low 0 saved=0",
-                                             "suspend 1", "high 1 saved=0", "handler flush", "manager pause 1",
-                                             "low 1 saved=1"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"suspend 0", "high 0 saved=0", "manager pause 0",
+                                             "low 0 saved=0", "suspend 1", "high 1 saved=0", "handler flush",
+                                             "manager pause 1", "low 1 saved=1"}));
 
     // Pausing again saves again: the session's end changed the use-stats bucket.
     std::filesystem::remove(PrefsPath());
@@ -151,18 +172,22 @@ TEST_F(BootstrapTest, PauseRelayRunsInOrderAndSavesOnlyWhenPausing)
 TEST_F(BootstrapTest, QuitRelaySavesBetweenItsNotifications)
 {
     std::vector<std::string> log;
-    Bootstrap::Hooks().initAnalytics = [&log](Bootstrap& boot) {
+    Bootstrap::Hooks().initAnalytics = [&log](Bootstrap& boot)
+    {
         auto lifecycle = std::make_shared<RecordingLifecycle>(log);
         boot.SetAnalyticsLifecycle(lifecycle.get());
         boot.KeepAlive(lifecycle);
     };
     MakeBootstrap();
     CoreEvents::highPriorityOnApplicationQuit.Subscribe(engine::Delegate<void()>::FromCallable(
-        nullptr, [&] { log.push_back(std::string("high saved=") + (PrefsFileHas("BUCKET_USE_STATS") ? "1" : "0")); }));
+        nullptr,
+        [&] { log.push_back(std::string("high saved=") + (PrefsFileHas("BUCKET_USE_STATS") ? "1" : "0")); }));
     CoreEvents::lowPriorityOnApplicationQuit.Subscribe(engine::Delegate<void()>::FromCallable(
-        nullptr, [&] { log.push_back(std::string("low saved=") + (PrefsFileHas("BUCKET_USE_STATS") ? "1" : "0")); }));
+        nullptr,
+        [&] { log.push_back(std::string("low saved=") + (PrefsFileHas("BUCKET_USE_STATS") ? "1" : "0")); }));
     world->SendApplicationQuit();
-    EXPECT_EQ(log, (std::vector<std::string>{"suspend 1", "high saved=0", "handler flush", "manager flush", "low saved=1"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"suspend 1", "high saved=0", "handler flush", "manager flush",
+                                             "low saved=1"}));
 }
 
 TEST_F(BootstrapTest, BootCountersAcrossRunsAndAnUpdate)

@@ -2,6 +2,8 @@
 // with and without an outro, the back-button rule, the framework's information and
 // forced-connection pop-ups, and pop-ups that cannot be shown (no canvas, no template, wrong
 // type) leaving nothing behind.
+#include "core/ui/pop_up_base.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +11,6 @@
 
 #include "core/services/core_interfaces.h"
 #include "core/ui/core_ui.h"
-#include "core/ui/pop_up_base.h"
 #include "core/ui/pop_up_force_connection.h"
 #include "core/ui/pop_up_info.h"
 #include "engine/content/resources.h"
@@ -33,15 +34,20 @@ protected:
         config->m_prefabInfoPopUp = engine::Resources::Load("TestUI/PopUpOutro");
         config->m_prefabForceConnectionPopUp = engine::Resources::Load("TestUI/PopUpForce");
         coreUI = std::make_unique<CoreUI>(config);
-        UIEvents::PopUpShown.Subscribe(engine::Delegate<void(int)>::FromCallable(&shown, [this](int n) { shown.push_back(n); }));
-        UIEvents::PopUpClosed.Subscribe(engine::Delegate<void(int)>::FromCallable(&closed, [this](int n) { closed.push_back(n); }));
+        UIEvents::PopUpShown.Subscribe(
+            engine::Delegate<void(int)>::FromCallable(&shown, [this](int n) { shown.push_back(n); }));
+        UIEvents::PopUpClosed.Subscribe(
+            engine::Delegate<void(int)>::FromCallable(&closed, [this](int n) { closed.push_back(n); }));
     }
     void TearDown() override
     {
         ui_test::UiWorldTest::TearDown();
         coreUI.reset();
     }
-    void RegisterCanvas() { Nexum::InitialiseCoreNexum(nullptr, nullptr, nullptr, nullptr, coreUI.get(), nullptr, nullptr); }
+    void RegisterCanvas()
+    {
+        Nexum::InitialiseCoreNexum(nullptr, nullptr, nullptr, nullptr, coreUI.get(), nullptr, nullptr);
+    }
     size_t LivePopUps() const { return world->FindObjectsOfType<PopUpBase>(true).size(); }
 
     std::unique_ptr<CoreUI> coreUI;

@@ -1,10 +1,11 @@
 // The screen stack: push, replace, replace at a stack level, pop, the swap's deactivation and
 // destruction, drawing order with push-behind, the canvas queries, and bad input (missing
 // templates, templates without a Screen, replacing on an empty stack).
+#include "core/ui/screen_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "core/ui/screen.h"
-#include "core/ui/screen_manager.h"
 #include "engine/content/resources.h"
 #include "engine/ui/canvas.h"
 #include "ui_test_support.h"

@@ -1,13 +1,14 @@
 // The UI animator over the engine's Animator: the once-only completion callback, replaced and
 // chained callbacks, looping and zero-length states, states the Animator leaves by itself, the
 // silent no-op cases, position blending, and resuming after a disable.
+#include "core/ui/ui_animator.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "common/world/world_fixture.h"
-#include "core/ui/ui_animator.h"
 #include "engine/animation/animation_clip.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
@@ -20,7 +21,8 @@ using engine::Vector3;
 
 namespace
 {
-std::shared_ptr<AnimationClip> MakeClip(float length, bool loop, Vector3 position = {}, bool animatePosition = false)
+std::shared_ptr<AnimationClip> MakeClip(float length, bool loop, Vector3 position = {},
+                                        bool animatePosition = false)
 {
     auto clip = std::make_shared<AnimationClip>();
     clip->SetLength(length);
@@ -126,7 +128,8 @@ TEST_F(UIAnimatorTest, ReplacedCallbackIsNeverCalled)
     first = second = 0;
     ui->PlayAnimation("Pop", [&] { ++first; });
     Step(3);
-    ui->PlayAnimation("Pop", [&] { ++second; }, 0.0f, true);
+    ui->PlayAnimation(
+        "Pop", [&] { ++second; }, 0.0f, true);
     Step(60);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 0);

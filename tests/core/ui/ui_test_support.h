@@ -31,11 +31,13 @@ protected:
         engine::RegisterUiTypes();
         VXCore::UI::RegisterCoreUiTypes();
         ClearClassState();
-        m_previousSink = engine::Log::SetSink([errors = m_errors](engine::LogLevel level, std::string_view text) {
-            if (level == engine::LogLevel::Error)
-                errors->push_back(std::string(text));
-            return level != engine::LogLevel::Info;
-        });
+        m_previousSink = engine::Log::SetSink(
+            [errors = m_errors](engine::LogLevel level, std::string_view text)
+            {
+                if (level == engine::LogLevel::Error)
+                    errors->push_back(std::string(text));
+                return level != engine::LogLevel::Info;
+            });
         engine::WorldSettings settings;
         settings.assetsPath = std::string(GUARDLINE_ASSETS_DIR) + "/test_levels";
         Reset(settings);

@@ -1,6 +1,7 @@
 #include "core/utils/compression.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -8,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <unistd.h>
 #include <string>
 
 namespace
@@ -40,8 +40,14 @@ TEST(Base64Test, KnownVectorsEncodeAndDecode)
 {
     // RFC 4648 section 10.
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xFF\xFE\xFD", "//79"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xFF\xFE\xFD", "//79"},
     };
     for (const auto& [bytes, text] : cases)
     {
@@ -65,8 +71,7 @@ TEST(Base64Test, RejectsBadCharactersAndPadding)
         "Zm9",       // missing padding
         "=Zg=",      // padding first
         "Zg==Zg==",  // data after padding
-        "Zm9vYg=a",
-        "====",
+        "Zm9vYg=a", "====",
     };
     for (const char* text : cases)
     {

@@ -302,9 +302,9 @@ TEST(JsonDecodeTest, MalformedInputFailsAsAWhole)
     const std::string cases[] = {
         "",
         "   ",
-        "\f1",                 // form feed is not whitespace
-        "\xEF\xBB\xBF[1]",     // nor is a byte-order mark
-        "+1",                  // a number token starts with '-' or a digit
+        "\f1",              // form feed is not whitespace
+        "\xEF\xBB\xBF[1]",  // nor is a byte-order mark
+        "+1",               // a number token starts with '-' or a digit
         ".5",
         "-",
         "1-2",
@@ -312,8 +312,8 @@ TEST(JsonDecodeTest, MalformedInputFailsAsAWhole)
         "--1",
         "1.2.3",
         "1e",
-        "1e400",               // beyond the float range
-        "9223372036854775808", // beyond int64
+        "1e400",                // beyond the float range
+        "9223372036854775808",  // beyond int64
         "tru",
         "nul",
         "True",
@@ -321,7 +321,7 @@ TEST(JsonDecodeTest, MalformedInputFailsAsAWhole)
         "\"abc\\",
         "\"\\u12\"",
         "\"\\u12g4\"",
-        "\"\\ud83d\"",         // lone high surrogate
+        "\"\\ud83d\"",  // lone high surrogate
         "\"\\ud83dx\"",
         "\"\\ud83d\\u0041\"",  // high surrogate followed by a non-low one
         "\"\\ude00\"",         // lone low surrogate
@@ -353,8 +353,11 @@ TEST(JsonDecodeTest, MalformedInputFailsAsAWhole)
 TEST(JsonDecodeTest, NestingDepthIsCapped)
 {
     const int limit = JsonSerializer::MAX_DEPTH;
-    auto arrays = [](int depth) { return std::string(static_cast<std::size_t>(depth), '[') +
-                                         std::string(static_cast<std::size_t>(depth), ']'); };
+    auto arrays = [](int depth)
+    {
+        return std::string(static_cast<std::size_t>(depth), '[') +
+               std::string(static_cast<std::size_t>(depth), ']');
+    };
     bool success = false;
     JsonSerializer::JsonDecode(arrays(limit), success);
     EXPECT_TRUE(success);

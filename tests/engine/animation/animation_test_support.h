@@ -71,7 +71,8 @@ protected:
 };
 
 // A clip whose curve moves Arm's local x linearly from 0 to `endX` over `length` seconds.
-inline std::shared_ptr<engine::AnimationClip> LinearClip(float length, bool loop, float endX = 1, std::string path = "Arm")
+inline std::shared_ptr<engine::AnimationClip> LinearClip(float length, bool loop, float endX = 1,
+                                                         std::string path = "Arm")
 {
     auto clip = std::make_shared<engine::AnimationClip>();
     clip->SetLength(length);

@@ -30,7 +30,8 @@ TEST_F(AnimationTest, PlayTakesEffectAtTheNextUpdateAndNormalisedTimeGrowsPastOn
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "loop " << c.loop << " length " << c.length);
-        auto* animator = MakeCharacter(MakeController({{"Idle", HoldClip(1, 0)}, {"Walk", LinearClip(c.length, c.loop)}}));
+        auto* animator =
+            MakeCharacter(MakeController({{"Idle", HoldClip(1, 0)}, {"Walk", LinearClip(c.length, c.loop)}}));
         animator->SetEnabled(false);
         animator->Play("Walk");
         EXPECT_EQ(animator->GetCurrentStateInfo(0).shortNameHash, Hash("Idle"));
@@ -144,7 +145,8 @@ TEST_F(AnimationTest, CrossFadeKeepsTheSourceCurrentUntilTheFadeEndsAndBlendsThe
 
 TEST_F(AnimationTest, ZeroLengthStatesReportNormalisedTimeOneAndLeaveThroughExitTime)
 {
-    auto controller = MakeController({{"Idle", HoldClip(1, 0)}, {"Flash", LinearClip(0, false)}, {"Empty", nullptr}});
+    auto controller =
+        MakeController({{"Idle", HoldClip(1, 0)}, {"Flash", LinearClip(0, false)}, {"Empty", nullptr}});
     auto& layer = controller->layers()[0];
     layer.transitions.push_back({1, 0, 1.0f, true, 0.0f, false, 0.0f});  // Flash -> Idle at exit time 1
     auto* animator = MakeCharacter(controller);
@@ -196,7 +198,8 @@ TEST_F(AnimationTest, DisablingResetsToTheDefaultStateUnlessKeepStateIsSet)
     for (bool keep : {false, true})
     {
         SCOPED_TRACE(keep ? "keep state" : "default");
-        auto* animator = MakeCharacter(MakeController({{"Idle", HoldClip(1, 0)}, {"Walk", LinearClip(1, true)}}));
+        auto* animator =
+            MakeCharacter(MakeController({{"Idle", HoldClip(1, 0)}, {"Walk", LinearClip(1, true)}}));
         animator->SetKeepAnimatorStateOnDisable(keep);
         animator->Play("Walk");
         world->RunFrames(30);
@@ -241,7 +244,8 @@ TEST_F(AnimationTest, ControllersAndClipsLoadFromContentFiles)
     ASSERT_EQ(controller->layers().size(), 1u);
     const auto& layer = controller->layers()[0];
     ASSERT_EQ(layer.states.size(), 3u);
-    EXPECT_EQ(layer.states[0].clip, Resources::Load<AnimationClip>("Animations/Bob")) << "clips are shared by path";
+    EXPECT_EQ(layer.states[0].clip, Resources::Load<AnimationClip>("Animations/Bob"))
+        << "clips are shared by path";
     EXPECT_TRUE(layer.states[0].IsLooping());
     EXPECT_FALSE(layer.states[1].IsLooping());
 

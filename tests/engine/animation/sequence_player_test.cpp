@@ -1,8 +1,9 @@
 // Sequence players: animation, activation and event tracks; pause, resume, speed, wrap modes.
+#include "engine/animation/sequence_player.h"
+
 #include <gtest/gtest.h>
 
 #include "animation_test_support.h"
-#include "engine/animation/sequence_player.h"
 #include "engine/content/resources.h"
 
 using namespace engine;

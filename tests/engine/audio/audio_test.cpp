@@ -20,14 +20,17 @@ using namespace engine;
 namespace
 {
 // A RIFF/WAVE image: format 1 (PCM) or 3 (float), with raw sample bytes.
-std::vector<uint8_t> MakeWav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits, const std::vector<uint8_t>& data)
+std::vector<uint8_t> MakeWav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits,
+                             const std::vector<uint8_t>& data)
 {
     std::vector<uint8_t> out;
-    auto u32 = [&](uint32_t v) {
+    auto u32 = [&](uint32_t v)
+    {
         for (int i = 0; i < 4; ++i)
             out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
-    auto u16 = [&](uint16_t v) {
+    auto u16 = [&](uint16_t v)
+    {
         out.push_back(static_cast<uint8_t>(v));
         out.push_back(static_cast<uint8_t>(v >> 8));
     };
@@ -73,7 +76,8 @@ std::vector<uint8_t> Float32(const std::vector<float>& samples)
 // A clip of `seconds` at 44.1 kHz holding one value.
 std::shared_ptr<AudioClip> ConstantClip(float seconds, float value, int rate = 44100)
 {
-    return std::make_shared<AudioClip>(std::vector<float>(static_cast<size_t>(seconds * static_cast<float>(rate)), value), 1, rate);
+    return std::make_shared<AudioClip>(
+        std::vector<float>(static_cast<size_t>(seconds * static_cast<float>(rate)), value), 1, rate);
 }
 
 TEST(AudioClipTest, DecodesPcmAndFloatWavFiles)
@@ -87,9 +91,16 @@ TEST(AudioClipTest, DecodesPcmAndFloatWavFiles)
         std::vector<float> expected;
     };
     const Case cases[] = {
-        {"16-bit mono", MakeWav(1, 1, 22050, 16, Pcm16({0, 16384, -32768, 32767})), 1, 22050,
+        {"16-bit mono",
+         MakeWav(1, 1, 22050, 16, Pcm16({0, 16384, -32768, 32767})),
+         1,
+         22050,
          {0.0f, 0.5f, -1.0f, 32767.0f / 32768.0f}},
-        {"16-bit stereo", MakeWav(1, 2, 48000, 16, Pcm16({8192, -8192, 0, 16384})), 2, 48000, {0.25f, -0.25f, 0.0f, 0.5f}},
+        {"16-bit stereo",
+         MakeWav(1, 2, 48000, 16, Pcm16({8192, -8192, 0, 16384})),
+         2,
+         48000,
+         {0.25f, -0.25f, 0.0f, 0.5f}},
         {"float mono", MakeWav(3, 1, 44100, 32, Float32({0.125f, -0.75f})), 1, 44100, {0.125f, -0.75f}},
     };
     for (const Case& c : cases)
@@ -125,13 +136,16 @@ TEST(AudioClipTest, AnUnreadableWavIsReportedAndPlaysAsAnEmptyClip)
         SCOPED_TRACE(c.name);
         std::string path = dir.path() + "/" + c.name;
         if (!c.bytes.empty())
-            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
-                                                        static_cast<std::streamsize>(c.bytes.size()));
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(c.bytes.data()),
+                       static_cast<std::streamsize>(c.bytes.size()));
         std::string reported;
-        Log::Sink previous = Log::SetSink([&](LogLevel, std::string_view m) {
-            reported = std::string(m);
-            return true;
-        });
+        Log::Sink previous = Log::SetSink(
+            [&](LogLevel, std::string_view m)
+            {
+                reported = std::string(m);
+                return true;
+            });
         auto clip = AudioClip::LoadWav(path);
         Log::SetSink(previous);
         ASSERT_TRUE(clip);
@@ -186,10 +200,12 @@ TEST_F(AudioTest, AClipStopsPlayingWhenItsLengthOfGameTimeHasPassed)
         uint64_t delaySamples;
         int frames;
     };
-    const Case cases[] = {{1.0f, 1.0f, 0, 30}, {0.5f, 1.0f, 0, 60}, {1.0f, 2.0f, 0, 15}, {1.0f, 1.0f, 22050, 60}};
+    const Case cases[] = {
+        {1.0f, 1.0f, 0, 30}, {0.5f, 1.0f, 0, 60}, {1.0f, 2.0f, 0, 15}, {1.0f, 1.0f, 22050, 60}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "scale " << c.timeScale << " pitch " << c.pitch << " delay " << c.delaySamples);
+        SCOPED_TRACE(testing::Message()
+                     << "scale " << c.timeScale << " pitch " << c.pitch << " delay " << c.delaySamples);
         Time::SetTimeScale(c.timeScale);
         AudioSource* source = MakeSource(ConstantClip(0.5f, 0.1f));
         source->SetPitch(c.pitch);

@@ -55,10 +55,12 @@ TEST_F(BoundEventTest, CodeListenersRunAfterTheContentCallsUntilRemoved)
     BoundEvent event;
     event.AddCall(receiver, "SetFlag");
     event.AddListener([] { Calls().push_back("listener"); });
-    event.AddListener([](const BindingArg& arg) {
-        const bool* b = std::get_if<bool>(&arg);
-        Calls().push_back(std::string("listener:") + (b && *b ? "true" : "false"));
-    });
+    event.AddListener(
+        [](const BindingArg& arg)
+        {
+            const bool* b = std::get_if<bool>(&arg);
+            Calls().push_back(std::string("listener:") + (b && *b ? "true" : "false"));
+        });
     event.Invoke(BindingArg{true});
     EXPECT_EQ(Calls(), (std::vector<std::string>{"SetFlag:true", "listener", "listener:true"}));
 
@@ -86,9 +88,11 @@ TEST_F(BoundEventTest, BadCallsInContentAreReported)
     {
         ClearErrors();
         // Read through a real file context: load a scene-like document by instantiating fields.
-        Json doc = {{"objects",
-                     {{{"id", "receiver"}, {"name", "R"}, {"components", {{{"type", "Recorder"}}}}},
-                      {{"name", "B"}, {"components", {{{"type", "Probe"}, {"fields", {{"m_onClick", Json::parse(c.json)}}}}}}}}}};
+        Json doc = {
+            {"objects",
+             {{{"id", "receiver"}, {"name", "R"}, {"components", {{{"type", "Recorder"}}}}},
+              {{"name", "B"},
+               {"components", {{{"type", "Probe"}, {"fields", {{"m_onClick", Json::parse(c.json)}}}}}}}}}};
         auto file = testing_support::TempDir();
         const std::string scenes = file.path() + "/scenes";
         std::filesystem::create_directories(scenes);

@@ -110,17 +110,20 @@ void RegisterTestTypes()
     r.RegisterComponent<Recorder>("Recorder");
     r.RegisterComponent<TestRect>("TestRect");
     r.RegisterComponent<Probe>("Probe");
-    AssetDatabase::RegisterLoader<FakeClip>(".clip", [](const std::string&, const std::string& file) {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        auto clip = std::make_shared<FakeClip>();
-        clip->text = text.str();
-        return std::shared_ptr<Asset>(clip);
-    });
+    AssetDatabase::RegisterLoader<FakeClip>(".clip",
+                                            [](const std::string&, const std::string& file)
+                                            {
+                                                std::ifstream in(file);
+                                                std::stringstream text;
+                                                text << in.rdbuf();
+                                                auto clip = std::make_shared<FakeClip>();
+                                                clip->text = text.str();
+                                                return std::shared_ptr<Asset>(clip);
+                                            });
     AssetDatabase::RegisterLoader<FakeController>(
         ".json",
-        [](const std::string&, const std::string& file) {
+        [](const std::string&, const std::string& file)
+        {
             Json doc = Json::parse(std::ifstream(file));
             auto controller = std::make_shared<FakeController>();
             for (const auto& s : doc["states"])
@@ -140,12 +143,14 @@ void ContentTest::SetUp()
     RegisterTestTypes();
     Calls().clear();
     auto errorsSeen = m_errors;
-    m_previousSink = Log::SetSink([errorsSeen](LogLevel level, std::string_view message) {
-        if (level != LogLevel::Error)
-            return false;
-        errorsSeen->emplace_back(message);
-        return true;
-    });
+    m_previousSink = Log::SetSink(
+        [errorsSeen](LogLevel level, std::string_view message)
+        {
+            if (level != LogLevel::Error)
+                return false;
+            errorsSeen->emplace_back(message);
+            return true;
+        });
     WorldSettings settings;
     settings.assetsPath = AssetsPath();
     Reset(settings);

@@ -81,9 +81,21 @@ public:
     void Awake() override;
     void OnEnable() override { Calls().push_back("OnEnable:" + name()); }
     void Ping() { Calls().push_back("Ping:" + name()); }
-    void SetValue(int v) { m_value = v; Calls().push_back("SetValue:" + std::to_string(v)); }
-    void SetText(const std::string& t) { m_text = t; Calls().push_back("SetText:" + t); }
-    void SetFlag(bool f) { m_flag = f; Calls().push_back(std::string("SetFlag:") + (f ? "true" : "false")); }
+    void SetValue(int v)
+    {
+        m_value = v;
+        Calls().push_back("SetValue:" + std::to_string(v));
+    }
+    void SetText(const std::string& t)
+    {
+        m_text = t;
+        Calls().push_back("SetText:" + t);
+    }
+    void SetFlag(bool f)
+    {
+        m_flag = f;
+        Calls().push_back(std::string("SetFlag:") + (f ? "true" : "false"));
+    }
     static void Reflect(engine::TypeBuilder<Recorder>& b);
 };
 

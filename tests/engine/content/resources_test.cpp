@@ -55,7 +55,8 @@ TEST_F(ResourcesTest, InstantiateUnderAParentAndAtAPlace)
     EXPECT_EQ(local->transform().parent(), &parent->transform());
     EXPECT_EQ(local->transform().position(), (Vector3{10, 0, 0}));
 
-    GameObject* placed = tmpl->Instantiate(Vector3{1, 2, 3}, Quaternion::Euler(0, 90, 0), &parent->transform());
+    GameObject* placed =
+        tmpl->Instantiate(Vector3{1, 2, 3}, Quaternion::Euler(0, 90, 0), &parent->transform());
     EXPECT_EQ(placed->transform().parent(), &parent->transform());
     EXPECT_EQ(placed->transform().position(), (Vector3{1, 2, 3}));
     EXPECT_EQ(placed->transform().rotation(), Quaternion::Euler(0, 90, 0));
@@ -132,17 +133,18 @@ TEST_F(ResourcesTest, TemplateRootsAreChecked)
 
 TEST_F(ResourcesTest, ResourcePathsMayNotLeaveTheContentRoot)
 {
-    const char* bad[] = {"../scenes/a", "Test/../../secret", "/etc/passwd", "Test\\Guard", "Test//Guard",
-                         "./Test/Guard", "C:/Windows", ""};
+    const char* bad[] = {"../scenes/a", "Test/../../secret", "/etc/passwd", "Test\\Guard",
+                         "Test//Guard", "./Test/Guard",      "C:/Windows",  ""};
     for (const char* path : bad)
     {
         ClearErrors();
         EXPECT_EQ(Resources::Load(path), nullptr) << path;
         EXPECT_TRUE(HasError({"'" + std::string(path) + "'", "not inside the content root"})) << path << "\n"
-                                                                                            << AllErrors();
+                                                                                              << AllErrors();
         EXPECT_EQ(world->assets().ResolvePath(path, ".json"), "") << path;
     }
-    EXPECT_EQ(world->assets().ResolvePath("Test/Guard", ".json"), AssetsPath() + "/resources/Test/Guard.json");
+    EXPECT_EQ(world->assets().ResolvePath("Test/Guard", ".json"),
+              AssetsPath() + "/resources/Test/Guard.json");
     ClearErrors();
     EXPECT_EQ(Resources::Load("Test/Nothing"), nullptr);
     EXPECT_TRUE(HasError({"'Test/Nothing'"})) << AllErrors();

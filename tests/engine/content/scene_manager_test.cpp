@@ -101,16 +101,16 @@ TEST_F(SceneFileTest, ReferencesToObjectsComponentsAndIntoTemplateInstances)
     Probe* rootProbe = root->GetComponent<Probe>();
     Probe* childProbe = child->GetComponent<Probe>();
 
-    EXPECT_EQ(rootProbe->m_target.Get(), child);         // object id
-    EXPECT_EQ(rootProbe->m_other.Get(), childProbe);     // component id
-    EXPECT_EQ(childProbe->m_other.Get(), rootProbe);     // reference to an earlier object
-    EXPECT_EQ(childProbe->m_target.Get(), root);         // component id, object handle: its object
+    EXPECT_EQ(rootProbe->m_target.Get(), child);      // object id
+    EXPECT_EQ(rootProbe->m_other.Get(), childProbe);  // component id
+    EXPECT_EQ(childProbe->m_other.Get(), rootProbe);  // reference to an earlier object
+    EXPECT_EQ(childProbe->m_target.Get(), root);      // component id, object handle: its object
 
     GameObject* guard = world->Find("Guard A");
     ASSERT_NE(guard, nullptr);
     Transform* head = guard->transform().Find("Body/Head");
     ASSERT_NE(head, nullptr);
-    EXPECT_EQ(rootProbe->m_head.Get(), head);                             // path into the instance
+    EXPECT_EQ(rootProbe->m_head.Get(), head);                               // path into the instance
     EXPECT_EQ(rootProbe->m_guard.Get(), guard->GetComponent<Bodyguard>());  // first component of the type
     // A parent inside a template instance.
     GameObject* visor = world->Find("Visor");
@@ -153,8 +153,8 @@ TEST_F(SceneFileTest, AwakeAndOnEnablePerObjectInFileOrderAfterFieldsAreRead)
 {
     ASSERT_TRUE(world->scenes().LoadSceneNow("order", LoadSceneMode::Single));
     const std::vector<std::string> expected = {
-        "Awake:First", "peer:Late", "OnEnable:First", "Awake:First", "OnEnable:First",
-        "Awake:Kid",   "OnEnable:Kid", "Awake:Late",  "OnEnable:Late", "Awake:GunInst", "OnEnable:GunInst",
+        "Awake:First",  "peer:Late",  "OnEnable:First", "Awake:First",   "OnEnable:First",   "Awake:Kid",
+        "OnEnable:Kid", "Awake:Late", "OnEnable:Late",  "Awake:GunInst", "OnEnable:GunInst",
     };
     EXPECT_EQ(Calls(), expected);
 }
@@ -180,7 +180,8 @@ TEST_F(SceneFileTest, EachErrorIsReportedWithFileAndObjectAndLoadingGoesOn)
     };
     for (const Expected& e : cases)
         EXPECT_TRUE(HasError({"errors.json", std::string("'") + e.object + "'", e.what}))
-            << e.object << " / " << e.what << "\n" << AllErrors();
+            << e.object << " / " << e.what << "\n"
+            << AllErrors();
 
     // What was valid is there.
     EXPECT_EQ(world->Find("BadType")->GetComponent<Probe>()->m_count, 1);
@@ -215,10 +216,13 @@ TEST_F(SceneManagerTest, LoadsHappenAtTheStartOfTheNextFrame)
     std::vector<std::string> loaded;
     int loadedAtFrame = -1;
     World* w = world.get();
-    auto onLoaded = Delegate<void(Scene, LoadSceneMode)>::FromCallable(this, [&, w](Scene s, LoadSceneMode m) {
-        loaded.push_back(s.name + (m == LoadSceneMode::Single ? "/single" : "/additive"));
-        loadedAtFrame = w->clock().frameCount;
-    });
+    auto onLoaded = Delegate<void(Scene, LoadSceneMode)>::FromCallable(
+        this,
+        [&, w](Scene s, LoadSceneMode m)
+        {
+            loaded.push_back(s.name + (m == LoadSceneMode::Single ? "/single" : "/additive"));
+            loadedAtFrame = w->clock().frameCount;
+        });
     world->scenes().sceneLoaded.Subscribe(onLoaded);
 
     SceneManager::LoadScene("a");
@@ -335,8 +339,9 @@ TEST_F(SceneManagerTest, UnknownNamesAreReportedAndChangeNothing)
         const char* name;
         bool loadable;
     };
-    const Case cases[] = {{"a", true},  {"codecs", true}, {"nope", false},         {"", false},
-                          {"../scenes/a", false}, {"sub/a", false}, {"/etc/passwd", false}, {"a\\b", false}};
+    const Case cases[] = {
+        {"a", true},      {"codecs", true},       {"nope", false}, {"", false}, {"../scenes/a", false},
+        {"sub/a", false}, {"/etc/passwd", false}, {"a\\b", false}};
     for (const Case& c : cases)
         EXPECT_EQ(SceneManager::CanLoad(c.name), c.loadable) << c.name;
 }

@@ -52,7 +52,7 @@ TEST_F(TypeRegistryTest, InvokeReachesBindingsOfBasesAndConvertsArguments)
     EXPECT_FLOAT_EQ(elite->m_runSpeed, 2.5f);
     EXPECT_TRUE(r.Invoke(*unregistered, "SetSpeed", BindingArg{4}));  // int widened to float
     EXPECT_FLOAT_EQ(unregistered->m_runSpeed, 4.0f);
-    EXPECT_TRUE(r.Invoke(*recorder, "SetValue", BindingArg{3.9f}));   // float truncated to int
+    EXPECT_TRUE(r.Invoke(*recorder, "SetValue", BindingArg{3.9f}));  // float truncated to int
     EXPECT_EQ(recorder->m_value, 3);
     EXPECT_TRUE(r.Invoke(*recorder, "SetText", BindingArg{std::string("hi")}));
     EXPECT_EQ(recorder->m_text, "hi");
@@ -104,7 +104,8 @@ TEST_F(TypeRegistryTest, ScalarCodecsAcceptTheirKindOnly)
         const char* json;
         bool ok;
     };
-    const Case numbers[] = {{"3", true}, {"2.5", true}, {"-1", true}, {"\"3\"", false}, {"true", false}, {"null", false}};
+    const Case numbers[] = {{"3", true},      {"2.5", true},   {"-1", true},
+                            {"\"3\"", false}, {"true", false}, {"null", false}};
     for (const Case& c : numbers)
     {
         CollectingContext ctx;
@@ -115,7 +116,8 @@ TEST_F(TypeRegistryTest, ScalarCodecsAcceptTheirKindOnly)
             EXPECT_EQ(f, 99) << c.json;
         }
     }
-    const Case bools[] = {{"true", true}, {"false", true}, {"1", true}, {"0", true}, {"2", false}, {"\"yes\"", false}};
+    const Case bools[] = {{"true", true}, {"false", true}, {"1", true},
+                          {"0", true},    {"2", false},    {"\"yes\"", false}};
     for (const Case& c : bools)
     {
         CollectingContext ctx;

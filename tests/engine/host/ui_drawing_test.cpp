@@ -37,11 +37,12 @@ TEST(UiDrawingTest, RectsHonourTheFillAmountAndBatchApartFromText)
     EXPECT_FLOAT_EQ(b.x0, 10);
     EXPECT_FLOAT_EQ(b.x1, 35);
     EXPECT_FLOAT_EQ(b.y1, 70);
-    g.AddRect({0, 0, 10, 10}, engine::Color::red, 0.0f);        // empty fill
-    g.AddRect({0, 0, 10, 10}, engine::Color::clear);           // invisible
+    g.AddRect({0, 0, 10, 10}, engine::Color::red, 0.0f);  // empty fill
+    g.AddRect({0, 0, 10, 10}, engine::Color::clear);      // invisible
     EXPECT_EQ(g.vertices.size(), 6u);
 
-    ASSERT_TRUE(g.AddText("Hi", {0, 0, 100, 40}, 20, engine::Color::white)) << "font missing: " << engine::DefaultFontPath();
+    ASSERT_TRUE(g.AddText("Hi", {0, 0, 100, 40}, 20, engine::Color::white))
+        << "font missing: " << engine::DefaultFontPath();
     g.AddRect({0, 0, 10, 10}, engine::Color::blue);
     ASSERT_EQ(g.batches.size(), 3u);
     EXPECT_FALSE(g.batches[0].text);

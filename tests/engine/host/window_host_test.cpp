@@ -2,9 +2,8 @@
 // render demo with a screenshot and checks the image; plus the no-display paths in process.
 #include "engine/host/window_host.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -34,14 +33,19 @@ class XvfbTest : public testing_support::XvfbTest
 {
 protected:
     // Starts the demo with DISPLAY set for it alone.
-    pid_t StartDemo(const std::vector<std::string>& args) const { return StartWithDisplay(GUARDLINE_RENDER_DEMO, args); }
+    pid_t StartDemo(const std::vector<std::string>& args) const
+    {
+        return StartWithDisplay(GUARDLINE_RENDER_DEMO, args);
+    }
 };
 
 TEST_F(XvfbTest, ScreenshotOfTheSampleSceneShowsTheScene)
 {
-    const fs::path out = fs::temp_directory_path() / ("guardline_host_shot_" + std::to_string(::getpid()) + ".png");
+    const fs::path out =
+        fs::temp_directory_path() / ("guardline_host_shot_" + std::to_string(::getpid()) + ".png");
     fs::remove(out);
-    const pid_t demo = StartDemo({"--screenshot", out.string(), "--screenshot-frame", "5", "--frames", "6", "--caption", "Guardline"});
+    const pid_t demo = StartDemo(
+        {"--screenshot", out.string(), "--screenshot-frame", "5", "--frames", "6", "--caption", "Guardline"});
     ASSERT_EQ(WaitForChild(demo, 90), 0);
     ASSERT_TRUE(fs::exists(out));
 
@@ -50,8 +54,10 @@ TEST_F(XvfbTest, ScreenshotOfTheSampleSceneShowsTheScene)
     ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
-    auto at = [&](int x, int y) {
-        const stbi_uc* p = pixels + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+    auto at = [&](int x, int y)
+    {
+        const stbi_uc* p =
+            pixels + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
         return (p[0] << 16) | (p[1] << 8) | p[2];
     };
     std::set<int> colours;

@@ -54,52 +54,93 @@ TEST_F(RaycastTest, ExactDistanceAndNormalPerShape)
         Vector3 normal;
     };
     const Case cases[] = {
-        {"sphere", [](PhysicsTest&, GameObject& go) { go.AddComponent<SphereCollider>()->SetRadius(1); },
-         {0, 0, -5}, Vector3::forward, 4.0f, {0, 0, -1}},
+        {"sphere",
+         [](PhysicsTest&, GameObject& go) { go.AddComponent<SphereCollider>()->SetRadius(1); },
+         {0, 0, -5},
+         Vector3::forward,
+         4.0f,
+         {0, 0, -1}},
         {"scaled sphere (largest axis scales the radius)",
-         [](PhysicsTest&, GameObject& go) {
+         [](PhysicsTest&, GameObject& go)
+         {
              go.transform().SetLocalScale({1, 2, 1});
              go.AddComponent<SphereCollider>()->SetRadius(0.5f);
          },
-         {0, 0, -5}, Vector3::forward, 4.0f, {0, 0, -1}},
-        {"capsule side", [](PhysicsTest&, GameObject& go) {
+         {0, 0, -5},
+         Vector3::forward,
+         4.0f,
+         {0, 0, -1}},
+        {"capsule side",
+         [](PhysicsTest&, GameObject& go)
+         {
              auto* c = go.AddComponent<CapsuleCollider>();
              c->SetRadius(0.5f);
              c->SetHeight(3);
          },
-         {0, 0.9f, -5}, Vector3::forward, 4.5f, {0, 0, -1}},
-        {"capsule cap", [](PhysicsTest&, GameObject& go) {
+         {0, 0.9f, -5},
+         Vector3::forward,
+         4.5f,
+         {0, 0, -1}},
+        {"capsule cap",
+         [](PhysicsTest&, GameObject& go)
+         {
              auto* c = go.AddComponent<CapsuleCollider>();
              c->SetRadius(0.5f);
              c->SetHeight(3);
          },
-         {0, 10, 0}, Vector3::down, 8.5f, {0, 1, 0}},
-        {"capsule along x", [](PhysicsTest&, GameObject& go) {
+         {0, 10, 0},
+         Vector3::down,
+         8.5f,
+         {0, 1, 0}},
+        {"capsule along x",
+         [](PhysicsTest&, GameObject& go)
+         {
              auto* c = go.AddComponent<CapsuleCollider>();
              c->SetRadius(0.5f);
              c->SetHeight(3);
              c->SetDirection(0);
          },
-         {10, 0, 0}, Vector3::left, 8.5f, {1, 0, 0}},
-        {"long box turned onto the ray", [](PhysicsTest&, GameObject& go) {
+         {10, 0, 0},
+         Vector3::left,
+         8.5f,
+         {1, 0, 0}},
+        {"long box turned onto the ray",
+         [](PhysicsTest&, GameObject& go)
+         {
              go.transform().SetRotation(Quaternion::Euler(0, 90, 0));
              go.AddComponent<BoxCollider>()->SetSize({3, 1, 1});
          },
-         {0, 0, -5}, Vector3::forward, 3.5f, {0, 0, -1}},
-        {"box face turned 30 degrees", [](PhysicsTest&, GameObject& go) {
+         {0, 0, -5},
+         Vector3::forward,
+         3.5f,
+         {0, 0, -1}},
+        {"box face turned 30 degrees",
+         [](PhysicsTest&, GameObject& go)
+         {
              go.transform().SetRotation(Quaternion::Euler(0, 30, 0));
              go.AddComponent<BoxCollider>()->SetSize({4, 1, 1});
          },
          // The near face, 0.5 from the centre along the turned normal (-sin 30, 0, -cos 30).
-         {0, 0, -5}, Vector3::forward, 5.0f - 0.5f / std::cos(30.0f * Mathf::Deg2Rad),
+         {0, 0, -5},
+         Vector3::forward,
+         5.0f - 0.5f / std::cos(30.0f * Mathf::Deg2Rad),
          Vector3(-0.5f, 0, -std::cos(30.0f * Mathf::Deg2Rad))},
-        {"box with centre offset", [](PhysicsTest&, GameObject& go) {
+        {"box with centre offset",
+         [](PhysicsTest&, GameObject& go)
+         {
              auto* b = go.AddComponent<BoxCollider>();
              b->SetCenter({0, 0, 2});
          },
-         {0, 0, -5}, Vector3::forward, 6.5f, {0, 0, -1}},
-        {"plane", [](PhysicsTest&, GameObject& go) { go.AddComponent<PlaneCollider>(); },
-         {1, 5, 1}, Vector3::down, 5.0f, {0, 1, 0}},
+         {0, 0, -5},
+         Vector3::forward,
+         6.5f,
+         {0, 0, -1}},
+        {"plane",
+         [](PhysicsTest&, GameObject& go) { go.AddComponent<PlaneCollider>(); },
+         {1, 5, 1},
+         Vector3::down,
+         5.0f,
+         {0, 1, 0}},
     };
     for (const Case& c : cases)
     {
@@ -129,8 +170,10 @@ TEST_F(RaycastTest, LayerMasksAndIgnoreRaycast)
     EXPECT_EQ(hit.collider, ground);
     ASSERT_TRUE(Physics::Raycast(Vector3::zero, Vector3::forward, hit, Mathf::Infinity, Physics::ALL_LAYERS));
     EXPECT_EQ(hit.collider, ignored);
-    EXPECT_FALSE(Physics::Raycast(Vector3::zero, Vector3::forward, hit, Mathf::Infinity, LayerMask::GetMask("Default")));
-    EXPECT_TRUE(Physics::Raycast(Vector3::zero, Vector3::forward, hit, Mathf::Infinity, LayerMask::GetMask("Ground", "Water")));
+    EXPECT_FALSE(Physics::Raycast(Vector3::zero, Vector3::forward, hit, Mathf::Infinity,
+                                  LayerMask::GetMask("Default")));
+    EXPECT_TRUE(Physics::Raycast(Vector3::zero, Vector3::forward, hit, Mathf::Infinity,
+                                 LayerMask::GetMask("Ground", "Water")));
     EXPECT_EQ(hit.collider, ground);
 
     EXPECT_EQ(LayerMask::NameToLayer("Ignore Raycast"), 2);
@@ -148,8 +191,8 @@ TEST_F(RaycastTest, TriggersAreHitUnlessOnIgnoreRaycast)
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast(Vector3::zero, Vector3::forward, hit));
     EXPECT_EQ(hit.collider, area);
-    ASSERT_TRUE(Physics::Raycast(Vector3::zero, Vector3::forward, hit, Mathf::Infinity, Physics::DEFAULT_RAYCAST_LAYERS,
-                                 QueryTriggerInteraction::Ignore));
+    ASSERT_TRUE(Physics::Raycast(Vector3::zero, Vector3::forward, hit, Mathf::Infinity,
+                                 Physics::DEFAULT_RAYCAST_LAYERS, QueryTriggerInteraction::Ignore));
     EXPECT_EQ(hit.collider, wall);
 
     area->gameObject().SetLayer(2);

@@ -17,7 +17,10 @@ protected:
     static constexpr float G = 9.81f;
 
     // Semi-implicit Euler from rest: after n steps v = -g dt n and y = y0 - g dt^2 n (n + 1) / 2.
-    static float FallenHeight(float y0, int n) { return y0 - G * DT * DT * static_cast<float>(n * (n + 1)) * 0.5f; }
+    static float FallenHeight(float y0, int n)
+    {
+        return y0 - G * DT * DT * static_cast<float>(n * (n + 1)) * 0.5f;
+    }
 
     Rigidbody* Ball(const Vector3& position, bool kinematic = false)
     {
@@ -236,7 +239,8 @@ TEST_F(RigidbodyTest, RegistersItsTypesWithTheirFields)
         {"SphereCollider", {"isTrigger", "center", "radius"}},
         {"CapsuleCollider", {"radius", "height", "direction"}},
         {"PlaneCollider", {"isTrigger"}},
-        {"Rigidbody", {"isKinematic", "useGravity", "mass", "drag", "angularDrag", "maxAngularVelocity", "constraints"}},
+        {"Rigidbody",
+         {"isKinematic", "useGravity", "mass", "drag", "angularDrag", "maxAngularVelocity", "constraints"}},
         {"HingeJoint", {"connectedBody", "anchor", "axis", "useLimits", "limits"}},
         {"CharacterJoint", {"connectedBody", "swing1Limit", "lowTwistLimit"}},
         {"FixedJoint", {"connectedBody"}},

@@ -93,12 +93,16 @@ TEST_F(TriggerTest, ContactEndsSilentlyWhenAColliderLeavesTheWorld)
          [](TriggerTest& t) { t.area->SetEnabled(true); }},
         {"ball deactivated", [](TriggerTest& t) { t.sphere->gameObject().SetActive(false); },
          [](TriggerTest& t) { t.sphere->gameObject().SetActive(true); }},
-        {"area destroyed", [](TriggerTest& t) {
+        {"area destroyed",
+         [](TriggerTest& t)
+         {
              t.world->DestroyImmediate(&t.area->gameObject());
              t.areaLog = nullptr;  // it went with its object
          },
          nullptr},
-        {"ball destroyed at the end of a frame", [](TriggerTest& t) {
+        {"ball destroyed at the end of a frame",
+         [](TriggerTest& t)
+         {
              t.world->Destroy(&t.sphere->gameObject());
              t.world->RunFrame(1.0 / 60.0);  // its last step still reports a Stay
              t.ballLog = nullptr;

@@ -1,14 +1,14 @@
 // Preferences: typed values, persistence through Save only, the stored file form, damaged files.
+#include "engine/platform/player_prefs.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
 #include "common/world/temp_dir.h"
-#include "engine/platform/player_prefs.h"
 
 using engine::PreferenceStore;
 using testing_support::TempDir;
@@ -61,8 +61,12 @@ TEST(PlayerPrefsTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty)
 {
     // Beyond INT64_MAX an integer is unsigned in the parser and must not wrap into range; a
     // double beyond float range has no float value.
-    const char* cases[] = {"{ not json", "[1, 2]", "{\"a\": [1]}", "{\"big\": 99999999999}",
-                           "{\"huge\": 18446744073709551615}", "{\"f\": 1e300}"};
+    const char* cases[] = {"{ not json",
+                           "[1, 2]",
+                           "{\"a\": [1]}",
+                           "{\"big\": 99999999999}",
+                           "{\"huge\": 18446744073709551615}",
+                           "{\"f\": 1e300}"};
     for (const char* text : cases)
     {
         TempDir dir;

@@ -1,9 +1,6 @@
 // The platform's haptics services: feedback constants, pulses reaching recorders (and, with no
 // controller attached, nowhere else), and the machine's total memory.
-#include "engine/platform_haptics/haptic_feedback.h"
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <fstream>
@@ -11,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/platform_haptics/haptic_feedback.h"
 #include "engine/platform_haptics/system_memory.h"
 #include "engine/runtime/world.h"
 
@@ -106,7 +104,8 @@ TEST(SystemMemoryTest, TotalIsTheMachinesOwnMemory)
     // Both sources of the machine agree (the kernel reports the same total to each).
     const auto fromSysconf = SystemMemory::SysconfTotalMegabytes();
     ASSERT_TRUE(fromSysconf.has_value());
-    EXPECT_NEAR(static_cast<double>(total), static_cast<double>(*fromSysconf), 0.01 * static_cast<double>(total) + 1);
+    EXPECT_NEAR(static_cast<double>(total), static_cast<double>(*fromSysconf),
+                0.01 * static_cast<double>(total) + 1);
     std::ifstream in("/proc/meminfo");
     if (in)
     {

@@ -90,7 +90,8 @@ TEST_F(CameraTest, ViewportCornersSpanTheFieldOfView)
     {
         const engine::Ray ray = camera->ViewportPointToRay({c.vx, c.vy, 0});
         const Vector3 local = t.InverseTransformDirection(ray.direction);
-        const Vector3 expected = Vector3::Normalize({(c.vx * 2 - 1) * tanHalf * aspect, (c.vy * 2 - 1) * tanHalf, 1});
+        const Vector3 expected =
+            Vector3::Normalize({(c.vx * 2 - 1) * tanHalf * aspect, (c.vy * 2 - 1) * tanHalf, 1});
         ExpectNear(local, expected, 1e-4f);
         // The corner ray starts on the near plane.
         EXPECT_NEAR(Vector3::Dot(ray.origin - t.position(), t.forward()), camera->nearClipPlane(), 1e-4f);

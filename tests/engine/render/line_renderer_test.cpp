@@ -30,10 +30,12 @@ TEST_F(LineRendererTest, PositionsFollowTheCount)
 
     // Out of range: reported, nothing changes, reads give zero.
     int errors = 0;
-    auto previous = engine::Log::SetSink([&](engine::LogLevel level, std::string_view) {
-        errors += level == engine::LogLevel::Error;
-        return true;
-    });
+    auto previous = engine::Log::SetSink(
+        [&](engine::LogLevel level, std::string_view)
+        {
+            errors += level == engine::LogLevel::Error;
+            return true;
+        });
     line->SetPosition(3, {9, 9, 9});
     line->SetPosition(-1, {9, 9, 9});
     EXPECT_EQ(line->GetPosition(5), Vector3::zero);

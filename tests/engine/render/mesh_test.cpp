@@ -79,7 +79,8 @@ TEST_P(PrimitiveTest, ShapeNormalsAndWindingAreConsistent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Primitives, PrimitiveTest, ::testing::ValuesIn(CASES),
-                         [](const ::testing::TestParamInfo<PrimitiveCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<PrimitiveCase>& p)
+                         { return std::string(p.param.name); });
 
 TEST(MeshTest, SphereNormalsPointAwayFromTheCentre)
 {

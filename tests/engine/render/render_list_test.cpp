@@ -29,10 +29,12 @@ protected:
         go->transform().SetEulerAngles({45, 0, 0});
         camera = go->AddComponent<engine::Camera>();
         engine::Log::ResetContentErrorCount();
-        previousSink = engine::Log::SetSink([this](engine::LogLevel, std::string_view m) {
-            messages.emplace_back(m);
-            return true;
-        });
+        previousSink = engine::Log::SetSink(
+            [this](engine::LogLevel, std::string_view m)
+            {
+                messages.emplace_back(m);
+                return true;
+            });
     }
     void TearDown() override { engine::Log::SetSink(previousSink); }
 

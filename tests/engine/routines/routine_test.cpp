@@ -89,8 +89,8 @@ TEST_F(RoutineTest, GameTimeWaitsFollowTheTimeScaleAndRealTimeWaitsDoNot)
 
     host->log.clear();
     Time::SetTimeScale(0.1f);
-    host->StartRoutine(WaitGame(host, 0.1));    // 0.1 s of game time = 60 frames at 0.1
-    host->StartRoutine(WaitReal(host, 0.1));    // 6 frames of real time
+    host->StartRoutine(WaitGame(host, 0.1));  // 0.1 s of game time = 60 frames at 0.1
+    host->StartRoutine(WaitReal(host, 0.1));  // 6 frames of real time
     Step(6);
     EXPECT_EQ(host->log, (std::vector<std::string>{"real@37"}));
     Step(54);
@@ -110,7 +110,8 @@ TEST_F(RoutineTest, NestedRoutineRunsInlineAndParentContinuesWhenItEnds)
     host->StartRoutine(Parent(host));
     EXPECT_EQ(host->log, (std::vector<std::string>{"parent-start", "child-start"}));
     Step();
-    EXPECT_EQ(host->log, (std::vector<std::string>{"parent-start", "child-start", "child-end@2", "parent-end@2"}));
+    EXPECT_EQ(host->log,
+              (std::vector<std::string>{"parent-start", "child-start", "child-end@2", "parent-end@2"}));
 }
 
 TEST_F(RoutineTest, JoinWaitsForASeparatelyStartedRoutine)

@@ -1,4 +1,6 @@
 // The frame loop: phase order, Start rules, fixed steps under the time scale, time values.
+#include "engine/runtime/world.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 
 #include "common/world/world_fixture.h"
 #include "engine/runtime/time.h"
-#include "engine/runtime/world.h"
 #include "engine/runtime/world_system.h"
 
 using namespace engine;
@@ -83,9 +84,9 @@ TEST_F(FrameOrderTest, PhasesRunInTheDocumentedOrder)
     // 1/60 s per frame against 0.02 s fixed steps: frame 1 has no fixed step, frame 2 has one.
     Step(2);
     const std::vector<std::string> expected = {
-        "sys.FrameStart", "sys.Input", "r.Start", "r.Update", "routine", "sys.Animate", "r.LateUpdate", "sys.FrameEnd",
-        "sys.FrameStart", "sys.Input", "r.FixedUpdate", "sys.FixedStep", "r.Update", "routine", "sys.Animate",
-        "r.LateUpdate", "sys.FrameEnd"};
+        "sys.FrameStart", "sys.Input",    "r.Start",        "r.Update",     "routine",       "sys.Animate",
+        "r.LateUpdate",   "sys.FrameEnd", "sys.FrameStart", "sys.Input",    "r.FixedUpdate", "sys.FixedStep",
+        "r.Update",       "routine",      "sys.Animate",    "r.LateUpdate", "sys.FrameEnd"};
     EXPECT_EQ(log, expected);
 }
 

@@ -59,8 +59,9 @@ TEST_F(ObjectTest, DestroyTakesEffectAtTheEndOfTheFrameChildrenFirst)
     Step();
     EXPECT_FALSE(handle.IsAlive());
     EXPECT_FALSE(childHandle.IsAlive());
-    EXPECT_EQ(g_events, (std::vector<std::string>{"grandchild.OnDisable", "grandchild.OnDestroy", "child.OnDisable",
-                                                  "child.OnDestroy", "root.OnDisable", "root.OnDestroy"}));
+    EXPECT_EQ(g_events,
+              (std::vector<std::string>{"grandchild.OnDisable", "grandchild.OnDestroy", "child.OnDisable",
+                                        "child.OnDestroy", "root.OnDisable", "root.OnDestroy"}));
     EXPECT_EQ(world->ObjectCount(), 0u);
 }
 

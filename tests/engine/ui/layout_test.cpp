@@ -1,6 +1,7 @@
 // Layout groups and size fitters, positions worked out by hand inside a 400 x 300 container
 // whose lower-left corner is at (100, 200) of the canvas.
 #include "engine/ui/layout.h"
+
 #include "ui_test_fixture.h"
 
 namespace engine::test

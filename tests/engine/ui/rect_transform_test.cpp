@@ -31,18 +31,51 @@ TEST_F(RectTransformTest, AnchorsPivotsAndStretch)
     };
     const Case cases[] = {
         // Centre anchors: the pivot sits at the canvas centre plus the anchored position.
-        {"centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {200, 100}, Rect(-100, -50, 200, 100),
+        {"centre",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {100, 50},
+         {200, 100},
+         Rect(-100, -50, 200, 100),
          Rect(540, 960, 200, 100)},
         // Top-left anchor and pivot: placed down and right from the top-left corner.
-        {"top-left", {0, 1}, {0, 1}, {0, 1}, {10, -10}, {100, 50}, Rect(0, -50, 100, 50), Rect(10, 1860, 100, 50)},
+        {"top-left",
+         {0, 1},
+         {0, 1},
+         {0, 1},
+         {10, -10},
+         {100, 50},
+         Rect(0, -50, 100, 50),
+         Rect(10, 1860, 100, 50)},
         // Stretch with insets of 10 left, 30 right, 20 bottom, 40 top (size delta -40, -60,
         // anchored position (-10, -10) for a centred pivot).
-        {"stretch", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-10, -10}, {-40, -60}, Rect(-520, -930, 1040, 1860),
+        {"stretch",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {-10, -10},
+         {-40, -60},
+         Rect(-520, -930, 1040, 1860),
          Rect(10, 20, 1040, 1860)},
         // Bottom-right anchor with the pivot at the rectangle's right edge.
-        {"bottom-right", {1, 0}, {1, 0}, {1, 0}, {-5, 5}, {50, 50}, Rect(-50, 0, 50, 50), Rect(1025, 5, 50, 50)},
+        {"bottom-right",
+         {1, 0},
+         {1, 0},
+         {1, 0},
+         {-5, 5},
+         {50, 50},
+         Rect(-50, 0, 50, 50),
+         Rect(1025, 5, 50, 50)},
         // Horizontal stretch along the top edge, 80 high.
-        {"top bar", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 80}, Rect(-540, -80, 1080, 80), Rect(0, 1840, 1080, 80)},
+        {"top bar",
+         {0, 1},
+         {1, 1},
+         {0.5f, 1},
+         {0, 0},
+         {0, 80},
+         Rect(-540, -80, 1080, 80),
+         Rect(0, 1840, 1080, 80)},
     };
     for (const Case& c : cases)
     {
@@ -68,7 +101,8 @@ TEST_F(RectTransformTest, OffsetsRoundTripAndMoveTheRightEdges)
 TEST_F(RectTransformTest, ChildFollowsParentResizeAndTransformSyncs)
 {
     GameObject* canvas = MakeCanvas();
-    GameObject* parent = MakeRect("parent", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {200, 100});
+    GameObject* parent =
+        MakeRect("parent", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {200, 100});
     // Stretched with the pivot at its lower-left: inset only on the right and top.
     GameObject* child = MakeRect("child", parent, {0, 0}, {1, 1}, {0, 0}, {0, 0}, {-20, -20});
     ExpectRect(Rt(child)->ScreenRect(), Rect(540, 960, 180, 80));

@@ -1,6 +1,7 @@
 // Dragging a scroll view: content follows the pointer on enabled axes, stays clamped to the
 // viewport, and the normalised position reports where it is.
 #include "engine/ui/scroll_rect.h"
+
 #include "engine/ui/selectable.h"
 #include "ui_test_fixture.h"
 

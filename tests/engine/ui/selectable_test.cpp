@@ -1,7 +1,8 @@
 // Buttons (content bindings and code listeners), interactability, selection, toggles and input
 // fields.
-#include "engine/content/resources.h"
 #include "engine/ui/selectable.h"
+
+#include "engine/content/resources.h"
 #include "ui_test_fixture.h"
 
 namespace engine::test
@@ -18,7 +19,8 @@ public:
     void AddAmount(int n) { amount += n; }
     static void Reflect(TypeBuilder<UiTestReceiver>& b)
     {
-        b.Binding("OnContinuePressed", &UiTestReceiver::OnContinuePressed).Binding("AddAmount", &UiTestReceiver::AddAmount);
+        b.Binding("OnContinuePressed", &UiTestReceiver::OnContinuePressed)
+            .Binding("AddAmount", &UiTestReceiver::AddAmount);
     }
 };
 
@@ -131,7 +133,8 @@ TEST_F(SelectableTest, ToggleFlipsNotifiesAndFollowsItsGroup)
     MakeEventSystem();
     GameObject* canvas = MakeCanvas();
     auto* group = canvas->AddComponent<ToggleGroup>();
-    auto makeToggle = [&](const std::string& name, float x) {
+    auto makeToggle = [&](const std::string& name, float x)
+    {
         GameObject* go = MakeImageBox(name, canvas, x, 0, 100, 100);
         GameObject* check = MakeImageBox(name + "Check", go, 0, 0, 100, 100);
         check->GetComponent<Image>()->SetRaycastTarget(false);
@@ -198,7 +201,8 @@ TEST(InputFieldValidation, PerContentType)
     {
         field->SetContentType(c.type);
         field->SetText(c.typed);
-        EXPECT_EQ(field->text(), c.expected) << "typed '" << c.typed << "' as type " << static_cast<int>(c.type);
+        EXPECT_EQ(field->text(), c.expected)
+            << "typed '" << c.typed << "' as type " << static_cast<int>(c.type);
     }
 }
 
@@ -216,7 +220,8 @@ TEST_F(SelectableTest, InputFieldTypingLimitsAndEndEdit)
     field->SetCharacterLimit(4);
     std::vector<std::string> ended, changed;
     field->onEndEdit().AddListener([&](const BindingArg& a) { ended.push_back(std::get<std::string>(a)); });
-    field->onValueChanged().AddListener([&](const BindingArg& a) { changed.push_back(std::get<std::string>(a)); });
+    field->onValueChanged().AddListener([&](const BindingArg& a)
+                                        { changed.push_back(std::get<std::string>(a)); });
     UiSystem& ui = world().GetSystem<UiSystem>();
 
     // Keys before focus go nowhere.

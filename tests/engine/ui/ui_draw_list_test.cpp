@@ -1,7 +1,8 @@
 // The draw list: order across canvases and siblings, group alpha, tints, clipping and the
 // text and image details renderers need.
-#include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_draw_list.h"
+
+#include "engine/ui/scroll_rect.h"
 #include "ui_test_fixture.h"
 
 namespace engine::test

@@ -2,11 +2,11 @@
 // rectangles and tap the screen.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/runtime/world.h"
 #include "engine/ui/canvas.h"
@@ -29,7 +29,10 @@ inline WorldSettings UiSettings(int width = 1080, int height = 1920)
 class UiFixture : public ::testing::Test
 {
 protected:
-    explicit UiFixture(int width = 1080, int height = 1920) : m_world((RegisterUiTypes(), UiSettings(width, height))) {}
+    explicit UiFixture(int width = 1080, int height = 1920)
+        : m_world((RegisterUiTypes(), UiSettings(width, height)))
+    {
+    }
 
     World& world() { return m_world; }
 
@@ -52,8 +55,8 @@ protected:
     }
 
     // A rectangle under `parent`, placed by anchors, pivot, anchored position and size delta.
-    GameObject* MakeRect(const std::string& name, GameObject* parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
-                         Vector2 position, Vector2 sizeDelta)
+    GameObject* MakeRect(const std::string& name, GameObject* parent, Vector2 anchorMin, Vector2 anchorMax,
+                         Vector2 pivot, Vector2 position, Vector2 sizeDelta)
     {
         GameObject* go = NewRectObject(name, parent);
         auto* rt = Rt(go);

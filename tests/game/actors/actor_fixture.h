@@ -16,16 +16,16 @@
 #include "engine/animation/animation_clip.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
+#include "engine/animation/register_animation.h"
 #include "engine/input/input.h"
 #include "engine/math/random.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/register_physics_types.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
-#include "engine/render/sprite_renderer.h"
-#include "engine/animation/register_animation.h"
-#include "engine/physics/register_physics_types.h"
 #include "engine/render/render.h"
+#include "engine/render/sprite_renderer.h"
 #include "game/actors/bodyguard.h"
 #include "game/actors/bodyguard_range.h"
 #include "game/actors/camera_controller.h"
@@ -86,8 +86,10 @@ public:
         camera->SetOrthographicSize(9.6f);
         GameObject* ground = world->CreateGameObject("Ground");
         ground->AddComponent<PlaneCollider>()->SetSize(100, 100);
-        GameplayEvents::FinishedDrawing.Subscribe(GameplayEvents::BasicDelegate::FromCallable(this, [this] { ++finishedDrawing; }));
-        GameplayEvents::GunFiredEvent.Subscribe(GameplayEvents::BasicDelegate::FromCallable(this, [this] { ++gunshots; }));
+        GameplayEvents::FinishedDrawing.Subscribe(
+            GameplayEvents::BasicDelegate::FromCallable(this, [this] { ++finishedDrawing; }));
+        GameplayEvents::GunFiredEvent.Subscribe(
+            GameplayEvents::BasicDelegate::FromCallable(this, [this] { ++gunshots; }));
     }
     void TearDown() override
     {
@@ -134,7 +136,8 @@ public:
         go->transform().SetRotation(Quaternion::Euler(0, yaw, 0));
         return go;
     }
-    GameObject* Child(GameObject* parent, const std::string& name, const Vector3& localPosition, int layer = 0)
+    GameObject* Child(GameObject* parent, const std::string& name, const Vector3& localPosition,
+                      int layer = 0)
     {
         GameObject* go = world->CreateGameObject(name);
         go->transform().SetParent(&parent->transform(), false);
@@ -182,10 +185,22 @@ public:
     }
     static std::vector<std::string> CharacterStates()
     {
-        return {"Run", "Walk", "Tackle_Tackler", "Tackle_Victim", "Enemy_DrawAndShoot", "Character_Idle_01",
-                "Character_Idle_02", "Character_Idle_03", "Character_Idle_04", "Reaction_Gunshot",
-                "Enter_Car_Hurry", "Enter_Car_Normal", "Spectator_Idle_Camera", "Spectator_Clapping",
-                "Spectator_Waving", "Pushed_Reaction"};
+        return {"Run",
+                "Walk",
+                "Tackle_Tackler",
+                "Tackle_Victim",
+                "Enemy_DrawAndShoot",
+                "Character_Idle_01",
+                "Character_Idle_02",
+                "Character_Idle_03",
+                "Character_Idle_04",
+                "Reaction_Gunshot",
+                "Enter_Car_Hurry",
+                "Enter_Car_Normal",
+                "Spectator_Idle_Camera",
+                "Spectator_Clapping",
+                "Spectator_Waving",
+                "Pushed_Reaction"};
     }
     // One ragdoll limb (kinematic, with a box) under `root`, listed in `bodies`.
     Rigidbody* Limb(GameObject* root, std::vector<Handle<Rigidbody>>& bodies)
@@ -207,7 +222,8 @@ public:
         return gun;
     }
 
-    Bodyguard* MakeBodyguard(const Vector3& position, bool armed = false, float yaw = 0.0f, float range = 2.0f)
+    Bodyguard* MakeBodyguard(const Vector3& position, bool armed = false, float yaw = 0.0f,
+                             float range = 2.0f)
     {
         GameObject* go = Root("Bodyguard", position, yaw, ACTOR_LAYER_CHARACTER);
         Kinematic(go);
@@ -312,7 +328,8 @@ public:
         GameObject* cameraProp = Child(go, "CameraProp", {0, 1.3f, 0.3f});
         cameraProp->SetActive(false);
         GameObject* looks = Child(go, "Looks", {0, 0, 0});
-        auto group = [&](const char* name, int depth) {
+        auto group = [&](const char* name, int depth)
+        {
             GameObject* g = Child(looks, name, {0, 0, 0});
             for (int i = 0; i < variants; ++i)
             {

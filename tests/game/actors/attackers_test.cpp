@@ -21,7 +21,10 @@ TEST_F(AttackersTest, GunmanTargetingRules)
     // The gunman stands at the origin facing +z with radius 2 (the sphere has radius 2 too).
     const Case cases[] = {
         {"bodyguard in front, near", {0.3f, 0, 1.5f}, false, true},
-        {"bodyguard in front, touching the sphere but not nearer than the radius", {0, 0, 2.2f}, false, false},
+        {"bodyguard in front, touching the sphere but not nearer than the radius",
+         {0, 0, 2.2f},
+         false,
+         false},
         {"bodyguard beside", {1.5f, 0, 0.3f}, false, false},
         {"bodyguard behind", {0, 0, -1.5f}, false, false},
         {"President behind", {0, 0, -1.5f}, true, true},
@@ -64,7 +67,8 @@ TEST_F(AttackersTest, GunmanShootsThePresidentThenCoolsDown)
     RunSeconds(1.5);
     EXPECT_FALSE(gunman->HasShotGun());
     // The area ring follows the radius.
-    EXPECT_NEAR(gunman->m_circleArea->m_circle->transform().localScale().x, 3.0f * EnemyRange::AOE_CIRCLE_SCALE_MULTIPLIER, 1e-5f);
+    EXPECT_NEAR(gunman->m_circleArea->m_circle->transform().localScale().x,
+                3.0f * EnemyRange::AOE_CIRCLE_SCALE_MULTIPLIER, 1e-5f);
 }
 
 TEST_F(AttackersTest, ThugRunsAtThePresidentAndStops)

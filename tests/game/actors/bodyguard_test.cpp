@@ -164,10 +164,30 @@ TEST_F(BodyguardTest, GunShotKillsWhateverItHits)
         std::function<std::function<bool()>(ActorTest&)> make;
     };
     const std::vector<Case> cases = {
-        {"spectator", [](ActorTest& t) { auto* s = t.MakeSpectator({0, 0, 3}); return std::function<bool()>([s] { return !s->IsAlive(); }); }},
-        {"bodyguard", [](ActorTest& t) { auto* b = t.MakeBodyguard({0, 0, 3}); return std::function<bool()>([b] { return !b->IsAlive(); }); }},
-        {"gunman", [](ActorTest& t) { auto* g = t.MakeEnemy<Gunman>({0, 0, 3}, 0, 0.5f); return std::function<bool()>([g] { return !g->IsAlive(); }); }},
-        {"president", [](ActorTest& t) { auto* p = t.MakePresident({0, 0, 3}, nullptr); return std::function<bool()>([p] { return !p->IsAlive(); }); }},
+        {"spectator",
+         [](ActorTest& t)
+         {
+             auto* s = t.MakeSpectator({0, 0, 3});
+             return std::function<bool()>([s] { return !s->IsAlive(); });
+         }},
+        {"bodyguard",
+         [](ActorTest& t)
+         {
+             auto* b = t.MakeBodyguard({0, 0, 3});
+             return std::function<bool()>([b] { return !b->IsAlive(); });
+         }},
+        {"gunman",
+         [](ActorTest& t)
+         {
+             auto* g = t.MakeEnemy<Gunman>({0, 0, 3}, 0, 0.5f);
+             return std::function<bool()>([g] { return !g->IsAlive(); });
+         }},
+        {"president",
+         [](ActorTest& t)
+         {
+             auto* p = t.MakePresident({0, 0, 3}, nullptr);
+             return std::function<bool()>([p] { return !p->IsAlive(); });
+         }},
     };
     for (const Case& c : cases)
     {

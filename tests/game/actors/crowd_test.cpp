@@ -25,9 +25,10 @@ public:
 TEST_F(CrowdTest, LookTakesOneVariantPerGroupWithOptionalExtras)
 {
     Spectator* s = MakeSpectator({0, 0, 0}, nullptr, 3);
-    Transform* groups[] = {s->m_beards.Get(), s->m_noses.Get(), s->m_eyebrows.Get(), s->m_glasses.Get(),
-                           s->m_hair.Get(), s->m_hats.Get(), s->m_faceStyles.Get(), s->m_accessories.Get(),
-                           s->m_maleTop.Get(), s->m_maleBottom.Get(), s->m_femaleTop.Get(), s->m_femaleBottom.Get()};
+    Transform* groups[] = {s->m_beards.Get(),     s->m_noses.Get(),       s->m_eyebrows.Get(),
+                           s->m_glasses.Get(),    s->m_hair.Get(),        s->m_hats.Get(),
+                           s->m_faceStyles.Get(), s->m_accessories.Get(), s->m_maleTop.Get(),
+                           s->m_maleBottom.Get(), s->m_femaleTop.Get(),   s->m_femaleBottom.Get()};
     int noGlasses = 0, hats = 0, beards = 0, males = 0;
     const int runs = 4000;
     for (int i = 0; i < runs; ++i)

@@ -46,7 +46,8 @@ TEST(LineSmoother, SmallInputs)
 TEST(LineSmoother, KeepsInputsAndAddsSmoothPointsBetweenFarNeighbours)
 {
     // A route with a duplicate at the end, as drawing leaves it.
-    const std::vector<Vector3> route = {{0, 0.15f, 0}, {1, 0.15f, 0}, {1.5f, 0.15f, 1}, {3, 0.15f, 1}, {3, 0.15f, 1}};
+    const std::vector<Vector3> route = {
+        {0, 0.15f, 0}, {1, 0.15f, 0}, {1.5f, 0.15f, 1}, {3, 0.15f, 1}, {3, 0.15f, 1}};
     const auto out = LineSmoother::SmoothLine(route, 0.275f);
     size_t expected = route.size();
     for (size_t i = 0; i + 1 < route.size(); ++i)

@@ -11,10 +11,10 @@ public:
     void SetUp() override
     {
         ActorTest::SetUp();
-        GameplayEvents::LevelCompleteZoomEvent.Subscribe(GameplayEvents::BoolDelegate::FromCallable(this, [this](bool slowmo) {
-            order.push_back(slowmo ? "zoom slowmo" : "zoom");
-        }));
-        GameplayEvents::PresidentAtEndEvent.Subscribe(GameplayEvents::BasicDelegate::FromCallable(this, [this] { order.push_back("at end"); }));
+        GameplayEvents::LevelCompleteZoomEvent.Subscribe(GameplayEvents::BoolDelegate::FromCallable(
+            this, [this](bool slowmo) { order.push_back(slowmo ? "zoom slowmo" : "zoom"); }));
+        GameplayEvents::PresidentAtEndEvent.Subscribe(
+            GameplayEvents::BasicDelegate::FromCallable(this, [this] { order.push_back("at end"); }));
         order.clear();
     }
     std::vector<std::string> order;
@@ -70,7 +70,8 @@ TEST_F(PresidentTest, TwoWaysIntoTheCar)
         double delay;
         const char* zoom;
     };
-    for (const Case c : {Case{false, "Enter_Car_Normal", 1.85, "zoom"}, Case{true, "Enter_Car_Hurry", 0.14, "zoom slowmo"}})
+    for (const Case c :
+         {Case{false, "Enter_Car_Normal", 1.85, "zoom"}, Case{true, "Enter_Car_Hurry", 0.14, "zoom slowmo"}})
     {
         Reset();
         SetUp();

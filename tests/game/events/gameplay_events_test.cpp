@@ -22,15 +22,24 @@ struct Listener
         if (victim)
             GameplayEvents::GameStarted.Unsubscribe(victim, &Listener::GameplayEvents_GameStarted);
     }
-    void GameplayEvents_LevelCompleteZoomEvent(bool slowmo) { g_calls.push_back(name + (slowmo ? " slow" : " fast")); }
+    void GameplayEvents_LevelCompleteZoomEvent(bool slowmo)
+    {
+        g_calls.push_back(name + (slowmo ? " slow" : " fast"));
+    }
 };
 
 // A component that subscribes at creation and unsubscribes at destruction.
 struct RestartListener : engine::Component
 {
     inline static int s_calls = 0;
-    void Awake() override { GameplayEvents::RestartedGame.Subscribe(this, &RestartListener::GameplayEvents_RestartedGame); }
-    void OnDestroy() override { GameplayEvents::RestartedGame.Unsubscribe(this, &RestartListener::GameplayEvents_RestartedGame); }
+    void Awake() override
+    {
+        GameplayEvents::RestartedGame.Subscribe(this, &RestartListener::GameplayEvents_RestartedGame);
+    }
+    void OnDestroy() override
+    {
+        GameplayEvents::RestartedGame.Unsubscribe(this, &RestartListener::GameplayEvents_RestartedGame);
+    }
     void GameplayEvents_RestartedGame() { ++s_calls; }
 };
 
@@ -91,8 +100,10 @@ TEST_F(GameplayEventsTest, UnsubscribingDuringASendTakesEffectAtTheNextSend)
 TEST_F(GameplayEventsTest, ZoomCarriesItsArgumentToTheSameHandlers)
 {
     Listener camera{"camera"}, guard{"guard"};
-    GameplayEvents::LevelCompleteZoomEvent.Subscribe(&camera, &Listener::GameplayEvents_LevelCompleteZoomEvent);
-    GameplayEvents::LevelCompleteZoomEvent.Subscribe(&guard, &Listener::GameplayEvents_LevelCompleteZoomEvent);
+    GameplayEvents::LevelCompleteZoomEvent.Subscribe(&camera,
+                                                     &Listener::GameplayEvents_LevelCompleteZoomEvent);
+    GameplayEvents::LevelCompleteZoomEvent.Subscribe(&guard,
+                                                     &Listener::GameplayEvents_LevelCompleteZoomEvent);
     GameplayEvents::SendLevelCompleteZoomEvent(false);
     GameplayEvents::SendLevelCompleteZoomEvent(true);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"camera fast", "guard fast", "camera slow", "guard slow"}));

@@ -2,6 +2,8 @@
 // looping, placement of chunk roots end to end, tear-down, callbacks one frame after the
 // request, deterministic picks per level, and bad content (missing scenes, scenes without a
 // chunk root, empty catalogue names).
+#include "game/levels/scenario_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,18 +12,17 @@
 #include <vector>
 
 #include "common/world/world_fixture.h"
+#include "engine/animation/register_animation.h"
 #include "engine/content/scene_manager.h"
 #include "engine/math/random.h"
-#include "engine/platform/log.h"
 #include "engine/physics/register_physics_types.h"
+#include "engine/platform/log.h"
 #include "engine/render/render.h"
+#include "game/actors/register_actors.h"
 #include "game/levels/chunk.h"
 #include "game/levels/chunks.h"
-#include "engine/animation/register_animation.h"
-#include "game/actors/register_actors.h"
 #include "game/levels/register_levels.h"
 #include "game/levels/scenario_difficulty.h"
-#include "game/levels/scenario_manager.h"
 
 using namespace VXGameplay;
 using engine::Vector3;
@@ -29,7 +30,10 @@ using Loader = ScenarioManager::Loader;
 
 namespace
 {
-std::string TestLevelsRoot() { return std::string(GUARDLINE_ASSETS_DIR) + "/test_levels"; }
+std::string TestLevelsRoot()
+{
+    return std::string(GUARDLINE_ASSETS_DIR) + "/test_levels";
+}
 
 class ScenarioTest : public testing_support::WorldTest
 {
@@ -44,11 +48,13 @@ protected:
         RegisterActorTypes();
         Chunks::RestoreDefaults();
         ScenarioManager::ResetForTests();
-        m_previousSink = engine::Log::SetSink([errors = m_errors](engine::LogLevel level, std::string_view text) {
-            if (level == engine::LogLevel::Error)
-                errors->push_back(std::string(text));
-            return level != engine::LogLevel::Info;
-        });
+        m_previousSink = engine::Log::SetSink(
+            [errors = m_errors](engine::LogLevel level, std::string_view text)
+            {
+                if (level == engine::LogLevel::Error)
+                    errors->push_back(std::string(text));
+                return level != engine::LogLevel::Info;
+            });
         testing_support::WorldTest::SetUp();
     }
     void TearDown() override
@@ -101,7 +107,8 @@ protected:
 
 TEST_F(ScenarioTest, CatalogueHoldsTheShippedValues)
 {
-    EXPECT_EQ(Chunks::SimpleLevels, (std::vector<std::string>{"B03", "B04", "B05", "B06", "B01", "B02", "QX01"}));
+    EXPECT_EQ(Chunks::SimpleLevels,
+              (std::vector<std::string>{"B03", "B04", "B05", "B06", "B01", "B02", "QX01"}));
     ASSERT_EQ(Chunks::ChunksByDifficulty.size(), static_cast<size_t>(DIFFICULTY_COUNT));
     for (const auto& pool : Chunks::ChunksByDifficulty)
         EXPECT_EQ(pool, std::vector<std::string>{"Template"});
@@ -114,7 +121,8 @@ TEST_F(ScenarioTest, CatalogueHoldsTheShippedValues)
     {
         int level, size, difficulty;
     };
-    for (Case c : {Case{0, 3, 0}, Case{4, 3, 0}, Case{5, 4, 1}, Case{9, 4, 1}, Case{12, 4, 2}, Case{100, 4, 20}})
+    for (Case c :
+         {Case{0, 3, 0}, Case{4, 3, 0}, Case{5, 4, 1}, Case{9, 4, 1}, Case{12, 4, 2}, Case{100, 4, 20}})
     {
         EXPECT_EQ(manager.GetLevelSize(c.level), c.size) << c.level;
         EXPECT_EQ(manager.GetTotalDifficulty(c.level), c.difficulty) << c.level;
@@ -147,8 +155,8 @@ TEST_F(ScenarioTest, LoopRuleAndNameKey)
         int nameKey;
     };
     const std::vector<Case> cases = {
-        {-1, 6, "QX01", 6},  {-1, 12, "QX01", 6}, {3, 7, "B01", 7},  {3, 9, "QX01", 9},
-        {3, 10, "B01", 10},  {1, 8, "QX01", 8},   {10, 7, "B03", 7}, {10, 13, "QX01", 13},
+        {-1, 6, "QX01", 6}, {-1, 12, "QX01", 6}, {3, 7, "B01", 7},  {3, 9, "QX01", 9},
+        {3, 10, "B01", 10}, {1, 8, "QX01", 8},   {10, 7, "B03", 7}, {10, 13, "QX01", 13},
     };
     for (const Case& c : cases)
     {
@@ -157,7 +165,8 @@ TEST_F(ScenarioTest, LoopRuleAndNameKey)
         ScenarioManager& manager = Manager(Loader::LOAD_SIMPLE, c.buffer);
         manager.GenerateScenario(c.level, nullptr, true);
         EXPECT_EQ(manager.NameKey(c.level), c.nameKey) << c.buffer << "/" << c.level;
-        EXPECT_EQ(manager.GetChunkNames(c.nameKey), std::vector<std::string>{c.scene}) << c.buffer << "/" << c.level;
+        EXPECT_EQ(manager.GetChunkNames(c.nameKey), std::vector<std::string>{c.scene})
+            << c.buffer << "/" << c.level;
         Step();
         EXPECT_EQ(LoadedScenes(), std::vector<std::string>{c.scene}) << c.buffer << "/" << c.level;
         // Roots are filed under the level itself, whatever the name key.
@@ -232,8 +241,9 @@ TEST_F(ScenarioTest, StarterFinalAndInBetweenChunks)
     manager.GenerateScenario(1, nullptr, true);  // no override entry, no asset: no body
     EXPECT_EQ(manager.GetChunkNames(1), (std::vector<std::string>{"Long", "Short"}));
     manager.GenerateScenario(0, nullptr, true);  // the fixed list wins over the mode
-    EXPECT_EQ(manager.GetChunkNames(0), (std::vector<std::string>{"Long", "D0", "Between", "Short", "Long", "D1",
-                                                                  "Between", "D2", "Between", "D3", "Short"}));
+    EXPECT_EQ(manager.GetChunkNames(0),
+              (std::vector<std::string>{"Long", "D0", "Between", "Short", "Long", "D1", "Between", "D2",
+                                        "Between", "D3", "Short"}));
     EXPECT_EQ(manager.GetScenarioSize(0), 3);
 }
 
@@ -245,7 +255,8 @@ TEST_F(ScenarioTest, NonSimpleLoaderAtLevelZeroUsesTheEmptyOverride)
         ScenarioManager::ResetForTests();
         ScenarioManager& manager = Manager(loader);
         bool called = false;
-        manager.GenerateScenario(0, [&] { called = true; }, true);
+        manager.GenerateScenario(
+            0, [&] { called = true; }, true);
         EXPECT_TRUE(manager.GetChunkNames(0).empty());
         Step();
         EXPECT_TRUE(called);
@@ -345,10 +356,14 @@ TEST_F(ScenarioTest, CallbacksRunExactlyOneFrameAfterTheRequest)
 
     int built = 0;
     size_t rootsAtCallback = 0;
-    manager.GenerateScenario(0, [&] {
-        ++built;
-        rootsAtCallback = manager.GetChunksForLevel(0).size();
-    }, true);
+    manager.GenerateScenario(
+        0,
+        [&]
+        {
+            ++built;
+            rootsAtCallback = manager.GetChunksForLevel(0).size();
+        },
+        true);
     EXPECT_EQ(built, 0);
     Step();
     EXPECT_EQ(built, 1);
@@ -369,7 +384,12 @@ TEST_F(ScenarioTest, CallbacksRunExactlyOneFrameAfterTheRequest)
 
     // A build requested from inside a frame (a callback) calls back on the following frame.
     int chained = 0;
-    manager.CleanScenario(0, [&] { manager.GenerateScenario(0, [&] { ++chained; }, true); });
+    manager.CleanScenario(0,
+                          [&]
+                          {
+                              manager.GenerateScenario(
+                                  0, [&] { ++chained; }, true);
+                          });
     Step();
     EXPECT_EQ(chained, 0);
     Step();
@@ -402,7 +422,8 @@ TEST_F(ScenarioTest, BadContentIsReportedAndTheBuildGoesOn)
     Chunks::LevelOverride = {{"NoSuchChunk", "Plain", "Long"}};
     ScenarioManager& manager = Manager(Loader::SCALE_DIFFICULTY);
     bool called = false;
-    manager.GenerateScenario(0, [&] { called = true; }, true);
+    manager.GenerateScenario(
+        0, [&] { called = true; }, true);
     Step();
     EXPECT_TRUE(called);
     EXPECT_TRUE(HasError("NoSuchChunk")) << (m_errors->empty() ? "" : m_errors->front());

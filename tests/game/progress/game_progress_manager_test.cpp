@@ -66,7 +66,8 @@ protected:
     {
         engine::GameObject* object = world->CreateGameObject("Bootstrap");
         object->SetActive(false);
-        object->AddComponent<VXCore::Bootstrap>()->SetSaveDataInterface(std::make_shared<ProjectSaveDataInterface>());
+        object->AddComponent<VXCore::Bootstrap>()->SetSaveDataInterface(
+            std::make_shared<ProjectSaveDataInterface>());
         object->SetActive(true);
         auto analyticsAccess = std::make_unique<RecordingAnalytics>();
         analytics = analyticsAccess.get();
@@ -95,7 +96,8 @@ TEST_F(GameProgressTest, CompletingTheOnlyStageCompletesTheLevel)
     GameProgressManager* progress = GameProgressManager::Instance();
     progress->OverrideLevel(4);
     int completions = 0;
-    GameProgressManager::LevelCompleted.Subscribe(engine::Delegate<void()>::FromCallable(nullptr, [&] { ++completions; }));
+    GameProgressManager::LevelCompleted.Subscribe(
+        engine::Delegate<void()>::FromCallable(nullptr, [&] { ++completions; }));
     EXPECT_TRUE(progress->CompleteStage(1, -1));
     EXPECT_EQ(GameProgressManager::CurrentLevel(), 5);
     EXPECT_EQ(GameProgressManager::CurrentStage(), 0);

@@ -3,6 +3,8 @@
 // frame of the clean request, the same level rebuilt the frame after, a fresh game screen), and
 // a scripted win (the counter moves on, the level-complete screen's continue control builds the
 // next level).
+#include "game/round/game_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/content/scene_manager.h"
@@ -10,7 +12,6 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "game/levels/chunk.h"
-#include "game/round/game_manager.h"
 #include "game/screens/game_screen.h"
 #include "game/screens/other_screens.h"
 #include "game_world_support.h"
@@ -43,11 +44,14 @@ protected:
     {
         GameplayEvents::GameOver.Subscribe(engine::Delegate<void()>::FromCallable(
             &gameOverFrames, [this] { gameOverFrames.push_back(engine::Time::frameCount()); }));
-        GameplayEvents::RestartedGame.Subscribe(engine::Delegate<void()>::FromCallable(&restartFrames, [this] {
-            restartFrames.push_back(engine::Time::frameCount());
-            // The clean request came in this very frame: the level's names are forgotten already.
-            namesAtRestart = ScenarioManager::Instance()->GetChunkNames(0).size();
-        }));
+        GameplayEvents::RestartedGame.Subscribe(engine::Delegate<void()>::FromCallable(
+            &restartFrames,
+            [this]
+            {
+                restartFrames.push_back(engine::Time::frameCount());
+                // The clean request came in this very frame: the level's names are forgotten already.
+                namesAtRestart = ScenarioManager::Instance()->GetChunkNames(0).size();
+            }));
         GameplayEvents::LevelComplete.Subscribe(engine::Delegate<void()>::FromCallable(
             &levelCompleteFrames, [this] { levelCompleteFrames.push_back(engine::Time::frameCount()); }));
     }
@@ -155,9 +159,14 @@ TEST_F(RoundTest, WinMovesOnThroughTheLevelCompleteScreen)
     ASSERT_NE(complete, nullptr);
     Step();
     EXPECT_EQ(ScreenManager::Instance()->GetScreenStackCount(), 1);
-    EXPECT_EQ(LoadedChunkScenes(), std::vector<std::string>{"B03"});  // the finished level stays until moving on
+    EXPECT_EQ(LoadedChunkScenes(),
+              std::vector<std::string>{"B03"});  // the finished level stays until moving on
 
-    engine::Button* proceed = complete->gameObject().transform().Find("ContinueButton")->gameObject().GetComponent<engine::Button>();
+    engine::Button* proceed = complete->gameObject()
+                                  .transform()
+                                  .Find("ContinueButton")
+                                  ->gameObject()
+                                  .GetComponent<engine::Button>();
     ASSERT_NE(proceed, nullptr);
     proceed->Press();
     EXPECT_EQ(restartFrames.size(), 1u);

@@ -15,18 +15,18 @@
 #include "core/services/nexum.h"
 #include "core/ui/screen_manager.h"
 #include "core/ui/ui_events.h"
-#include "engine/content/scene_manager.h"
 #include "engine/animation/register_animation.h"
+#include "engine/content/scene_manager.h"
 #include "engine/physics/register_physics_types.h"
 #include "engine/platform/log.h"
 #include "engine/render/render.h"
 #include "engine/ui/register_ui.h"
+#include "game/actors/register_actors.h"
 #include "game/events/gameplay_events.h"
 #include "game/levels/chunks.h"
 #include "game/levels/scenario_manager.h"
 #include "game/progress/game_progress_manager.h"
 #include "game/round/game_manager.h"
-#include "game/actors/register_actors.h"
 #include "game/round/register_round.h"
 
 namespace game_test
@@ -44,11 +44,13 @@ protected:
         // The shipped chunk scenes hold the game's characters.
         RegisterActorTypes();
         ClearClassState();
-        m_previousSink = engine::Log::SetSink([errors = m_errors](engine::LogLevel level, std::string_view text) {
-            if (level == engine::LogLevel::Error)
-                errors->push_back(std::string(text));
-            return level != engine::LogLevel::Info;
-        });
+        m_previousSink = engine::Log::SetSink(
+            [errors = m_errors](engine::LogLevel level, std::string_view text)
+            {
+                if (level == engine::LogLevel::Error)
+                    errors->push_back(std::string(text));
+                return level != engine::LogLevel::Info;
+            });
         testing_support::WorldTest::SetUp();
     }
     void TearDown() override

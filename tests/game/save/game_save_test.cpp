@@ -1,6 +1,4 @@
 // The game's buckets after start-up, and Vorlix with and without a running save store.
-#include "game/save/game_buckets.h"
-
 #include <gtest/gtest.h>
 
 #include "common/world/world_fixture.h"
@@ -8,6 +6,7 @@
 #include "core/services/bootstrap.h"
 #include "core/services/nexum.h"
 #include "engine/platform/player_prefs.h"
+#include "game/save/game_buckets.h"
 #include "game/save/shared_systems.h"
 #include "game/save/vorlix.h"
 
@@ -32,7 +31,8 @@ protected:
     {
         engine::GameObject* object = world->CreateGameObject("Bootstrap");
         object->SetActive(false);
-        object->AddComponent<VXCore::Bootstrap>()->SetSaveDataInterface(std::make_shared<ProjectSaveDataInterface>());
+        object->AddComponent<VXCore::Bootstrap>()->SetSaveDataInterface(
+            std::make_shared<ProjectSaveDataInterface>());
         object->SetActive(true);
     }
 };

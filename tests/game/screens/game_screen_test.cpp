@@ -1,16 +1,17 @@
 // The game screens on the shipped templates: the screen ids and paths, the level label, the
 // run control's once-only rules, the loss reaction, and a replaced screen that no longer
 // listens to the hub.
+#include "game/screens/game_screen.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/content/resources.h"
 #include "engine/runtime/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
-#include "game/screens/game_screen.h"
+#include "game/round/game_world_support.h"
 #include "game/screens/game_screen_manager.h"
 #include "game/screens/other_screens.h"
-#include "game/round/game_world_support.h"
 
 using ID = GameScreenManager::ScreenID;
 using VXUserInterface::ScreenManager;
@@ -47,7 +48,8 @@ TEST_F(GameScreenTest, EveryScreenIdHasItsTemplate)
         ID id;
         const char* path;
     };
-    for (Case c : {Case{ID::START_SCREEN, "Prefabs/Screens/StartScreen"}, Case{ID::GAME_SCREEN, "Prefabs/Screens/GameScreen"},
+    for (Case c : {Case{ID::START_SCREEN, "Prefabs/Screens/StartScreen"},
+                   Case{ID::GAME_SCREEN, "Prefabs/Screens/GameScreen"},
                    Case{ID::LEVEL_COMPLETE, "Prefabs/Screens/LevelCompleteScreen"},
                    Case{ID::GAME_OVER, "Prefabs/Screens/GameOverScreen"},
                    Case{ID::LEVEL_SELECT, "Prefabs/Screens/LevelSelectScreen"}})

@@ -24,11 +24,13 @@ protected:
 
 TEST_F(KitAnalyticsTest, ActivatesOnCreationAndOnEveryResume)
 {
-    TestNet::LoopbackServer graph([](const ServerRequest&) {
-        ServerResponse response;
-        response.body = R"({"success": true})";
-        return response;
-    });
+    TestNet::LoopbackServer graph(
+        [](const ServerRequest&)
+        {
+            ServerResponse response;
+            response.body = R"({"success": true})";
+            return response;
+        });
     auto settings = std::make_unique<VXAnalytics::Analytics::AnalyticsSettings>();
     settings->facebookAppId = "123";
     settings->facebookClientToken = "token";

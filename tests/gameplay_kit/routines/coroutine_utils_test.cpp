@@ -1,6 +1,8 @@
 // Timed routines: waits in game and real time under a time scale, the tween family's first
 // step, clamping, curves, overshoot and finishing rules, rotations, alpha and material tweens,
 // and routines that end with their component or their target.
+#include "gameplay_kit/routines/coroutine_utils.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,12 +14,11 @@
 #include "engine/math/quaternion.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/runtime/time.h"
-#include "engine/render/render.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/register_ui.h"
-#include "gameplay_kit/routines/coroutine_utils.h"
 
 using namespace VXGameplay;
 using engine::Color;
@@ -72,13 +73,15 @@ TEST_F(RoutinesTest, DelaysFollowGameOrRealTime)
         int minFrames, maxFrames;
     };
     // 0.14 s is 8.4 frames of 1/60 s; at a time scale of 0.1 a game-time wait takes ten times as long.
-    for (Case c : {Case{false, 1.0f, 8, 9}, Case{false, 0.1f, 84, 85}, Case{true, 1.0f, 8, 9}, Case{true, 0.1f, 8, 9}})
+    for (Case c :
+         {Case{false, 1.0f, 8, 9}, Case{false, 0.1f, 84, 85}, Case{true, 1.0f, 8, 9}, Case{true, 0.1f, 8, 9}})
     {
         engine::Time::SetTimeScale(c.timeScale);
         Step();
         bool called = false;
         auto done = [&] { called = true; };
-        host->StartRoutine(c.realTime ? CoroutineUtils::DelayRealTime(0.14f, done) : CoroutineUtils::Delay(0.14f, done));
+        host->StartRoutine(c.realTime ? CoroutineUtils::DelayRealTime(0.14f, done)
+                                      : CoroutineUtils::Delay(0.14f, done));
         EXPECT_FALSE(called);  // never in the start call
         const int frames = FramesUntil([&] { return called; });
         EXPECT_GE(frames, c.minFrames) << c.realTime << " " << c.timeScale;
@@ -102,11 +105,13 @@ TEST_F(RoutinesTest, LerpFloatReportsUpToTheEndThenFinishesAFrameLater)
     int finishedFrame = -1;
     host->StartRoutine(CoroutineUtils::LerpFloat(
         0.0f, 10.0f, 1.0f,
-        [&](float v) {
+        [&](float v)
+        {
             values.push_back(v);
             valueFrames.push_back(engine::Time::frameCount());
         },
-        [&](float v) {
+        [&](float v)
+        {
             finishedWith = v;
             finishedFrame = engine::Time::frameCount();
         },
@@ -138,15 +143,18 @@ TEST_F(RoutinesTest, StartValueIsWrittenOnlyWithAZeroFrameTime)
 TEST_F(RoutinesTest, TransformTweensSnapToTheEnd)
 {
     // A curve that rises above 1: without clamping the object moves past the target.
-    const engine::Curve overshoot({engine::Keyframe(0, 0), engine::Keyframe(0.5f, 1.5f), engine::Keyframe(1, 1)});
+    const engine::Curve overshoot(
+        {engine::Keyframe(0, 0), engine::Keyframe(0.5f, 1.5f), engine::Keyframe(1, 1)});
     float furthest = 0.0f;
     bool finished = false;
-    host->StartRoutine(CoroutineUtils::MoveTo(target, {0, 0, 0}, {0, 0, 10}, 0.5f, overshoot, [&] { finished = true; },
-                                              false));
-    FramesUntil([&] {
-        furthest = std::max(furthest, target->position().z);
-        return finished;
-    });
+    host->StartRoutine(CoroutineUtils::MoveTo(
+        target, {0, 0, 0}, {0, 0, 10}, 0.5f, overshoot, [&] { finished = true; }, false));
+    FramesUntil(
+        [&]
+        {
+            furthest = std::max(furthest, target->position().z);
+            return finished;
+        });
     EXPECT_GT(furthest, 12.0f);
     EXPECT_EQ(target->position(), (Vector3{0, 0, 10}));
 
@@ -161,15 +169,19 @@ TEST_F(RoutinesTest, TransformTweensSnapToTheEnd)
         finished = false;
         Vector3 lastWritten;
         auto read = [&] { return c.kind == 0 ? target->localPosition() : target->localScale(); };
-        host->StartRoutine(c.kind == 0 ? CoroutineUtils::MoveToLocal(target, {0, 0, 0}, {1, 1, 1}, 0.1f, std::nullopt,
-                                                                     [&] { finished = true; }, false)
-                                       : CoroutineUtils::ScaleTo(target, {1, 1, 1}, {2, 2, 2}, 0.1f, std::nullopt,
-                                                                 [&] { finished = true; }, false));
-        FramesUntil([&] {
-            if (!finished)
-                lastWritten = read();
-            return finished;
-        });
+        host->StartRoutine(
+            c.kind == 0
+                ? CoroutineUtils::MoveToLocal(
+                      target, {0, 0, 0}, {1, 1, 1}, 0.1f, std::nullopt, [&] { finished = true; }, false)
+                : CoroutineUtils::ScaleTo(
+                      target, {1, 1, 1}, {2, 2, 2}, 0.1f, std::nullopt, [&] { finished = true; }, false));
+        FramesUntil(
+            [&]
+            {
+                if (!finished)
+                    lastWritten = read();
+                return finished;
+            });
         const Vector3 end = c.kind == 0 ? Vector3{1, 1, 1} : Vector3{2, 2, 2};
         EXPECT_GT(lastWritten.x, end.x) << c.kind;
         EXPECT_EQ(read(), end) << c.kind;
@@ -192,14 +204,16 @@ TEST_F(RoutinesTest, ValueTweensPassTheExactEndAndColourTargetsKeepTheOvershoot)
 {
     Vector3 vectorEnd;
     Color colourEnd;
-    host->StartRoutine(CoroutineUtils::LerpVector({0, 0, 0}, {1, 2, 3}, 0.1f, [](Vector3) {}, std::nullopt,
-                                                  [&](Vector3 v) { vectorEnd = v; }, false));
-    host->StartRoutine(CoroutineUtils::LerpColour(Color(0, 0, 0, 0), Color(1, 1, 1, 1), 0.1f, [](Color) {},
-                                                  std::nullopt, [&](Color c) { colourEnd = c; }, false));
+    host->StartRoutine(CoroutineUtils::LerpVector(
+        {0, 0, 0}, {1, 2, 3}, 0.1f, [](Vector3) {}, std::nullopt, [&](Vector3 v) { vectorEnd = v; }, false));
+    host->StartRoutine(CoroutineUtils::LerpColour(
+        Color(0, 0, 0, 0), Color(1, 1, 1, 1), 0.1f, [](Color) {}, std::nullopt,
+        [&](Color c) { colourEnd = c; }, false));
     auto* sprite = world->CreateGameObject("Sprite")->AddComponent<engine::SpriteRenderer>();
     bool spriteDone = false;
-    host->StartRoutine(CoroutineUtils::LerpSpriteColour(sprite, Color(0, 0, 0, 1), Color(0.5f, 0, 0, 1), 0.1f,
-                                                        std::nullopt, [&] { spriteDone = true; }, false));
+    host->StartRoutine(CoroutineUtils::LerpSpriteColour(
+        sprite, Color(0, 0, 0, 1), Color(0.5f, 0, 0, 1), 0.1f, std::nullopt, [&] { spriteDone = true; },
+        false));
     FramesUntil([&] { return spriteDone; });
     Step();
     EXPECT_EQ(vectorEnd, (Vector3{1, 2, 3}));
@@ -211,7 +225,8 @@ TEST_F(RoutinesTest, AlphaTweensKeepTheColourAndRunTheAlpha)
 {
     auto material = std::make_shared<engine::Material>(Color(0.2f, 0.4f, 0.6f, 1.0f));
     bool done = false;
-    host->StartRoutine(CoroutineUtils::LerpAlpha(material, 1.0f, 0.0f, 0.2f, std::nullopt, [&] { done = true; }, true));
+    host->StartRoutine(CoroutineUtils::LerpAlpha(
+        material, 1.0f, 0.0f, 0.2f, std::nullopt, [&] { done = true; }, true));
     EXPECT_LT(material->color().a, 1.0f);
     FramesUntil([&] { return done; });
     EXPECT_EQ(material->color(), Color(0.2f, 0.4f, 0.6f, 0.0f));
@@ -221,7 +236,8 @@ TEST_F(RoutinesTest, AlphaTweensKeepTheColourAndRunTheAlpha)
     auto* image = imageObject->AddComponent<engine::Image>();
     image->SetColor(Color(1, 1, 0, 0));
     done = false;
-    host->StartRoutine(CoroutineUtils::LerpAlpha(image, 0.0f, 0.5f, 0.1f, std::nullopt, [&] { done = true; }, true));
+    host->StartRoutine(CoroutineUtils::LerpAlpha(
+        image, 0.0f, 0.5f, 0.1f, std::nullopt, [&] { done = true; }, true));
     FramesUntil([&] { return done; });
     EXPECT_EQ(image->color(), Color(1, 1, 0, 0.5f));
 
@@ -230,7 +246,8 @@ TEST_F(RoutinesTest, AlphaTweensKeepTheColourAndRunTheAlpha)
     auto* sprite = world->CreateGameObject("Sprite")->AddComponent<engine::SpriteRenderer>();
     sprite->SetSharedMaterial(shared);
     done = false;
-    host->StartRoutine(CoroutineUtils::LerpAlpha(sprite, 1.0f, 0.25f, 0.1f, std::nullopt, [&] { done = true; }, true));
+    host->StartRoutine(CoroutineUtils::LerpAlpha(
+        sprite, 1.0f, 0.25f, 0.1f, std::nullopt, [&] { done = true; }, true));
     FramesUntil([&] { return done; });
     EXPECT_EQ(sprite->material()->color(), Color(1, 0, 0, 0.25f));
     EXPECT_EQ(shared->color(), Color(1, 0, 0, 1));
@@ -251,19 +268,22 @@ TEST_F(RoutinesTest, RotateOverTimeEndsOnTheLastRotationWritten)
 {
     Quaternion lastWritten;
     bool done = false;
-    host->StartRoutine(
-        CoroutineUtils::RotateOverTime(target, {0, 90, 0}, 0.11f, std::nullopt, [&] { done = true; }, false));
-    FramesUntil([&] {
-        if (!done)
-            lastWritten = target->rotation();
-        return done;
-    });
+    host->StartRoutine(CoroutineUtils::RotateOverTime(
+        target, {0, 90, 0}, 0.11f, std::nullopt, [&] { done = true; }, false));
+    FramesUntil(
+        [&]
+        {
+            if (!done)
+                lastWritten = target->rotation();
+            return done;
+        });
     EXPECT_EQ(target->rotation(), lastWritten);
     EXPECT_GT(Quaternion::Angle(target->rotation(), Quaternion::Euler(0, 0, 0)), 90.5f);  // past the target
 
     // With no time to turn in, the rotation ends on the target.
     done = false;
-    host->StartRoutine(CoroutineUtils::RotateOverTime(target, {0, 45, 0}, 0.0f, std::nullopt, [&] { done = true; }));
+    host->StartRoutine(
+        CoroutineUtils::RotateOverTime(target, {0, 45, 0}, 0.0f, std::nullopt, [&] { done = true; }));
     EXPECT_TRUE(done);
     EXPECT_LT(Quaternion::Angle(target->rotation(), Quaternion::Euler(0, 45, 0)), 0.01f);
 }
@@ -278,7 +298,8 @@ TEST_F(RoutinesTest, SkinnedMeshMaterialMovesTheOwnMaterialToTheEnd)
     std::shared_ptr<engine::Material> finishedWith;
     host->StartRoutine(CoroutineUtils::LerpSkinnedMeshMaterial(
         mesh, endMat, 0.25f,
-        [&](const std::shared_ptr<engine::Material>& m) {
+        [&](const std::shared_ptr<engine::Material>& m)
+        {
             ++changes;
             sameMaterial = sameMaterial && m == mesh->material();
         },
@@ -293,7 +314,8 @@ TEST_F(RoutinesTest, SkinnedMeshMaterialMovesTheOwnMaterialToTheEnd)
 TEST_F(RoutinesTest, RoutinesEndSilentlyWithTheirComponentOrTarget)
 {
     bool finished = false;
-    host->StartRoutine(CoroutineUtils::LerpFloat(0.0f, 1.0f, 0.2f, [](float) {}, [&](float) { finished = true; }));
+    host->StartRoutine(CoroutineUtils::LerpFloat(
+        0.0f, 1.0f, 0.2f, [](float) {}, [&](float) { finished = true; }));
     host->StartRoutine(CoroutineUtils::Delay(0.1f, [&] { finished = true; }));
     Step(2);
     engine::Destroy(&host->gameObject());
@@ -302,7 +324,8 @@ TEST_F(RoutinesTest, RoutinesEndSilentlyWithTheirComponentOrTarget)
 
     // A tween whose target goes away stops without its callback.
     Host* other = world->CreateGameObject("Other")->AddComponent<Host>();
-    other->StartRoutine(CoroutineUtils::MoveTo(target, {0, 0, 0}, {1, 0, 0}, 0.2f, std::nullopt, [&] { finished = true; }));
+    other->StartRoutine(
+        CoroutineUtils::MoveTo(target, {0, 0, 0}, {1, 0, 0}, 0.2f, std::nullopt, [&] { finished = true; }));
     Step(2);
     engine::Destroy(&target->gameObject());
     Step(30);
