@@ -7,7 +7,10 @@ namespace VXAnalytics::Analytics
 
 void AnalyticsHttpDispatcher::Update()
 {
-    if (std::shared_ptr<engine::HttpClient> client = m_client.lock())
+    // The world delivers its own client's completions after input; only a client of another
+    // owner is polled here.
+    std::shared_ptr<engine::HttpClient> client = m_client.lock();
+    if (client && !(engine::World::Current() && engine::World::Current()->DeliversHttp(client.get())))
         client->Poll();
 }
 

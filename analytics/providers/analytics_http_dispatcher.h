@@ -1,6 +1,7 @@
 #pragma once
-// Delivers the analytics services' HTTP completions on the main thread: polls the shared
-// engine::HttpClient once per frame. Lives on the persistent scene object "FirehoseProvider".
+// The persistent scene object "FirehoseProvider" of the analytics services. The world's HTTP
+// client has its completions delivered by the frame loop; a client of another owner (a test's) is
+// polled here once per frame.
 
 #include <memory>
 

@@ -9,12 +9,13 @@
 #include "core/services/nexum.h"
 #include "engine/content/type_registry.h"
 #include "engine/platform/application.h"
+#include "engine/runtime/world.h"
 
 namespace VXAnalytics::Analytics
 {
 
 AnalyticsServices::AnalyticsServices(const AnalyticsSettings& settings)
-    : m_settings(settings), m_http(std::make_shared<engine::HttpClient>())
+    : m_settings(settings), m_http(SharedHttpClient())
 {
     // One identity for every service, so the stream, GameAnalytics and Facebook agree on the player.
     const std::string deviceIdentity = VendorID::Get();
@@ -45,6 +46,15 @@ AnalyticsServices::AnalyticsServices(const AnalyticsSettings& settings)
 }
 
 AnalyticsServices::~AnalyticsServices() = default;
+
+std::shared_ptr<engine::HttpClient> AnalyticsServices::SharedHttpClient()
+{
+    // The world's client has its completions delivered by the frame loop; without a world (a
+    // bare unit test) the services keep their own and the dispatcher polls it.
+    if (engine::World* world = engine::World::Current())
+        return world->http();
+    return std::make_shared<engine::HttpClient>();
+}
 
 std::shared_ptr<AnalyticsServices> AnalyticsServices::Create(const AnalyticsSettings& settings)
 {

@@ -48,6 +48,9 @@ public:
     // The data-stream provider the manager registered (nullptr if none).
     FirehoseProvider* DataStream() const { return m_dataStream.lock().get(); }
     const std::shared_ptr<engine::HttpClient>& Http() const { return m_http; }
+    // The current world's HTTP client (its completions are delivered by the frame loop), or a
+    // client of the services' own without a world.
+    static std::shared_ptr<engine::HttpClient> SharedHttpClient();
 
     AnalyticsServices(const AnalyticsSettings& settings);
     ~AnalyticsServices() override;

@@ -217,6 +217,22 @@ bool DisplayVariablesSet()
     return (x && *x) || (wl && *wl);
 }
 
+// Frame pacing for a frame rate the game asked for.
+void SleepUntilNextFrame(Uint64 frameStart, double frequency, int framesPerSecond)
+{
+    const double frameSeconds = 1.0 / framesPerSecond;
+    for (;;)
+    {
+        const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
+        const double left = frameSeconds - elapsed;
+        if (left <= 0)
+            return;
+        // Sleep the whole milliseconds, then spin the last one for an even cadence.
+        if (left > 0.002)
+            SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
+    }
+}
+
 int Fail(const std::string& message)
 {
     Log::Error("window host: " + message);
@@ -316,8 +332,16 @@ int RunWindowHost(World& world, const HostOptions& options)
 
         Uint64 last = SDL_GetPerformanceCounter();
         const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        // A frame rate the game asked for caps the loop by sleeping; without one, vsync paces it.
+        int pacedRate = -1;
         for (int frame = 1;; ++frame)
         {
+            const int rate = std::max(0, world.targetFrameRate());
+            if (rate != pacedRate)
+            {
+                SDL_GL_SetSwapInterval(options.vsync && rate == 0 ? 1 : 0);
+                pacedRate = rate;
+            }
             SDL_Event e;
             while (SDL_PollEvent(&e))
                 HandleEvent(state, e);
@@ -343,6 +367,8 @@ int RunWindowHost(World& world, const HostOptions& options)
             SDL_GL_SwapWindow(window);
             if (options.frames > 0 && frame >= options.frames)
                 break;
+            if (rate > 0)
+                SleepUntilNextFrame(last, frequency, rate);
         }
 
         world.SendApplicationQuit();

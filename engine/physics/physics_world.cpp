@@ -1064,6 +1064,10 @@ bool PhysicsWorld::HasTriggerReceivers(Collider& self, Receivers& cache)
 
 void PhysicsWorld::Deliver(Collider& self, uint32_t selfProxy, Collider& other, ContactEvent event)
 {
+    // A contact with an object destroyed this frame ends silently: no message to either side.
+    World& world = self.GetWorld();
+    if (world.IsGoingAway(self) || world.IsGoingAway(other))
+        return;
     if (!HasTriggerReceivers(self, m_receivers[selfProxy]))
         return;
     const TriggerHook hook = event == ContactEvent::Enter  ? &Component::OnTriggerEnter

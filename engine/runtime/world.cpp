@@ -237,8 +237,22 @@ void World::Destroy(Object* object, double delaySeconds)
         return;
     if (auto* t = dynamic_cast<Transform*>(object))
         object = &t->gameObject();
+    const double due = m_clock.time + std::max(0.0, delaySeconds);
+    object->m_destroyTime = object->m_destroyPending ? std::min(object->m_destroyTime, due) : due;
     object->m_destroyPending = true;
-    m_pendingDestroy.push_back({object->GetObjectId(), m_clock.time + std::max(0.0, delaySeconds)});
+    m_pendingDestroy.push_back({object->GetObjectId(), due});
+}
+
+bool World::IsGoingAway(const Component& component) const
+{
+    const auto due = [this](const Object& o)
+    { return o.m_destroyed || (o.m_destroyPending && o.m_destroyTime <= m_clock.time + 1e-9); };
+    if (due(component))
+        return true;
+    for (const Transform* t = &component.transform(); t; t = t->parent())
+        if (due(t->gameObject()))
+            return true;
+    return false;
 }
 
 void World::DestroyImmediate(Object* object)
@@ -418,6 +432,13 @@ std::vector<GameObject*> World::GetRootObjects(SceneHandle scene) const
     return out;
 }
 
+const std::shared_ptr<HttpClient>& World::http()
+{
+    if (!m_http)
+        m_http = std::make_shared<HttpClient>();
+    return m_http;
+}
+
 // ---- Frame loop ----
 
 void World::RunStarts()
@@ -469,8 +490,14 @@ void World::RunFrame(double realDeltaSeconds)
     m_input.BeginFrame();
     for (size_t i = 0; i < m_systems.size(); ++i)
         m_systems[i]->OnInput();
+    if (m_http)
+        m_http->Poll();
 
-    // 3. Fixed steps, driven by scaled time.
+    // 3. Start, before the fixed steps: an object created by a scene load or during the last
+    // frame's updates gets its Start before its first FixedUpdate, trigger message and Update.
+    RunStarts();
+
+    // 4. Fixed steps, driven by scaled time.
     m_clock.fixedAccumulator += scaled;
     constexpr double EPS = 1e-9;
     while (m_clock.fixedDeltaTime > 0 && m_clock.fixedAccumulator + EPS >= m_clock.fixedDeltaTime)
@@ -491,9 +518,6 @@ void World::RunFrame(double realDeltaSeconds)
     }
     if (m_clock.fixedAccumulator < 0)
         m_clock.fixedAccumulator = 0;
-
-    // 4. Start.
-    RunStarts();
 
     // 5. Update, in creation order. Components created during the loop wait for next frame.
     {

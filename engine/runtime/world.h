@@ -1,11 +1,13 @@
 // The world: owner of every scene object, component, routine, system and service of one running
 // game (or one test). Its frame loop runs the phases in this order:
 //
-//   1. scene loads requested during the previous frame; system OnFrameStart (HTTP completions)
-//   2. input: queued pointer events decide the frame's pointer state; system OnInput (UI events)
-//   3. fixed steps while the accumulated scaled time holds fixedDeltaTime: FixedUpdate of every
+//   1. scene loads requested during the previous frame; system OnFrameStart
+//   2. input: queued pointer events decide the frame's pointer state; system OnInput (UI events);
+//      then the completions of finished HTTP requests, whoever started them
+//   3. Start for every enabled component not yet started (before its first fixed step, trigger
+//      message and Update)
+//   4. fixed steps while the accumulated scaled time holds fixedDeltaTime: FixedUpdate of every
 //      component, then system OnFixedStep (physics step and trigger contacts)
-//   4. Start for every enabled component not yet started
 //   5. Update of every active, enabled component, in creation order
 //   6. routines: next-frame waiters, then those whose wait has elapsed
 //   7. system OnAnimate (animators, audio playback)
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "engine/input/input.h"
+#include "engine/net/http_client.h"
 #include "engine/platform/application.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/routines/routine.h"
@@ -90,6 +93,9 @@ public:
     void Destroy(Object* object, double delaySeconds = 0);
     // Destroys at once: OnDisable, OnDestroy, children first.
     void DestroyImmediate(Object* object);
+    // True when `component`, its object or one of its parents is destroyed or has a destruction
+    // due this frame (Destroy without a delay, or a delay that has run out).
+    bool IsGoingAway(const Component& component) const;
     // Keeps a root object (and its children) alive across every scene load and unload.
     void DontDestroyOnLoad(GameObject* object);
     // Active objects (and enabled or disabled components on them) in loaded scenes.
@@ -124,7 +130,14 @@ public:
     RoutineScheduler& routines() { return *m_routines; }
     const WorldSettings& settings() const { return m_settings; }
     NetworkReachability& reachability() { return m_reachability; }
+    // Frames per second the window host paces to; 0 or less: not set (the host follows vsync).
     int& targetFrameRate() { return m_targetFrameRate; }
+    // The world's HTTP client, created on first use (it starts a worker thread). The frame loop
+    // delivers its completions once per frame, right after input, so callbacks run on the main
+    // thread whether or not the object that sent the request is active.
+    const std::shared_ptr<HttpClient>& http();
+    // True when `client` is this world's HTTP client (whose completions the frame loop delivers).
+    bool DeliversHttp(const HttpClient* client) const { return client && client == m_http.get(); }
     uint32_t serial() const { return m_serial; }
     // The scene that persistent objects live in.
     SceneHandle persistentScene() const { return m_persistentScene; }
@@ -189,7 +202,8 @@ private:
     bool m_quitRequested = false;
     bool m_quitSent = false;
     NetworkReachability m_reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
-    int m_targetFrameRate = 60;
+    int m_targetFrameRate = 0;
+    std::shared_ptr<HttpClient> m_http;
     SceneHandle m_persistentScene = 0;
     World* m_previousCurrent = nullptr;
 };

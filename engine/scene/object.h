@@ -39,6 +39,7 @@ private:
     World* m_world = nullptr;
     bool m_destroyPending = false;
     bool m_destroyed = false;
+    double m_destroyTime = 0;  // game time at which a pending destruction is due
 };
 
 template <class T>

@@ -5,6 +5,7 @@
 #include "engine/content/type_registry.h"
 #include "engine/net/http_client.h"
 #include "engine/platform/application.h"
+#include "engine/runtime/world.h"
 
 namespace VXGameplay
 {
@@ -29,7 +30,8 @@ void Analytics::Awake()
     engine::Application::SetTargetFrameRate(60);
     const AnalyticsSettings settings =
         s_settingsOverride ? *s_settingsOverride : AnalyticsSettings::LoadFromDataFolder();
-    m_http = std::make_shared<engine::HttpClient>();
+    m_http =
+        engine::World::Current() ? engine::World::Current()->http() : std::make_shared<engine::HttpClient>();
     const std::string identity = VXAnalytics::Analytics::VendorID::Get();
     m_facebook = std::make_shared<VXAnalytics::Analytics::FacebookSdk>(m_http, settings, identity);
     m_gameAnalytics = std::make_shared<VXAnalytics::Analytics::GameAnalyticsSdk>(m_http, settings, identity);
@@ -50,7 +52,8 @@ void Analytics::Start()
 
 void Analytics::Update()
 {
-    if (m_http)
+    // The world's client is delivered by the frame loop after input.
+    if (m_http && !(engine::World::Current() && engine::World::Current()->DeliversHttp(m_http.get())))
         m_http->Poll();
 }
 

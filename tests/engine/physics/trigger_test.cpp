@@ -42,9 +42,9 @@ class TriggerTest : public PhysicsTest
 {
 public:
     // A kinematic sphere of radius 0.5 with a recorder moving +0.3 per step through a 2 m trigger
-    // box at the origin. Its FixedUpdate first runs at step 2 (Start comes after the first
-    // frame's fixed steps), so starting from x = -2.8 it stands at x = -3.1 + 0.3 k at step k >= 2.
-    // Overlap while |x| < 1.5: from step 6 (x = -1.3) to step 15 (x = 1.4); step 16 has x = 1.7.
+    // box at the origin. Its FixedUpdate runs from step 1 (Start comes before the first frame's
+    // fixed steps), so starting from x = -2.8 it stands at x = -2.8 + 0.3 k at step k.
+    // Overlap while |x| < 1.5: from step 5 (x = -1.3) to step 14 (x = 1.4); step 15 has x = 1.7.
     void BuildPassThrough()
     {
         area = Box("area", Vector3::zero, {2, 2, 2});
@@ -66,15 +66,15 @@ TEST_F(TriggerTest, KinematicSpherePassingThroughABox)
 {
     BuildPassThrough();
     Step(20);
-    std::vector<std::string> expected{"6 Enter ball"};
-    for (int s = 7; s <= 15; ++s)
+    std::vector<std::string> expected{"5 Enter ball"};
+    for (int s = 6; s <= 14; ++s)
         expected.push_back(std::to_string(s) + " Stay ball");
-    expected.push_back("16 Exit ball");
+    expected.push_back("15 Exit ball");
     EXPECT_EQ(areaLog->log, expected);
     // The other side gets the same messages about the area.
     ASSERT_EQ(ballLog->log.size(), expected.size());
-    EXPECT_EQ(ballLog->log.front(), "6 Enter area");
-    EXPECT_EQ(ballLog->log.back(), "16 Exit area");
+    EXPECT_EQ(ballLog->log.front(), "5 Enter area");
+    EXPECT_EQ(ballLog->log.back(), "15 Exit area");
     EXPECT_EQ(physics().triggerContactCount(), 0u);
 }
 
@@ -104,7 +104,7 @@ TEST_F(TriggerTest, ContactEndsSilentlyWhenAColliderLeavesTheWorld)
          [](TriggerTest& t)
          {
              t.world->Destroy(&t.sphere->gameObject());
-             t.world->RunFrame(1.0 / 60.0);  // its last step still reports a Stay
+             t.world->RunFrame(1.0 / 60.0);  // no message after Destroy, even in this frame
              t.ballLog = nullptr;
          },
          nullptr},
@@ -305,6 +305,113 @@ TEST_F(TriggerTest, ComponentsChangedDuringAContactHearTheNextStep)
     world->DestroyImmediate(late);
     Step(1);
     EXPECT_EQ(ballLate->stays, 2);
+}
+
+// Logs its lifecycle and trigger messages into a shared list, "<name>.<what>".
+class LifecycleLog : public Component
+{
+public:
+    std::vector<std::string>* out = nullptr;
+    std::string id;
+    void Start() override { Note("Start"); }
+    void FixedUpdate() override { Note("FixedUpdate"); }
+    void Update() override { Note("Update"); }
+    void OnTriggerEnter(Collider&) override { Note("Enter"); }
+    void OnTriggerStay(Collider&) override { Note("Stay"); }
+
+private:
+    void Note(const char* what)
+    {
+        if (out)
+            out->push_back(id + "." + what);
+    }
+};
+
+TEST_F(TriggerTest, StartComesBeforeTheFirstFixedStepAndTriggerMessage)
+{
+    // An object that appears inside a trigger, made by a component's Update: its Start runs
+    // at the start of the next frame, before that frame's FixedUpdate and trigger messages.
+    struct Spawner : Component
+    {
+        std::vector<std::string>* out = nullptr;
+        bool done = false;
+        void Update() override
+        {
+            if (done)
+                return;
+            done = true;
+            GameObject* go = GetWorld().CreateGameObject("late");
+            go->AddComponent<SphereCollider>()->SetRadius(0.5f);
+            go->AddComponent<Rigidbody>()->SetIsKinematic(true);
+            auto* log = go->AddComponent<LifecycleLog>();
+            log->out = out;
+            log->id = "late";
+        }
+    };
+    std::vector<std::string> log;
+    area = Box("area", Vector3::zero, {2, 2, 2});
+    area->SetIsTrigger(true);
+    area->gameObject().AddComponent<Spawner>()->out = &log;
+    Step(1);  // the spawner runs in this frame's Update
+    ASSERT_TRUE(log.empty());
+    world->RunFrame(1.0 / 60.0);
+    EXPECT_EQ(log, (std::vector<std::string>{"late.Start", "late.FixedUpdate", "late.Enter", "late.Update"}));
+
+    // The same for objects made before the first frame (as a scene load makes them).
+    ResetWorld();
+    log.clear();
+    area = Box("area", Vector3::zero, {2, 2, 2});
+    area->SetIsTrigger(true);
+    GameObject* early = Make("early", Vector3::zero);
+    early->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    early->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    auto* earlyLog = early->AddComponent<LifecycleLog>();
+    earlyLog->out = &log;
+    earlyLog->id = "early";
+    world->RunFrame(1.0 / 60.0);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"early.Start", "early.FixedUpdate", "early.Enter", "early.Update"}));
+}
+
+TEST_F(TriggerTest, NoTriggerMessageAfterDestroyWithinTheFrame)
+{
+    // A long frame holds several fixed steps. The ball destroys itself on its first contact: the
+    // later steps of the same frame send neither side a Stay about it.
+    struct SelfDestruct : Component
+    {
+        int enters = 0, stays = 0;
+        void OnTriggerEnter(Collider&) override
+        {
+            ++enters;
+            GetWorld().Destroy(&gameObject());
+        }
+        void OnTriggerStay(Collider&) override { ++stays; }
+    };
+    area = Box("area", Vector3::zero, {2, 2, 2});
+    area->SetIsTrigger(true);
+    areaLog = area->gameObject().AddComponent<Recorder>();
+    sphere = Sphere("ball", Vector3::zero, 0.5f);
+    sphere->gameObject().AddComponent<Rigidbody>()->SetIsKinematic(true);
+    auto* ball = sphere->gameObject().AddComponent<SelfDestruct>();
+    world->RunFrame(5.0 / 60.0);  // five steps of 1/60 s
+    EXPECT_EQ(physics().stepCount(), 5);
+    EXPECT_EQ(ball->enters, 1);
+    EXPECT_EQ(ball->stays, 0);
+    EXPECT_EQ(areaLog->enters, 1);
+    EXPECT_EQ(areaLog->stays, 0);
+    EXPECT_EQ(areaLog->exits, 0);
+
+    // A destruction with a delay still hears its contacts until the delay has run out.
+    ResetWorld();
+    area = Box("area", Vector3::zero, {2, 2, 2});
+    area->SetIsTrigger(true);
+    areaLog = area->gameObject().AddComponent<Recorder>();
+    sphere = Sphere("ball", Vector3::zero, 0.5f);
+    sphere->gameObject().AddComponent<Rigidbody>()->SetIsKinematic(true);
+    world->Destroy(&sphere->gameObject(), 1.0);
+    Step(3);
+    EXPECT_EQ(areaLog->enters, 1);
+    EXPECT_EQ(areaLog->stays, 2);
 }
 
 }  // namespace
