@@ -48,7 +48,9 @@ CloudError TransportFailure(const engine::HttpResponse& response);
 // An INVALID_REQUEST error with `message`.
 CloudError InvalidRequest(std::string message);
 
-// `text` with every occurrence of each non-empty secret replaced by "<redacted>", the value of any
+// `text` with every occurrence of each non-empty secret replaced by "<redacted>" in each shape it can
+// come back in (raw, percent-encoded with either hex case, form-encoded, JSON-escaped, Base64 with or
+// without padding and in the URL-safe alphabet), the value of any
 // "Signature=" or "Credential=" part blanked, and cut to MAX_MESSAGE_LENGTH characters. Secrets
 // shorter than four characters are still replaced (a short secret is a bad secret, not a safe one).
 std::string RedactSecrets(std::string text, std::initializer_list<std::string_view> secrets);

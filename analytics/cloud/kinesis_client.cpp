@@ -177,6 +177,8 @@ void KinesisClient::SendSigned(std::string operation, std::string body,
                             return;
                         }
                         KinesisCallResult result;
+                        result.secretKey = secret;
+                        result.sessionToken = token;
                         if (response.transportError)
                         {
                             result.error = TransportFailure(response);
@@ -361,7 +363,7 @@ void KinesisClient::PutRecords(std::string streamName, std::vector<KinesisRecord
                      outcome.errorCode = *errorCode;
                      if (const std::string* message = Detail::StringMember(entry, "ErrorMessage"))
                      {
-                         outcome.errorMessage = RedactSecrets(*message, {});
+                         outcome.errorMessage = RedactSecrets(*message, {call.secretKey, call.sessionToken});
                      }
                      outcome.retryable = Detail::IsRetryableAwsError(*errorCode, 0);
                      ++result.failedRecordCount;

@@ -81,6 +81,9 @@ struct KinesisCallResult
 {
     CloudError error;
     VXCore::Utils::Value answer;
+    // The credentials' secret parts the call was signed with, for redacting texts of the answer.
+    std::string secretKey;
+    std::string sessionToken;
 };
 
 // Main thread only. Holds references to the HTTP client and the credentials source, which must

@@ -268,8 +268,10 @@ const char* Debugger::SeverityName(int severity)
     return "MESSAGE";
 }
 
-void Debugger::Log(const std::string& log, int severity, int system, int /*colour*/)
+void Debugger::Log(const std::string& text, int severity, int system, int /*colour*/)
 {
+    // One entry is one line of the file, whatever the text holds (it may come from a server).
+    const std::string log = engine::Log::EscapeControl(text);
     DebuggerState& state = State();
     System* channel = FindSystem(system);
     if (!channel)

@@ -1,5 +1,10 @@
 // The engine's log: info, warnings and errors, to stderr and to an optional sink that the
 // framework's debug log installs. Thread-safe.
+//
+// Messages often carry text from outside (server answers, file contents, settings values). So
+// that such text can neither forge log lines nor drive a terminal, every message has its control
+// characters escaped before it reaches the sink or stderr (see EscapeControl); only line feeds at
+// the very start of a message, which the debug log uses to set entries apart, pass as they are.
 #pragma once
 
 #include <functional>
@@ -27,6 +32,10 @@ public:
     // A content or configuration error: "<file>: <object>: <what>" to the log, counted.
     static void ContentError(std::string_view file, std::string_view object, std::string_view what);
     static void Write(LogLevel level, std::string_view message);
+    // `text` with C0 controls (but tab), DEL and the C1 controls written as visible escapes:
+    // "\n", "\r", "\e" for escape, "\xHH" or "\u00HH" for the rest. Text without them is
+    // returned unchanged.
+    static std::string EscapeControl(std::string_view text);
 
     // Installs (or clears, with nullptr) the sink. Returns the previous one.
     static Sink SetSink(Sink sink);

@@ -60,4 +60,29 @@ TEST(CloudError, LongTextsAreCutAfterRedaction)
     EXPECT_EQ(redacted.find("S3CR"), std::string::npos);
 }
 
+TEST(CloudError, SecretsAreRedactedInEveryShapeTheyComeBackIn)
+{
+    // A client token with the characters that change under each encoding.
+    const std::string token = "ab/c+d%e=f g";
+    struct Case
+    {
+        const char* name;
+        std::string shape;
+    };
+    const Case cases[] = {
+        {"raw", token},
+        {"URL-encoded, upper-case hex", "ab%2Fc%2Bd%25e%3Df%20g"},
+        {"URL-encoded, lower-case hex", "ab%2fc%2bd%25e%3df%20g"},
+        {"form-encoded", "ab%2Fc%2Bd%25e%3Df+g"},
+        {"JSON-escaped", "ab\\/c+d%e=f g"},
+        {"Base64", "YWIvYytkJWU9ZiBn"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string text = "server said: token " + c.shape + " is bad";
+        EXPECT_EQ(RedactSecrets(text, {token}), "server said: token <redacted> is bad");
+    }
+}
+
 }  // namespace

@@ -306,6 +306,29 @@ TEST_F(FacebookClientTest, GraphErrorsAreClassifiedAndTheTokenIsNeverEchoed)
     }
 }
 
+TEST_F(FacebookClientTest, ATokenEchoedInAnyEncodingIsRedacted)
+{
+    // A token whose characters change under encoding, echoed back as the form carried it, as a
+    // URL would carry it with lower-case hex, and raw.
+    FacebookSettings settings = Settings();
+    settings.clientToken = "ab/c+d%e=f";
+    const std::string shapes[] = {"access_token=123456789012345%7Cab%2Fc%2Bd%25e%3Df",
+                                  "token ab%2fc%2bd%25e%3df", "token ab/c+d%e=f",
+                                  "token 123456789012345|ab\\/c+d%e=f"};
+    FacebookClient client(m_http, settings);
+    for (const std::string& shape : shapes)
+    {
+        SCOPED_TRACE(shape);
+        m_double.Override(Answer(
+            400, R"({"error": {"message": "echo )" + shape + R"(", "type": "OAuthException", "code": 4}})"));
+        const auto result = Send(client, Custom());
+        ASSERT_TRUE(result.has_value());
+        const std::string text = result->error.Describe() + " " + result->errorType;
+        for (const char* part : {"ab/c", "ab%2F", "ab%2f", "c+d%e", "%3Df", "%3df", "ab\\/c"})
+            EXPECT_EQ(text.find(part), std::string::npos) << part << " in " << text;
+    }
+}
+
 TEST_F(FacebookClientTest, InvalidActivitiesAreRefusedWithoutTraffic)
 {
     FacebookClient client(m_http, Settings());
