@@ -3,6 +3,7 @@
 #include "analytics/cloud/game_analytics_client.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -183,6 +184,17 @@ void GameAnalyticsClient::Init(const GaSession& session, std::function<void(cons
             if (!response.Ok())
             {
                 result.error = ErrorFrom(response);
+                result.httpStatus = response.transportError ? 0 : response.status;
+                if (const std::string* after = engine::FindHeader(response.headers, "Retry-After"))
+                {
+                    // Only the delta-seconds form; an HTTP date is treated as absent.
+                    char* end = nullptr;
+                    const double seconds = std::strtod(after->c_str(), &end);
+                    if (end != after->c_str() && *end == '\0' && std::isfinite(seconds) && seconds >= 0.0)
+                    {
+                        result.retryAfterSeconds = seconds;
+                    }
+                }
                 done(result);
                 return;
             }

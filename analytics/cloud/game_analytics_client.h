@@ -64,6 +64,8 @@ struct GaInitResult
     bool enabled = false;
     int64_t serverTs = 0;
     double clockOffsetSeconds = 0.0;  // server time minus our clock when the answer came
+    int httpStatus = 0;               // of a refusal; 0 when no answer came
+    double retryAfterSeconds = -1.0;  // a refusal's Retry-After in seconds; negative when absent
 };
 
 // The answer to an events batch.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/utils/json_serializer.h"
+#include "engine/net/http_client.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 
@@ -34,6 +35,67 @@ constexpr Entry ENTRIES[] = {
     {"facebook_client_token", "GUARDLINE_FACEBOOK_CLIENT_TOKEN", &AnalyticsSettings::facebookClientToken},
     {"facebook_url", "GUARDLINE_FACEBOOK_URL", &AnalyticsSettings::facebookUrl},
 };
+
+// A settings file that holds a secret should be the user's alone; says so once per run.
+void WarnIfShared(const std::string& filePath, const AnalyticsSettings& settings)
+{
+    static bool s_warned = false;
+    if (s_warned || (settings.gaSecretKey.empty() && settings.facebookClientToken.empty()))
+        return;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::perms perms = fs::status(filePath, ec).permissions();
+    constexpr fs::perms SHARED =
+        fs::perms::group_read | fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+    if (ec || (perms & SHARED) == fs::perms::none)
+        return;
+    s_warned = true;
+    engine::Log::Warning("analytics settings: " + filePath +
+                         " holds secrets but other users can read or change it; make it private (chmod 600)");
+}
+
+// An endpoint that is neither https nor plain http to a loopback address switches its service
+// off, with one message naming the setting; the records of a data stream that is off go to the
+// local store.
+struct EndpointRule
+{
+    const char* key;
+    const char* env;
+    std::string AnalyticsSettings::*field;
+    const char* service;
+};
+
+constexpr EndpointRule ENDPOINTS[] = {
+    {"analytics_https_endpoint", "GUARDLINE_ANALYTICS_HTTPS_ENDPOINT", &AnalyticsSettings::httpsEndpoint,
+     "the suspend-time fallback post"},
+    {"kinesis_endpoint", "GUARDLINE_KINESIS_ENDPOINT", &AnalyticsSettings::kinesisEndpoint,
+     "the data stream"},
+    {"cognito_endpoint", "GUARDLINE_COGNITO_ENDPOINT", &AnalyticsSettings::cognitoEndpoint,
+     "the data stream"},
+    {"ga_url", "GUARDLINE_GA_URL", &AnalyticsSettings::gaUrl, "GameAnalytics"},
+    {"facebook_url", "GUARDLINE_FACEBOOK_URL", &AnalyticsSettings::facebookUrl, "Facebook"},
+};
+
+void CheckEndpoints(AnalyticsSettings& settings)
+{
+    for (const EndpointRule& rule : ENDPOINTS)
+    {
+        std::string& url = settings.*rule.field;
+        if (url.empty())
+            continue;
+        const std::string why = engine::CheckUrl(url);
+        if (why.empty())
+            continue;
+        engine::Log::Warning(std::string("analytics settings: \"") + rule.key + "\" (" + rule.env +
+                             "): " + why + "; " + rule.service + " is off");
+        url.clear();
+        // The stream's endpoints fall back to the public ones when empty: switch the stream
+        // itself off instead.
+        if (rule.field == &AnalyticsSettings::kinesisEndpoint ||
+            rule.field == &AnalyticsSettings::cognitoEndpoint)
+            settings.identityPoolId.clear();
+    }
+}
 
 void ReadFile(const std::string& filePath, AnalyticsSettings& settings)
 {
@@ -73,6 +135,7 @@ void ReadFile(const std::string& filePath, AnalyticsSettings& settings)
             engine::Log::Warning(std::string("analytics settings: ") + filePath + ": \"" + entry.key +
                                  "\" is not a string; ignored");
     }
+    WarnIfShared(filePath, settings);
 }
 }  // namespace
 
@@ -93,6 +156,7 @@ AnalyticsSettings AnalyticsSettings::Load(const std::string& filePath, const Env
         for (const Entry& entry : ENTRIES)
             if (std::optional<std::string> value = environment(entry.env))
                 settings.*entry.field = *value;
+    CheckEndpoints(settings);
     return settings;
 }
 

@@ -52,7 +52,10 @@ struct AnalyticsSettings
     static std::optional<std::string> ProcessEnvironment(const char* name);
 
     // Defaults, then the file at `filePath` (missing: fine; unreadable or malformed: logged,
-    // skipped), then the environment.
+    // skipped), then the environment. Every endpoint is then checked: one that is neither https
+    // nor plain http to a loopback address switches its service off with one warning naming the
+    // setting (a bad stream or identity endpoint switches the stream off). A file holding secrets
+    // that other users can read or change is warned about once.
     static AnalyticsSettings Load(const std::string& filePath,
                                   const Environment& environment = ProcessEnvironment);
     // Load() of SETTINGS_FILE in the application's data folder.

@@ -1,5 +1,6 @@
 #include "analytics/providers/service_sdks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 
@@ -55,6 +56,12 @@ void GameAnalyticsSdk::Initialize()
     if (!m_client || m_initStarted)
         return;
     m_initStarted = true;
+    StartInit();
+}
+
+void GameAnalyticsSdk::StartInit()
+{
+    ++m_initAttempts;
     std::weak_ptr<bool> alive = m_alive;
     m_client->Init(m_session,
                    [this, alive](const Cloud::GaInitResult& result)
@@ -63,12 +70,27 @@ void GameAnalyticsSdk::Initialize()
                            return;
                        if (result.error.Failed())
                        {
-                           // Only a missing answer is worth asking again; a refusal stays a refusal.
-                           engine::Log::Warning("analytics: GameAnalytics init failed (" +
-                                                result.error.Describe() + ")");
-                           m_initStarted = !result.error.retryable;
-                           if (result.error.retryable)
+                           // No answer, throttling or a server fault are worth asking again, after a
+                           // back-off; a refusal of the key or the request stays a refusal.
+                           const bool passing =
+                               result.httpStatus == 0 || result.httpStatus == 429 || result.httpStatus >= 500;
+                           const bool again = passing && m_initAttempts < MAX_INIT_ATTEMPTS;
+                           double delay = INIT_RETRY_SECONDS * static_cast<double>(1 << (m_initAttempts - 1));
+                           if (result.retryAfterSeconds >= 0.0)
+                               delay = std::min(result.retryAfterSeconds, MAX_RETRY_AFTER_SECONDS);
+                           engine::Log::Warning(
+                               "analytics: GameAnalytics init failed (" + result.error.Describe() + ")" +
+                               (again ? "; trying again in " + std::to_string(delay) + " s" : std::string()));
+                           if (again)
+                           {
+                               m_http->PostAfter(delay,
+                                                 [this, alive]
+                                                 {
+                                                     if (!alive.expired())
+                                                         StartInit();
+                                                 });
                                return;
+                           }
                        }
                        m_initAnswered = true;
                        if (m_client->Enabled())

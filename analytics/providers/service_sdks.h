@@ -30,6 +30,13 @@ class GameAnalyticsSdk
 {
 public:
     static constexpr std::size_t MAX_PENDING = 200;
+    // Init is tried this many times in all when it gets no answer, 429 or a 5xx status; a 400 or
+    // 401 refusal stays a refusal.
+    static constexpr int MAX_INIT_ATTEMPTS = 4;
+    // Back-off before the second attempt, doubled for each later one.
+    static constexpr double INIT_RETRY_SECONDS = 2.0;
+    // Longest wait a Retry-After answer can ask for.
+    static constexpr double MAX_RETRY_AFTER_SECONDS = 60.0;
 
     GameAnalyticsSdk(std::shared_ptr<engine::HttpClient> http, const AnalyticsSettings& settings,
                      std::string userId);
@@ -50,6 +57,7 @@ public:
     std::size_t EventsSent() const { return m_eventsSent; }
 
 private:
+    void StartInit();
     void Queue(VXCore::Utils::Value event);
     void SendPending();
 
@@ -58,6 +66,7 @@ private:
     Cloud::GaSession m_session;
     bool m_initStarted = false;
     bool m_initAnswered = false;
+    int m_initAttempts = 0;
     std::deque<VXCore::Utils::Value> m_pending;
     std::size_t m_eventsSent = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

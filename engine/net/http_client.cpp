@@ -103,6 +103,45 @@ const std::string* FindHeader(const HttpHeaders& headers, std::string_view name)
     return nullptr;
 }
 
+// CheckUrl, also telling whether the host is a loopback one.
+static std::string CheckUrlHost(const std::string& url, bool& outLoopback)
+{
+    outLoopback = false;
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr)
+    {
+        return "out of memory";
+    }
+    std::string scheme;
+    std::string host;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+    {
+        curl_url_cleanup(parsed);
+        return "malformed URL";
+    }
+    char* part = nullptr;
+    if (curl_url_get(parsed, CURLUPART_SCHEME, &part, 0) == CURLUE_OK && part != nullptr)
+    {
+        scheme = part;
+        curl_free(part);
+    }
+    part = nullptr;
+    if (curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK && part != nullptr)
+    {
+        host = part;
+        curl_free(part);
+    }
+    curl_url_cleanup(parsed);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    outLoopback = IsLoopbackHost(host);
+    if (scheme != "https" && !(scheme == "http" && outLoopback))
+    {
+        return "only https is allowed (plain http only to loopback addresses)";
+    }
+    return {};
+}
+
 bool IsLoopbackHost(std::string_view host)
 {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
@@ -131,6 +170,12 @@ bool IsLoopbackHost(std::string_view host)
         return std::memcmp(v6.s6_addr, s_mappedPrefix, sizeof(s_mappedPrefix)) == 0 && v6.s6_addr[12] == 127u;
     }
     return false;
+}
+
+std::string CheckUrl(const std::string& url)
+{
+    bool loopback = false;
+    return CheckUrlHost(url, loopback);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -178,6 +223,8 @@ struct HttpClientState
     std::condition_variable changed;
     std::vector<std::unique_ptr<Transfer>> pending;  // sent, not yet picked up by the worker
     std::deque<Completion> completed;                // finished, waiting for Poll()
+    // Tasks of PostAfter not yet due, with the time they fall due (not counted in inFlight).
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> delayed;
     std::size_t inFlight = 0;
     HttpRequestId nextId = 1;
     bool stop = false;
@@ -249,37 +296,10 @@ std::string SetUpTransfer(Transfer& transfer)
         return "unsupported HTTP method";
     }
 
-    CURLU* url = curl_url();
-    if (url == nullptr)
+    bool loopback = false;
+    if (std::string why = CheckUrlHost(request.url, loopback); !why.empty())
     {
-        return "out of memory";
-    }
-    std::string scheme;
-    std::string host;
-    if (curl_url_set(url, CURLUPART_URL, request.url.c_str(), 0) != CURLUE_OK)
-    {
-        curl_url_cleanup(url);
-        return "malformed URL";
-    }
-    char* part = nullptr;
-    if (curl_url_get(url, CURLUPART_SCHEME, &part, 0) == CURLUE_OK && part != nullptr)
-    {
-        scheme = part;
-        curl_free(part);
-    }
-    part = nullptr;
-    if (curl_url_get(url, CURLUPART_HOST, &part, 0) == CURLUE_OK && part != nullptr)
-    {
-        host = part;
-        curl_free(part);
-    }
-    curl_url_cleanup(url);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const bool loopback = IsLoopbackHost(host);
-    if (scheme != "https" && !(scheme == "http" && loopback))
-    {
-        return "only https is allowed (plain http only to loopback addresses)";
+        return why;
     }
 
     for (const auto& [name, value] : request.headers)
@@ -585,11 +605,48 @@ void HttpClient::Post(std::function<void()> task)
     }
 }
 
+void HttpClient::PostAfter(double seconds, std::function<void()> task)
+{
+    try
+    {
+        const auto due = std::chrono::steady_clock::now() +
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(std::max(0.0, seconds)));
+        std::lock_guard lock(m_state->mutex);
+        m_state->delayed.emplace_back(due, std::move(task));
+    }
+    catch (const std::exception&)
+    {
+        // Out of memory: the task is dropped, as a request would be.
+    }
+}
+
 std::size_t HttpClient::Poll()
 {
     std::deque<Completion> ready;
     {
         std::lock_guard lock(m_state->mutex);
+        // Delayed tasks that have fallen due join the completions, in the order they were posted.
+        auto& delayed = m_state->delayed;
+        const auto now = std::chrono::steady_clock::now();
+        for (auto it = delayed.begin(); it != delayed.end();)
+        {
+            if (it->first > now)
+            {
+                ++it;
+                continue;
+            }
+            HttpCallback run = [task = std::move(it->second)](const HttpResponse&)
+            {
+                if (task)
+                {
+                    task();
+                }
+            };
+            m_state->completed.push_back(Completion{std::move(run), HttpResponse{}});
+            ++m_state->inFlight;
+            it = delayed.erase(it);
+        }
         ready.swap(m_state->completed);
     }
     std::size_t delivered = 0;

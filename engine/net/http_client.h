@@ -90,6 +90,10 @@ public:
     // built on the client report results (even immediate ones) the same way, never inside the
     // call that asked. Counted in InFlight() until it has run.
     void Post(std::function<void()> task);
+    // Like Post, but the task runs in the first Poll() at least `seconds` (steady clock) later.
+    // Until then it is not in flight: WaitIdle() does not wait for it, and destroying the client
+    // drops it. Meant for retries with a back-off.
+    void PostAfter(double seconds, std::function<void()> task);
 
     // Delivers the completions that have arrived since the last call, in the order they finished.
     // Callbacks may call Send(); completions of those requests are delivered by a later Poll().
@@ -110,5 +114,9 @@ private:
 // True when `host` (as written in a URL, IPv6 with or without brackets) names this machine's
 // loopback interface: 127.0.0.0/8, ::1 or localhost.
 bool IsLoopbackHost(std::string_view host);
+
+// Empty when `url` may be requested: well formed, https, or plain http to a loopback host; else
+// why not. Send() applies the same rule; settings check their endpoints with it when they load.
+std::string CheckUrl(const std::string& url);
 
 }  // namespace engine

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "analytics/common/analytics_test_support.h"
 #include "analytics/providers/analytics_settings.h"
 #include "core/utils/compression.h"
+#include "engine/platform/log.h"
 
 namespace
 {
@@ -88,6 +91,75 @@ TEST_F(ServiceProvidersTest, ProgressionReachesGameAnalyticsAndNamedEventsDoNot)
     EXPECT_EQ(*events[2].Find("event_id")->AsString(), "ad_shown");
 }
 
+TEST_F(ServiceProvidersTest, GameAnalyticsInitIsRetriedAfterThrottlingAndServerFaults)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> initStatuses;  // answers in turn; the last one repeats
+        int expectedInits;
+        bool eventsArrive;
+    };
+    const Case cases[] = {
+        {"throttled, then a fault, then enabled", {429, 503, 200}, 3, true},
+        {"faults every time: gives up", {500}, GameAnalyticsSdk::MAX_INIT_ATTEMPTS, false},
+        {"a refused key is not asked again", {401}, 1, false},
+        {"a bad request is not asked again", {400}, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::mutex mutex;
+        int inits = 0;
+        int batches = 0;
+        TestNet::LoopbackServer collector(
+            [&](const ServerRequest& request)
+            {
+                std::lock_guard lock(mutex);
+                ServerResponse response;
+                if (request.path.size() > 5 && request.path.substr(request.path.size() - 5) == "/init")
+                {
+                    const int status =
+                        c.initStatuses[std::min<std::size_t>(inits, c.initStatuses.size() - 1)];
+                    ++inits;
+                    response.status = status;
+                    // Retry-After keeps the test fast; the second form is fractional.
+                    response.headers.push_back({"Retry-After", inits == 1 ? "0" : "0.05"});
+                    response.body = status == 200 ? R"({"enabled": true, "server_ts": 1700000000})"
+                                                  : R"({"error": "busy"})";
+                    return response;
+                }
+                ++batches;
+                return response;
+            });
+        AnalyticsSettings settings;
+        settings.gaGameKey = "game-key";
+        settings.gaSecretKey = "secret-key";
+        settings.gaUrl = collector.Url("");
+        auto sdk = std::make_shared<GameAnalyticsSdk>(http, settings, "user-1");
+        GAProvider provider(sdk);
+        provider.SendProgressionEvent(1, 1, ProgressPhase::LEVEL_PROGRESS, ProgressState::START, -1);
+        // Long enough for every retry the case allows (each waits at most 0.05 s here).
+        RunUntil(
+            [&]
+            {
+                http->Poll();
+                std::lock_guard lock(mutex);
+                return inits >= c.expectedInits && (!c.eventsArrive || batches > 0);
+            },
+            10.0);
+        for (int i = 0; i < 30; ++i)  // and a little longer, to see that nothing more is asked
+        {
+            http->Poll();
+            world->RunFrame(1.0 / 60.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(inits, c.expectedInits);
+        EXPECT_EQ(batches > 0, c.eventsArrive);
+    }
+}
+
 TEST_F(ServiceProvidersTest, FacebookActivatesThenLogsNamedEvents)
 {
     std::mutex mutex;
@@ -158,6 +230,77 @@ TEST_F(ServiceProvidersTest, SettingsFileAndEnvironment)
         << "an empty variable switches the stream off";
     std::ofstream(path) << "{broken";
     EXPECT_EQ(AnalyticsSettings::Load(path, noEnv).streamName, "vorlix-prototype-datastream");
+}
+
+TEST_F(ServiceProvidersTest, EndpointsAreCheckedWhenTheSettingsLoad)
+{
+    // Every service configured and enabled, then one endpoint at a time made unacceptable.
+    const std::string path = data.File(AnalyticsSettings::SETTINGS_FILE);
+    std::ofstream(path) << R"({"cognito_identity_pool": "us-west-2:abc", "ga_game_key": "g",
+        "ga_secret_key": "s", "facebook_app_id": "1", "facebook_client_token": "t",
+        "analytics_https_endpoint": "https://collect.example.com/in"})";
+    namespace fs = std::filesystem;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    struct Case
+    {
+        const char* variable;
+        const char* url;
+        bool stream, ga, facebook, fallback;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, true, true, true, true},
+        {"GUARDLINE_KINESIS_ENDPOINT", "http://kinesis.example.com/", false, true, true, true},
+        {"GUARDLINE_COGNITO_ENDPOINT", "ftp://127.0.0.1/", false, true, true, true},
+        {"GUARDLINE_GA_URL", "http://10.0.0.1", true, false, true, true},
+        {"GUARDLINE_FACEBOOK_URL", "not a url", true, true, false, true},
+        {"GUARDLINE_ANALYTICS_HTTPS_ENDPOINT", "http://collect.example.com/in", true, true, true, false},
+        {"GUARDLINE_GA_URL", "http://127.0.0.1:9", true, true, true, true},  // loopback test peers
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.variable ? c.variable : "all good");
+        auto env = [&c](const char* name) -> std::optional<std::string>
+        {
+            if (c.variable && std::string(name) == c.variable)
+                return std::string(c.url);
+            return std::nullopt;
+        };
+        std::vector<std::string> warnings;
+        engine::Log::Sink previous = engine::Log::SetSink(
+            [&warnings](engine::LogLevel level, std::string_view message)
+            {
+                if (level == engine::LogLevel::Warning && message.find("analytics settings") == 0)
+                    warnings.emplace_back(message);
+                return true;
+            });
+        const AnalyticsSettings loaded = AnalyticsSettings::Load(path, env);
+        engine::Log::SetSink(std::move(previous));
+        EXPECT_EQ(loaded.StreamEnabled(), c.stream);
+        EXPECT_EQ(loaded.GameAnalyticsEnabled(), c.ga);
+        EXPECT_EQ(loaded.FacebookEnabled(), c.facebook);
+        EXPECT_EQ(!loaded.httpsEndpoint.empty(), c.fallback);
+        // One message, naming the setting, and only for a refused endpoint (the file's
+        // permissions are the user's own here).
+        const bool refused = !(c.stream && c.ga && c.facebook && c.fallback);
+        ASSERT_EQ(warnings.size(), refused ? 1u : 0u);
+        if (refused)
+            EXPECT_NE(warnings[0].find(c.variable), std::string::npos) << warnings[0];
+    }
+
+    // Readable by others while it holds secrets: said once, however often it is loaded.
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+    int shared = 0;
+    engine::Log::Sink previous = engine::Log::SetSink(
+        [&shared](engine::LogLevel, std::string_view message)
+        {
+            shared += message.find("other users can read") != std::string_view::npos;
+            return true;
+        });
+    AnalyticsSettings::Load(path, nullptr);
+    AnalyticsSettings::Load(path, nullptr);
+    engine::Log::SetSink(std::move(previous));
+    EXPECT_EQ(shared, 1);
 }
 
 }  // namespace
