@@ -46,12 +46,11 @@ int main(int argc, char** argv)
     }
 
     std::string dataDir = cl.dataDir.empty() ? engine::Application::DefaultDataPath() : cl.dataDir;
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    if (ec || !std::filesystem::is_directory(dataDir))
+    std::string folderError;
+    if (!engine::Application::CreateDataFolder(dataDir, folderError))
     {
         std::fprintf(stderr, "guardline: cannot create the data folder %s: %s\n", dataDir.c_str(),
-                     ec ? ec.message().c_str() : "not a folder");
+                     folderError.c_str());
         return EXIT_BAD_ARGUMENTS;
     }
 

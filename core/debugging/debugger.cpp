@@ -69,6 +69,8 @@ void RotateAndOpen(DebuggerState& state)
     auto stream = std::make_unique<std::ofstream>(current, std::ios::out | std::ios::app);
     if (!stream->is_open())
         return;
+    // The log is the user's alone, like the rest of the data folder.
+    fs::permissions(current, fs::perms::owner_read | fs::perms::owner_write, ec);
     state.logStream = std::move(stream);
     state.logPath = current.string();
 }

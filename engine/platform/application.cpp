@@ -1,6 +1,7 @@
 #include "engine/platform/application.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/runtime/world.h"
 
@@ -47,6 +48,30 @@ void Application::Quit()
 {
     if (World* w = World::Current())
         w->RequestQuit();
+}
+
+bool Application::CreateDataFolder(const std::string& path, std::string& outError)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const bool existed = fs::exists(path, ec);
+    if (!existed)
+    {
+        fs::create_directories(path, ec);
+        if (!ec)
+            fs::permissions(path, fs::perms::owner_all, ec);
+    }
+    if (ec)
+    {
+        outError = ec.message();
+        return false;
+    }
+    if (!fs::is_directory(path, ec))
+    {
+        outError = "not a folder";
+        return false;
+    }
+    return true;
 }
 
 std::string Application::DefaultDataPath()

@@ -43,6 +43,10 @@ public:
     // The default data folder of the game for this user ($XDG_DATA_HOME/guardline or
     // ~/.local/share/guardline).
     static std::string DefaultDataPath();
+    // Creates the data folder `path` (and missing parents) when it does not exist; a folder made
+    // here is the user's alone (0700), as the files the game writes into it are (0600). False,
+    // with the reason in `outError`, when it cannot be made or is not a folder.
+    static bool CreateDataFolder(const std::string& path, std::string& outError);
 
 private:
     inline static const std::string s_version = "0.0.1.0";

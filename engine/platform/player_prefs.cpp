@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/runtime/world.h"
 
@@ -186,11 +187,10 @@ bool PreferenceStore::Save()
 {
     if (m_path.empty() || !m_dirty)
         return true;
-    std::error_code ec;
-    fs::create_directories(m_folder, ec);
-    if (ec)
+    std::string why;
+    if (!Application::CreateDataFolder(m_folder, why))
     {
-        Log::Error("preferences: cannot create the data folder " + m_folder + ": " + ec.message());
+        Log::Error("preferences: cannot create the data folder " + m_folder + ": " + why);
         return false;
     }
     nlohmann::json doc = nlohmann::json::object();
@@ -208,7 +208,7 @@ bool PreferenceStore::Save()
     }
     const std::string text = doc.dump(1, '\t', false, nlohmann::json::error_handler_t::replace) + "\n";
     const std::string tmp = m_path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
     {
         Log::Error("preferences: cannot write " + tmp + ": " + std::strerror(errno));

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -14,9 +15,9 @@
 
 namespace
 {
-int RunGame(const std::string& args)
+int RunGame(const std::string& args, const std::string& shellPrefix = "")
 {
-    const std::string cmd = std::string(GUARDLINE_EXE) + " " + args + " >/dev/null 2>&1";
+    const std::string cmd = shellPrefix + std::string(GUARDLINE_EXE) + " " + args + " >/dev/null 2>&1";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -78,4 +79,19 @@ TEST(HeadlessRunTest, BadArgumentsAndBadContentHaveTheirExitStatus)
     // A data folder that cannot be created.
     std::ofstream(dir.File("plain-file")) << "x";
     EXPECT_EQ(RunGame("--headless --frames 5 --data-dir " + dir.File("plain-file") + "/sub"), 2);
+}
+
+TEST(HeadlessRunTest, DataFilesAreTheUsersAloneEvenWithAPermissiveUmask)
+{
+    namespace fs = std::filesystem;
+    testing_support::TempDir dir;
+    const std::string data = dir.File("data");
+    ASSERT_EQ(RunGame("--headless --frames 60 --data-dir " + data, "umask 000; "), 0);
+    EXPECT_EQ(fs::status(data).permissions() & fs::perms::all, fs::perms::owner_all);
+    for (const char* file : {"prefs.json", "tamble_log.txt"})
+    {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(fs::status(data + "/" + file).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
 }

@@ -2,6 +2,7 @@
 #include "engine/platform/player_prefs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -111,4 +112,23 @@ TEST(PlayerPrefsTest, SaveLeavesNoTemporaryFileAndDeleteKeyPersists)
     PreferenceStore again(dir.path());
     EXPECT_FALSE(again.HasKey("a"));
     EXPECT_EQ(again.GetInt("b"), 2);
+}
+
+TEST(PlayerPrefsTest, TheDataFolderAndFileAreTheUsersAlone)
+{
+    // Even with a permissive umask, a folder the store makes is 0700 and its file 0600.
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string folder = dir.File("new/data");
+    const mode_t previous = ::umask(0);
+    {
+        PreferenceStore prefs(folder);
+        prefs.SetInt("count", 1);
+        EXPECT_TRUE(prefs.Save());
+    }
+    ::umask(previous);
+    const auto folderPerms = fs::status(folder).permissions() & fs::perms::all;
+    const auto filePerms = fs::status(folder + "/prefs.json").permissions() & fs::perms::all;
+    EXPECT_EQ(folderPerms, fs::perms::owner_all);
+    EXPECT_EQ(filePerms, fs::perms::owner_read | fs::perms::owner_write);
 }
