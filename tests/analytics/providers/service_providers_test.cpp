@@ -160,6 +160,57 @@ TEST_F(ServiceProvidersTest, GameAnalyticsInitIsRetriedAfterThrottlingAndServerF
     }
 }
 
+TEST_F(ServiceProvidersTest, AServersErrorTextReachesTheLogEscaped)
+{
+    // A collector whose refusal tries to forge a log line and clear the terminal.
+    TestNet::LoopbackServer collector(
+        [&](const ServerRequest& request)
+        {
+            ServerResponse response;
+            if (request.path.size() > 5 && request.path.substr(request.path.size() - 5) == "/init")
+            {
+                response.body = R"({"enabled": true, "server_ts": 1700000000})";
+                return response;
+            }
+            response.status = 400;
+            response.body = "bad event\r\nerror: forged line\x1b[2J\x1b[H";
+            return response;
+        });
+    std::mutex mutex;
+    std::vector<std::string> messages;
+    engine::Log::Sink previous = engine::Log::SetSink(
+        [&](engine::LogLevel, std::string_view message)
+        {
+            std::lock_guard lock(mutex);
+            messages.emplace_back(message);
+            return true;
+        });
+    AnalyticsSettings settings;
+    settings.gaGameKey = "game-key";
+    settings.gaSecretKey = "secret-key";
+    settings.gaUrl = collector.Url("");
+    auto sdk = std::make_shared<GameAnalyticsSdk>(http, settings, "user-1");
+    GAProvider provider(sdk);
+    provider.SendProgressionEvent(1, 1, ProgressPhase::LEVEL_PROGRESS, ProgressState::START, -1);
+    const bool logged = RunUntil(
+        [&]
+        {
+            http->Poll();
+            std::lock_guard lock(mutex);
+            return std::any_of(messages.begin(), messages.end(),
+                               [](const std::string& m)
+                               { return m.find("refused events") != std::string::npos; });
+        });
+    engine::Log::SetSink(std::move(previous));
+    ASSERT_TRUE(logged);
+    for (const std::string& m : messages)
+    {
+        EXPECT_EQ(m.find_first_of("\r\n\x1b"), std::string::npos) << m;
+        if (m.find("refused events") != std::string::npos)
+            EXPECT_NE(m.find("bad event\\r\\nerror: forged line\\e[2J\\e[H"), std::string::npos) << m;
+    }
+}
+
 TEST_F(ServiceProvidersTest, FacebookActivatesThenLogsNamedEvents)
 {
     std::mutex mutex;
