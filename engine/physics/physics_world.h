@@ -26,11 +26,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/math/ray.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/bounds.h"
 #include "engine/physics/detail/trigger_pairs.h"
 #include "engine/physics/physics.h"
-#include "engine/physics/ray.h"
 #include "engine/runtime/world_system.h"
 #include "engine/scene/transform.h"
 
