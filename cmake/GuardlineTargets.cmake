@@ -4,6 +4,9 @@ set(GUARDLINE_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion
     -Wnon-virtual-dtor -Woverloaded-virtual -Wno-missing-field-initializers)
 
 option(GUARDLINE_WERROR "Treat compiler warnings as errors" OFF)
+# Fuzzing build (clang): every target gets libFuzzer's coverage hooks and the sanitizers, and
+# tests/fuzz builds the fuzzers themselves.
+option(GUARDLINE_FUZZ "Build the libFuzzer fuzz targets (clang)" OFF)
 if(GUARDLINE_WERROR)
   list(APPEND GUARDLINE_WARNINGS -Werror)
 endif()
@@ -19,6 +22,11 @@ function(guardline_configure target)
     # Every report stops the program, so a test that triggers one fails.
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all
                                              -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(GUARDLINE_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                                             -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
 endfunction()
