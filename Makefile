@@ -2,14 +2,18 @@
 # passes the tests. Both install what the project needs first.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+# Extra cmake options of the build folder (CI adds -DGUARDLINE_WERROR=ON).
+CMAKE_FLAGS ?=
+# Seconds each fuzzer runs under `make fuzz`.
+FUZZ_TIME ?= 60
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench ci fuzz install clean
 
 deps:
 	@bash scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -23,5 +27,13 @@ test: build
 bench: build
 	@find $(BUILD)/bench -type f -executable -name "*_bench" | sort | while read b; do echo "== $$b"; "$$b"; done
 
+# The CI run: format check, the tests with warnings as errors, a sanitizer pass, a clang build.
+ci:
+	@JOBS=$(JOBS) bash scripts/ci
+
+# Runs every fuzz target (clang, libFuzzer) for FUZZ_TIME seconds, starting from its corpus.
+fuzz: deps
+	@JOBS=$(JOBS) FUZZ_TIME=$(FUZZ_TIME) bash scripts/fuzz
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-ci build-fuzz

@@ -21,6 +21,8 @@ std::string UsageText()
     return "usage: guardline [options]\n"
            "  --headless               run without a window or sound (frames of exactly 1/60 s)\n"
            "  --data-dir DIR           where preferences and logs live\n"
+           "  --assets DIR             the content folder (default: share/guardline/assets\n"
+           "                           beside the executable's folder, or assets/ inside it)\n"
            "  --frames N               quit (saving as usual) after N frames\n"
            "  --script FILE            replay pointer input from a JSON-lines script\n"
            "  --seed S                 seed of the random generator\n"
@@ -51,13 +53,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
             cl.help = true;
         else if (a == "--autoplay")
             cl.autoplay = true;
-        else if (a == "--data-dir" || a == "--script" || a == "--screenshot" || a == "--scene")
+        else if (a == "--data-dir" || a == "--assets" || a == "--script" || a == "--screenshot" ||
+                 a == "--scene")
         {
             auto v = value(a.c_str());
             if (!v || v->empty())
                 return fail(a + " needs a value");
             if (a == "--data-dir")
                 cl.dataDir = *v;
+            else if (a == "--assets")
+                cl.assetsDir = *v;
             else if (a == "--script")
                 cl.scriptPath = *v;
             else if (a == "--screenshot")

@@ -13,6 +13,7 @@ struct CommandLine
     bool headless = false;
     bool help = false;
     std::string dataDir;
+    std::string assetsDir;  // content folder; default: found next to the executable
     std::optional<int> frames;
     std::string scriptPath;
     std::optional<uint32_t> seed;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/assets_location.h"
 #include "app/command_line.h"
 #include "app/game_setup.h"
 #include "app/headless_host.h"
@@ -54,6 +55,15 @@ int main(int argc, char** argv)
         return EXIT_BAD_ARGUMENTS;
     }
 
+    std::string assetsError;
+    const auto assets =
+        guardline::FindAssetsFolder(guardline::ExecutablePath(argv[0]), cl.assetsDir, assetsError);
+    if (!assets)
+    {
+        std::fprintf(stderr, "guardline: %s\n", assetsError.c_str());
+        return EXIT_BAD_ARGUMENTS;
+    }
+
     std::optional<guardline::InputScript> script;
     if (!cl.scriptPath.empty())
     {
@@ -72,6 +82,7 @@ int main(int argc, char** argv)
 
     engine::WorldSettings settings;
     settings.dataPath = dataDir;
+    settings.assetsPath = assets->string();
     settings.headless = headless;
     // The world's screen is the 1080 x 1920 reference in every host: the window host scales
     // its pixels to it, so scripts with screen points replay the same in a window and headless.

@@ -3,6 +3,14 @@
 set(GUARDLINE_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion
     -Wnon-virtual-dtor -Woverloaded-virtual -Wno-missing-field-initializers)
 
+option(GUARDLINE_WERROR "Treat compiler warnings as errors" OFF)
+# Fuzzing build (clang): every target gets libFuzzer's coverage hooks and the sanitizers, and
+# tests/fuzz builds the fuzzers themselves.
+option(GUARDLINE_FUZZ "Build the libFuzzer fuzz targets (clang)" OFF)
+if(GUARDLINE_WERROR)
+  list(APPEND GUARDLINE_WARNINGS -Werror)
+endif()
+
 function(guardline_configure target)
   get_target_property(_type ${target} TYPE)
   if(_type STREQUAL "INTERFACE_LIBRARY")
@@ -11,45 +19,48 @@ function(guardline_configure target)
   target_compile_options(${target} PRIVATE ${GUARDLINE_WARNINGS})
   target_compile_definitions(${target} PRIVATE GUARDLINE_ASSETS_DIR="${GUARDLINE_ASSETS_DIR}")
   if(GUARDLINE_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    # Every report stops the program, so a test that triggers one fails.
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all
+                                             -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(GUARDLINE_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                                             -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
 endfunction()
 
-# guardline_library(NAME SOURCES ... LIBS ...): a static library whose headers are included
-# from the project root ("engine/scene/game_object.h").
-# With GUARDLINE_LENIENT (for a tree that several people edit at once), a target whose sources
-# are not all there yet is skipped with a warning instead of failing the configure step.
-option(GUARDLINE_LENIENT "Skip targets whose source files are missing" OFF)
-function(guardline_sources_missing out)
-  set(${out} FALSE PARENT_SCOPE)
-  if(NOT GUARDLINE_LENIENT)
-    return()
-  endif()
-  foreach(src ${ARGN})
-    if(NOT IS_ABSOLUTE ${src})
-      set(src ${CMAKE_CURRENT_SOURCE_DIR}/${src})
-    endif()
-    if(NOT EXISTS ${src})
-      message(WARNING "skipping a target: ${src} is missing")
-      set(${out} TRUE PARENT_SCOPE)
-      return()
-    endif()
-  endforeach()
-endfunction()
-
+# guardline_library(NAME SOURCES ... LIBS ... [PRIVATE_LIBS ...]): a static library whose headers
+# are included from the project root ("engine/scene/game_object.h"). LIBS are the libraries its
+# headers and sources include from: the layer check (cmake/LayerIncludes.md) holds every
+# project include of its folders against them.
 function(guardline_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
-  guardline_sources_missing(_missing ${ARG_SOURCES})
-  if(_missing OR NOT ARG_SOURCES)
-    if(GUARDLINE_LENIENT)
-      return()
-    endif()
+  if(NOT ARG_SOURCES)
+    message(FATAL_ERROR "guardline_library(${name}): no SOURCES")
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   guardline_configure(${name})
+  set_property(GLOBAL APPEND PROPERTY GUARDLINE_LIBRARIES ${name})
+endfunction()
+
+# guardline_layer(NAME): a layer folder whose sub-folders each hold one library NAME_<folder>
+# (a CMakeLists.txt calling guardline_library); guardline_NAME links them all. A new sub-folder
+# with a CMakeLists.txt is picked up at the next configure.
+function(guardline_layer name)
+  file(GLOB _lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT _lists)
+  set(_targets "")
+  foreach(list_file ${_lists})
+    get_filename_component(_part ${list_file} DIRECTORY)
+    add_subdirectory(${_part})
+    list(APPEND _targets ${name}_${_part})
+  endforeach()
+  add_library(guardline_${name} INTERFACE)
+  target_link_libraries(guardline_${name} INTERFACE ${_targets})
 endfunction()
 
 # guardline_add_test(NAME SOURCES ... LIBS ... [TIMEOUT s] [LABELS ...]): one GoogleTest
@@ -59,10 +70,6 @@ function(guardline_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
-  endif()
-  guardline_sources_missing(_missing ${ARG_SOURCES})
-  if(_missing)
-    return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
@@ -78,3 +85,5 @@ function(guardline_add_test name)
 endfunction()
 
 find_package(Threads REQUIRED)
+
+include(GuardlineLayerCheck)

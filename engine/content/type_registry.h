@@ -39,6 +39,7 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/math/vector4.h"
+#include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 
 namespace engine
@@ -461,7 +462,12 @@ TypeBuilder<T> TypeRegistry::RegisterComponent(std::string name)
     info.name = std::move(name);
     info.type = typeid(T);
     info.kind = TypeKind::Component;
-    info.createComponent = [] { return std::unique_ptr<Component>(new T()); };
+    info.createComponent = []
+    {
+        auto component = std::make_unique<T>();
+        detail::ComponentHooks::Stamp(*component);
+        return std::unique_ptr<Component>(std::move(component));
+    };
     info.fromBase = [](void* p) -> void* { return static_cast<T*>(static_cast<Component*>(p)); };
     info.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     TypeBuilder<T> builder(Add(std::move(info)));

@@ -12,10 +12,7 @@
 #include "engine/platform/log.h"
 #include "engine/render/render.h"
 #include "engine/runtime/world.h"
-
-#if GUARDLINE_HAS_UI
 #include "engine/ui/register_ui.h"
-#endif
 
 int main(int argc, char** argv)
 {
@@ -52,9 +49,7 @@ int main(int argc, char** argv)
     options.vsync = options.frames <= 0;  // timed runs need not wait for the display
 
     engine::RegisterRenderTypes();
-#if GUARDLINE_HAS_UI
     engine::RegisterUiTypes();
-#endif
     engine::WorldSettings settings;
     settings.assetsPath = assets;
     settings.headless = false;

@@ -11,10 +11,7 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
-#if __has_include("engine/ui/ui_draw_list.h") && GUARDLINE_HAS_UI
 #include "engine/ui/ui_draw_list.h"
-#define GUARDLINE_HOST_DRAWS_UI 1
-#endif
 
 namespace engine
 {
@@ -204,7 +201,6 @@ bool UiGeometry::AddText(std::string_view utf8, const Rect& rect, float fontSize
     return true;
 }
 
-#if GUARDLINE_HOST_DRAWS_UI
 namespace
 {
 // The UI's rectangles have their origin bottom-left; UI geometry runs top-down.
@@ -232,11 +228,9 @@ UiTextAlign Vertical(TextAnchor a)
     return row == 0 ? UiTextAlign::Start : row == 1 ? UiTextAlign::Center : UiTextAlign::End;
 }
 }  // namespace
-#endif
 
 bool BuildUiGeometry(World& world, int screenWidth, int screenHeight, UiGeometry& out)
 {
-#if GUARDLINE_HOST_DRAWS_UI
     (void)screenWidth;  // items come in screen pixels already
     for (const UiDrawItem& item : ui::CollectDrawList(world))
     {
@@ -270,13 +264,6 @@ bool BuildUiGeometry(World& world, int screenWidth, int screenHeight, UiGeometry
             out.AddRect(TopDown(rect, screenHeight), item.color);
     }
     return true;
-#else
-    (void)world;
-    (void)screenWidth;
-    (void)screenHeight;
-    (void)out;
-    return false;
-#endif
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/audio/audio_system.h"
 #include "engine/host/renderer.h"
 #include "engine/host/ui_drawing.h"
 #include "engine/input/input.h"
@@ -18,11 +19,6 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_list.h"
 #include "engine/runtime/world.h"
-
-#if GUARDLINE_HAS_AUDIO && __has_include("engine/audio/audio_system.h")
-#include "engine/audio/audio_system.h"
-#define GUARDLINE_HOST_AUDIO 1
-#endif
 
 namespace engine
 {
@@ -166,7 +162,6 @@ void HandleEvent(HostState& s, const SDL_Event& e)
 
 // ---- Audio ----
 
-#if GUARDLINE_HOST_AUDIO
 void AudioCallback(void* user, Uint8* stream, int bytes)
 {
     auto* audio = static_cast<AudioSystem*>(user);
@@ -174,11 +169,9 @@ void AudioCallback(void* user, Uint8* stream, int bytes)
     std::memset(stream, 0, static_cast<size_t>(bytes));
     audio->MixInto(reinterpret_cast<float*>(stream), frames, 48000);
 }
-#endif
 
 SDL_AudioDeviceID OpenAudio(World& world, bool wanted)
 {
-#if GUARDLINE_HOST_AUDIO
     if (!wanted || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return 0;
     SDL_AudioSpec want{};
@@ -197,11 +190,6 @@ SDL_AudioDeviceID OpenAudio(World& world, bool wanted)
     }
     SDL_PauseAudioDevice(device, 0);
     return device;
-#else
-    (void)world;
-    (void)wanted;
-    return 0;
-#endif
 }
 
 bool RealVideoDriver()

@@ -1,13 +1,16 @@
-#pragma once
-// Digests, HMAC and Base64 through OpenSSL libcrypto, for request signing and content checks.
+// Digests and HMAC through OpenSSL libcrypto, for request signing and content checks.
 //
 // Byte strings are std::string / std::string_view holding raw bytes (any value, NUL included).
 // Every function is thread-safe and allocation is the only thing that can fail (it throws
 // std::bad_alloc like any string operation).
 
-#include <optional>
+#pragma once
+
 #include <string>
 #include <string_view>
+
+// Base64 is in engine/net/base64.h (included for the callers of the digests that encode them).
+#include "engine/net/base64.h"
 
 namespace engine
 {
@@ -26,11 +29,5 @@ std::string HmacSha256(std::string_view key, std::string_view data);
 
 // Two lower-case hex digits per byte of `bytes`.
 std::string HexLower(std::string_view bytes);
-
-// Standard Base64 (RFC 4648 alphabet, '=' padding, no line breaks) of `bytes`.
-std::string Base64Encode(std::string_view bytes);
-
-// The bytes of padded standard Base64 `text`; nullopt when it is not valid Base64.
-std::optional<std::string> Base64Decode(std::string_view text);
 
 }  // namespace engine

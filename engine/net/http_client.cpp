@@ -21,6 +21,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "engine/platform/log.h"
+
 namespace engine
 {
 
@@ -28,37 +30,6 @@ namespace
 {
 
 using Clock = std::chrono::steady_clock;
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-    {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() &&
-           (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
-    {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() &&
-           (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-    {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 // libcurl must be initialised once per process before any other call, and not concurrently.
 void EnsureCurlGlobalInit()
@@ -90,18 +61,6 @@ bool HasLineBreak(std::string_view text)
 }
 
 }  // namespace
-
-const std::string* FindHeader(const HttpHeaders& headers, std::string_view name)
-{
-    for (const auto& [key, value] : headers)
-    {
-        if (EqualsIgnoreCase(key, name))
-        {
-            return &value;
-        }
-    }
-    return nullptr;
-}
 
 // CheckUrl, also telling whether the host is a loopback one.
 static std::string CheckUrlHost(const std::string& url, bool& outLoopback)
@@ -148,7 +107,7 @@ bool IsLoopbackHost(std::string_view host)
     {
         host = host.substr(1, host.size() - 2);
     }
-    if (EqualsIgnoreCase(host, "localhost"))
+    if (HeaderNameEquals(host, "localhost"))
     {
         return true;
     }
@@ -277,13 +236,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
         transfer->response.headers.clear();
         return bytes;
     }
-    const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos)
-    {
-        return bytes;
-    }
-    transfer->response.headers.emplace_back(std::string(Trim(line.substr(0, colon))),
-                                            std::string(Trim(line.substr(colon + 1))));
+    AppendHeaderLine(line, transfer->response.headers);
     return bytes;
 }
 
@@ -362,8 +315,8 @@ std::string SetUpTransfer(Transfer& transfer)
     bool hasContentType = false;
     for (const auto& [name, value] : request.headers)
     {
-        hasExpect = hasExpect || EqualsIgnoreCase(name, "Expect");
-        hasContentType = hasContentType || EqualsIgnoreCase(name, "Content-Type");
+        hasExpect = hasExpect || HeaderNameEquals(name, "Expect");
+        hasContentType = hasContentType || HeaderNameEquals(name, "Content-Type");
         // "Name;" is curl's way of sending a header with an empty value.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
         curl_slist* next = curl_slist_append(transfer.headerList, line.c_str());
@@ -661,11 +614,11 @@ std::size_t HttpClient::Poll()
         }
         catch (const std::exception& error)
         {
-            std::fprintf(stderr, "engine::HttpClient: a completion callback threw: %s\n", error.what());
+            Log::Error(std::string("HttpClient: a completion callback threw: ") + error.what());
         }
         catch (...)
         {
-            std::fprintf(stderr, "engine::HttpClient: a completion callback threw\n");
+            Log::Error("HttpClient: a completion callback threw");
         }
         {
             std::lock_guard lock(m_state->mutex);

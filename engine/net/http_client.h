@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/net/http_headers.h"
+
 namespace engine
 {
 
@@ -21,13 +23,6 @@ namespace detail
 {
 struct HttpClientState;
 }
-
-// Header lines in the order they were given or received; names compare case-insensitively.
-using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
-
-// The value of the first header called `name` (any case), or nullptr. The pointer lives as long as
-// the header list is unchanged.
-const std::string* FindHeader(const HttpHeaders& headers, std::string_view name);
 
 // One request. Plain http is accepted only for loopback hosts (127.0.0.0/8, ::1, localhost), which
 // is what tests use; everything else must be https, and TLS peer and host verification are always on.

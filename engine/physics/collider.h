@@ -15,9 +15,9 @@
 
 #include "engine/content/type_registry.h"
 #include "engine/math/quaternion.h"
+#include "engine/math/ray.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/bounds.h"
-#include "engine/physics/ray.h"
 #include "engine/scene/component.h"
 
 class btCollisionObject;

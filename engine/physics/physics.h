@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/math/mathf.h"
+#include "engine/math/ray.h"
 #include "engine/math/vector3.h"
-#include "engine/physics/ray.h"
 
 namespace engine
 {

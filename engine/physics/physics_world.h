@@ -26,15 +26,15 @@
 #include <memory>
 #include <vector>
 
+#include "engine/math/ray.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/bounds.h"
+#include "engine/physics/detail/trigger_pairs.h"
 #include "engine/physics/physics.h"
-#include "engine/physics/ray.h"
 #include "engine/runtime/world_system.h"
 #include "engine/scene/transform.h"
 
 class btDiscreteDynamicsWorld;
-class btCollisionObject;
 
 namespace engine
 {
@@ -78,6 +78,19 @@ public:
     size_t colliderCount() const { return m_colliders.size(); }
     size_t dynamicBodyCount() const { return m_dynamicBodies.size(); }
 
+    // Bullet's world, for engine code that needs more than this interface.
+    btDiscreteDynamicsWorld& bulletWorld();
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+    friend class Joint;
+    using Proxy = detail::Proxy;
+    using Receivers = detail::Receivers;
+    using TriggerPair = detail::TriggerPair;
+    using ContactEvent = detail::ContactEvent;
+    using PendingEvent = detail::PendingEvent;
+
     // ---- Registration, called by the components ----
     void AddCollider(Collider& collider);
     void RemoveCollider(Collider& collider);
@@ -90,72 +103,7 @@ public:
     void AddJoint(Joint& joint);
     void RemoveJoint(Joint& joint);
 
-    // Bullet's world, for engine code that needs more than this interface.
-    btDiscreteDynamicsWorld& bulletWorld();
-
-    // Pair cache callbacks of the dynamics world. Trigger contacts come from the query tree (see
-    // the class comment), so these do nothing.
-    void OnPairAdded(const btCollisionObject* a, const btCollisionObject* b);
-    void OnPairRemoved(const btCollisionObject* a, const btCollisionObject* b);
-
-private:
-    // A collider's pair search data, kept compact and apart from the component so that pair
-    // walks and trigger delivery over a large crowd stay in cache. Indexed by Collider::m_proxy;
-    // a free entry has collider == nullptr.
-    struct Proxy
-    {
-        Bounds box;                       // around the synced shape
-        const Rigidbody* body = nullptr;  // attached rigid body
-        Collider* collider = nullptr;
-        const GameObject* object = nullptr;  // the collider's object (for its live layer)
-        uint32_t mark = 0;                   // pair search scratch: search token ...
-        uint32_t markedPair = 0;             // ... and the pair slot it found
-        bool trigger = false;
-    };
-    // Whether some component would hear a collider's trigger messages, and the component lists
-    // that answer was read from (see HasTriggerReceivers). Indexed like m_proxies.
-    struct Receivers
-    {
-        uint64_t pass = 0;                       // delivery pass in which `any` was confirmed
-        const GameObject* object = nullptr;      // the collider's object
-        const GameObject* bodyObject = nullptr;  // its body's object when that is another one
-        int64_t objectLast = -1;                 // instance number of the last component of each
-        int64_t bodyLast = -1;
-        uint32_t objectCount = 0;  // and their component counts
-        uint32_t bodyCount = 0;
-        bool valid = false;
-        bool any = false;
-    };
-    // A candidate trigger pair of proxies: their query tree leaves overlap, at least one is a
-    // trigger and at least one has a body (not the same). Pairs live in slots; a free slot has
-    // a == NO_PROXY.
-    static constexpr uint32_t NO_PROXY = UINT32_MAX;
-    enum class ContactEvent : uint8_t
-    {
-        None,
-        Enter,
-        Stay,
-        Exit
-    };
-    struct TriggerPair
-    {
-        uint32_t a = NO_PROXY;
-        uint32_t b = NO_PROXY;
-        uint32_t seen = 0;                        // token of the last pair search that found it
-        bool dirty = true;                        // a side moved since the narrowphase last ran
-        bool overlapping = false;                 // narrowphase result
-        bool touching = false;                    // contact open (Enter delivered)
-        ContactEvent event = ContactEvent::None;  // found this step, not yet delivered
-    };
-    struct PendingEvent
-    {
-        Collider* a;
-        Collider* b;
-        uint32_t proxyA;
-        uint32_t proxyB;
-        ContactEvent event;
-    };
-
+    // ---- Internals ----
     void AttachCollider(Collider& collider);
     void DetachCollider(Collider& collider);
     void UpdateBulletObject(Collider& collider);

@@ -1,24 +1,4 @@
-// A half-line in world space, the argument of ray casts.
+// The ray type of ray casts (engine/math/ray.h).
 #pragma once
 
-#include "engine/math/vector3.h"
-
-namespace engine
-{
-// Origin plus a unit direction (normalised on construction; a zero direction stays zero).
-struct Ray
-{
-    Vector3 origin = Vector3::zero;
-    Vector3 direction = Vector3::forward;
-
-    Ray() = default;
-    Ray(const Vector3& inOrigin, const Vector3& inDirection)
-        : origin(inOrigin), direction(inDirection.normalized())
-    {
-    }
-
-    // The point `distance` units along the ray.
-    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
-};
-
-}  // namespace engine
+#include "engine/math/ray.h"

@@ -2,12 +2,12 @@
 // components and the render list, plus the registration of their types.
 #pragma once
 
+#include "engine/math/ray.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/ray.h"
 #include "engine/render/render_list.h"
 #include "engine/render/sprite_renderer.h"
 

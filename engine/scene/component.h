@@ -4,7 +4,9 @@
 // A component is owned by its scene object; destroy it with engine::Destroy(component).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/routines/routine.h"
@@ -15,6 +17,20 @@ namespace engine
 class GameObject;
 class Transform;
 class Collider;
+
+namespace detail
+{
+struct ComponentHooks;
+}
+
+// Bits of Component::triggerHooks(): which trigger hooks a component's class overrides.
+enum TriggerHookBits : uint8_t
+{
+    TRIGGER_HOOK_ENTER = 1,
+    TRIGGER_HOOK_STAY = 2,
+    TRIGGER_HOOK_EXIT = 4,
+    TRIGGER_HOOKS_ALL = 7
+};
 
 // Base class of every scene component. Main thread only.
 class Component : public Object
@@ -80,7 +96,13 @@ public:
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
 
+    // The trigger hooks this component's class overrides (TriggerHookBits). Known exactly for
+    // components made by AddComponent<T> or by a registered type's factory; all bits for a
+    // component attached any other way. The physics world skips hooks whose bit is clear.
+    uint8_t triggerHooks() const { return m_triggerHooks; }
+
 private:
+    friend struct detail::ComponentHooks;
     friend class GameObject;
     friend class World;
     friend class Transform;
@@ -91,7 +113,48 @@ private:
     bool m_enableDelivered = false;  // OnEnable ran and OnDisable has not yet
     int m_updateIndex = -1;          // slot in the world's creation-ordered list
     int m_unstartedIndex = -1;       // slot in the world's list of components awaiting Start
+    uint8_t m_triggerHooks = TRIGGER_HOOKS_ALL;
 };
+
+namespace detail
+{
+// A class keeps the base class's trigger hook when naming the member through it still yields
+// Component's own function. A class that declares the hook itself (public or not, overloaded
+// or not) fails the check and counts as overriding it.
+template <class T>
+concept KeepsTriggerEnter = requires
+{
+    requires std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)>;
+};
+template <class T>
+concept KeepsTriggerStay = requires
+{
+    requires std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)>;
+};
+template <class T>
+concept KeepsTriggerExit = requires
+{
+    requires std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider&)>;
+};
+
+struct ComponentHooks
+{
+    template <class T>
+    static constexpr uint8_t TriggerHooksOf()
+    {
+        static_assert(std::is_base_of_v<Component, T>);
+        return static_cast<uint8_t>((KeepsTriggerEnter<T> ? 0 : TRIGGER_HOOK_ENTER) |
+                                    (KeepsTriggerStay<T> ? 0 : TRIGGER_HOOK_STAY) |
+                                    (KeepsTriggerExit<T> ? 0 : TRIGGER_HOOK_EXIT));
+    }
+    // Records on a freshly made component of exactly class T which trigger hooks T overrides.
+    template <class T>
+    static void Stamp(T& component)
+    {
+        static_cast<Component&>(component).m_triggerHooks = TriggerHooksOf<T>();
+    }
+};
+}  // namespace detail
 
 }  // namespace engine
 

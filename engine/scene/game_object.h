@@ -50,6 +50,7 @@ public:
     {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
+        detail::ComponentHooks::Stamp(*raw);
         AttachComponent(std::move(component));
         return raw;
     }

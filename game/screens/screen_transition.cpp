@@ -1,6 +1,5 @@
 #include "game/screens/screen_transition.h"
 
-#include "game/round/game_manager.h"
 #include "game/screens/game_screen_manager.h"
 
 void ScreenTransition::Reflect(engine::TypeBuilder<ScreenTransition>& b)
@@ -9,10 +8,22 @@ void ScreenTransition::Reflect(engine::TypeBuilder<ScreenTransition>& b)
         .Binding("ReplaceScreen", &ScreenTransition::ReplaceScreen);
 }
 
+std::function<void()>& ScreenTransition::ResetLevelHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+void ScreenTransition::SetResetLevelHandler(std::function<void()> handler)
+{
+    ResetLevelHandler() = std::move(handler);
+}
+
 void ScreenTransition::ResetLevel()
 {
-    if (GameManager* manager = GameManager::Instance())
-        manager->CleanScenario();
+    // A copy: the handler may replace itself while it runs.
+    if (const std::function<void()> handler = ResetLevelHandler())
+        handler();
 }
 
 void ScreenTransition::ReplaceScreen()

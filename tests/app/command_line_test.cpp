@@ -23,6 +23,11 @@ TEST(CommandLineTest, AcceptsTheDocumentedOptions)
     EXPECT_EQ(a.options->levels, 3);
     EXPECT_EQ(ParseCommandLine({"--autoplay"}).options->levels, 7);
 
+    auto assets = ParseCommandLine({"--assets", "/opt/guardline/assets", "--headless"});
+    ASSERT_TRUE(assets.options) << assets.error;
+    EXPECT_EQ(assets.options->assetsDir, "/opt/guardline/assets");
+    EXPECT_NE(guardline::UsageText().find("--assets DIR"), std::string::npos);
+
     auto s = ParseCommandLine({"--screenshot", "out.png", "--screenshot-frame", "1"});
     ASSERT_TRUE(s.options) << s.error;
     EXPECT_EQ(s.options->screenshotFrame, 1);
@@ -38,6 +43,7 @@ TEST(CommandLineTest, RejectsBadArguments)
         {"--frames", "-3"},
         {"--seed", "-1"},
         {"--data-dir", "--headless"},
+        {"--assets"},
         {"--bogus"},
         {"--screenshot", "x.png"},
         {"--screenshot-frame", "3"},

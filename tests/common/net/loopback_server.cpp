@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/net/http_headers.h"
+
 namespace TestNet
 {
 
@@ -21,35 +23,6 @@ namespace
 {
 
 using Clock = std::chrono::steady_clock;
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-    {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-    {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-    {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 const char* Reason(int status)
 {
@@ -121,14 +94,7 @@ bool SendAll(int fd, std::string_view data, const std::atomic<bool>& stop)
 
 const std::string* FindHeaderValue(const Headers& headers, std::string_view name)
 {
-    for (const auto& [key, value] : headers)
-    {
-        if (SameName(key, name))
-        {
-            return &value;
-        }
-    }
-    return nullptr;
+    return engine::FindHeader(headers, name);
 }
 
 std::uint16_t UnusedLoopbackPort()
@@ -345,12 +311,7 @@ void LoopbackServer::Serve(int fd)
                 lineEnd = head.find("\r\n", start);
                 const std::string_view line = head.substr(
                     start, lineEnd == std::string_view::npos ? head.size() - start : lineEnd - start);
-                const std::size_t colon = line.find(':');
-                if (colon != std::string_view::npos)
-                {
-                    request.headers.emplace_back(std::string(Trim(line.substr(0, colon))),
-                                                 std::string(Trim(line.substr(colon + 1))));
-                }
+                engine::AppendHeaderLine(line, request.headers);
             }
             if (const std::string* length = request.Header("Content-Length"))
             {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/type_registry.h"
 #include "physics_test_util.h"
 
 namespace engine::test
@@ -412,6 +413,61 @@ TEST_F(TriggerTest, NoTriggerMessageAfterDestroyWithinTheFrame)
     Step(3);
     EXPECT_EQ(areaLog->enters, 1);
     EXPECT_EQ(areaLog->stays, 2);
+}
+
+// Which trigger hooks a class overrides is read from the class at compile time: directly, through
+// an intermediate base, privately, or not at all.
+class EnterOnly : public Component
+{
+public:
+    int enters = 0;
+    void OnTriggerEnter(Collider&) override { ++enters; }
+};
+class DerivedFromEnterOnly : public EnterOnly
+{
+};
+class PrivateExit : public Component
+{
+public:
+    int exits = 0;
+
+private:
+    void OnTriggerExit(Collider&) override { ++exits; }
+};
+struct NoTriggerHooks : Component
+{
+    void Update() override {}
+};
+static_assert(detail::ComponentHooks::TriggerHooksOf<EnterOnly>() == TRIGGER_HOOK_ENTER);
+static_assert(detail::ComponentHooks::TriggerHooksOf<DerivedFromEnterOnly>() == TRIGGER_HOOK_ENTER);
+static_assert(detail::ComponentHooks::TriggerHooksOf<PrivateExit>() == TRIGGER_HOOK_EXIT);
+static_assert(detail::ComponentHooks::TriggerHooksOf<NoTriggerHooks>() == 0);
+static_assert(detail::ComponentHooks::TriggerHooksOf<Recorder>() == TRIGGER_HOOKS_ALL);
+
+TEST_F(TriggerTest, HooksAreDeliveredByWhatEachClassOverrides)
+{
+    area = Box("area", Vector3::zero, {2, 2, 2});
+    area->SetIsTrigger(true);
+    auto* inherited = area->gameObject().AddComponent<DerivedFromEnterOnly>();
+    auto* privateExit = area->gameObject().AddComponent<PrivateExit>();
+    // Attached without its class known: every hook is called (and the base's do nothing).
+    auto* attached = static_cast<Recorder*>(area->gameObject().AttachComponent(std::make_unique<Recorder>()));
+    EXPECT_EQ(attached->triggerHooks(), TRIGGER_HOOKS_ALL);
+    EXPECT_EQ(area->gameObject().AddComponent<NoTriggerHooks>()->triggerHooks(), 0);
+    // Made by a registered type's factory (content files): the registered class decides.
+    const TypeInfo* boxType = TypeRegistry::Instance().Find("BoxCollider");
+    ASSERT_NE(boxType, nullptr);
+    EXPECT_EQ(boxType->createComponent()->triggerHooks(), 0);
+    sphere = Sphere("ball", Vector3::zero, 0.5f);
+    sphere->gameObject().AddComponent<Rigidbody>()->SetIsKinematic(true);
+    Step(2);
+    sphere->transform().SetPosition({10, 0, 0});
+    Step(1);
+    EXPECT_EQ(inherited->enters, 1);
+    EXPECT_EQ(privateExit->exits, 1);
+    EXPECT_EQ(attached->enters, 1);
+    EXPECT_EQ(attached->stays, 1);
+    EXPECT_EQ(attached->exits, 1);
 }
 
 }  // namespace

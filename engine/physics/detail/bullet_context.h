@@ -1,0 +1,49 @@
+// The Bullet objects one PhysicsWorld owns: its dynamics world and the query tree of every
+// enabled collider. Private to engine/physics sources.
+#pragma once
+
+#include "engine/physics/detail/bullet_math.h"
+#include "engine/physics/detail/query_tree.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine::detail
+{
+// Narrowphase overlap of two objects: any contact point at or below zero distance.
+struct OverlapCallback final : btCollisionWorld::ContactResultCallback
+{
+    bool overlapping = false;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override
+    {
+        if (cp.getDistance() <= 0)
+            overlapping = true;
+        return 0;
+    }
+};
+
+struct BulletContext
+{
+    BulletContext() : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration)
+    {
+        // Static and kinematic solids are kept up to date by PhysicsWorld when they move; only
+        // simulated bodies need Bullet's per-step AABB update.
+        world.setForceUpdateAllAabbs(false);
+    }
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    QueryTree tree;
+
+    static void PreTick(btDynamicsWorld* w, btScalar)
+    {
+        static_cast<PhysicsWorld*>(w->getWorldUserInfo())->ClampAngularVelocities();
+    }
+    static void PostTick(btDynamicsWorld* w, btScalar)
+    {
+        static_cast<PhysicsWorld*>(w->getWorldUserInfo())->ClampAngularVelocities();
+    }
+};
+}  // namespace engine::detail

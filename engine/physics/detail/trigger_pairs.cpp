@@ -1,0 +1,371 @@
+// Trigger contacts of PhysicsWorld: candidate pairs from the query tree, the narrowphase of pairs
+// with a moved side, and delivery of enter, stay and exit messages to the listening components.
+#include "engine/physics/detail/trigger_pairs.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/detail/bullet_context.h"
+#include "engine/physics/detail/shape_overlap.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/runtime/world.h"
+#include "engine/scene/game_object.h"
+
+namespace engine
+{
+using namespace detail;
+
+namespace
+{
+template <class P>
+bool PairCounts(const P& a, const P& b)
+{
+    return (a.trigger || b.trigger) && (a.body || b.body) && a.body != b.body;
+}
+}  // namespace
+
+void PhysicsWorld::QueuePairSearch(Collider& c)
+{
+    if (c.m_pendingSlot != UINT32_MAX || c.m_physics != this || !c.m_leaf)
+        return;
+    c.m_pendingSlot = static_cast<uint32_t>(m_pairSearches.size());
+    m_pairSearches.push_back(&c);
+}
+
+void PhysicsWorld::UnqueuePairSearch(Collider& c)
+{
+    if (c.m_pendingSlot == UINT32_MAX)
+        return;
+    Collider* last = m_pairSearches.back();
+    m_pairSearches[c.m_pendingSlot] = last;
+    last->m_pendingSlot = c.m_pendingSlot;
+    m_pairSearches.pop_back();
+    c.m_pendingSlot = UINT32_MAX;
+}
+
+void PhysicsWorld::RemovePair(uint32_t slot)
+{
+    TriggerPair& pair = m_pairs[slot];
+    for (uint32_t side : {pair.a, pair.b})
+    {
+        auto& list = m_proxies[side].collider->m_pairs;
+        auto it = std::find(list.begin(), list.end(), slot);
+        *it = list.back();
+        list.pop_back();
+    }
+    pair = TriggerPair{};
+    m_freePairs.push_back(slot);
+}
+
+void PhysicsWorld::CompactPairs()
+{
+    // Renumbers the live pairs densely (the lists of their colliders are rebuilt in the new
+    // numbering), so that the per-step walk does not keep crossing slots freed by an unload.
+    std::vector<TriggerPair> live;
+    live.reserve(m_pairs.size() - m_freePairs.size());
+    for (const TriggerPair& p : m_pairs)
+        if (p.a != NO_PROXY)
+        {
+            m_proxies[p.a].collider->m_pairs.clear();
+            m_proxies[p.b].collider->m_pairs.clear();
+            live.push_back(p);
+        }
+    for (uint32_t slot = 0; slot < live.size(); ++slot)
+    {
+        m_proxies[live[slot].a].collider->m_pairs.push_back(slot);
+        m_proxies[live[slot].b].collider->m_pairs.push_back(slot);
+    }
+    m_pairs.swap(live);
+    m_freePairs.clear();
+}
+
+void PhysicsWorld::DropPairs(Collider& c)
+{
+    while (!c.m_pairs.empty())
+        RemovePair(c.m_pairs.back());
+}
+
+void PhysicsWorld::SearchPairs(Collider& c)
+{
+    // Marks the current partners with this search's token so that the tree walk recognises
+    // them without a pair lookup; partners the walk does not find again are dropped after it.
+    const uint32_t token = ++m_searchToken;
+    const uint32_t self = c.m_proxy;
+    for (uint32_t slot : c.m_pairs)
+    {
+        const TriggerPair& pair = m_pairs[slot];
+        Proxy& other = m_proxies[pair.a == self ? pair.b : pair.a];
+        other.mark = token;
+        other.markedPair = slot;
+    }
+    m_bullet->tree.Query(c.m_leaf,
+                         [&](uint32_t otherIndex)
+                         {
+                             Proxy& other = m_proxies[otherIndex];
+                             if (otherIndex == self || !PairCounts(m_proxies[self], other))
+                                 return;
+                             if (other.mark == token)
+                             {
+                                 TriggerPair& pair = m_pairs[other.markedPair];
+                                 pair.seen = token;
+                                 pair.dirty = true;
+                                 return;
+                             }
+                             uint32_t slot = 0;
+                             if (!m_freePairs.empty())
+                             {
+                                 slot = m_freePairs.back();
+                                 m_freePairs.pop_back();
+                             }
+                             else
+                             {
+                                 slot = static_cast<uint32_t>(m_pairs.size());
+                                 m_pairs.emplace_back();
+                             }
+                             TriggerPair& pair = m_pairs[slot];
+                             pair.a = self;
+                             pair.b = otherIndex;
+                             pair.seen = token;
+                             c.m_pairs.push_back(slot);
+                             other.collider->m_pairs.push_back(slot);
+                         });
+    // Backwards: RemovePair moves the last entry into the freed place, which is then already
+    // checked.
+    for (size_t i = c.m_pairs.size(); i-- > 0;)
+    {
+        const uint32_t slot = c.m_pairs[i];
+        const TriggerPair& pair = m_pairs[slot];
+        if (pair.seen == token)
+            continue;
+        // The boxes parted or the pair stopped counting: an open contact exits.
+        if (pair.touching)
+            m_events.push_back(
+                {m_proxies[pair.a].collider, m_proxies[pair.b].collider, pair.a, pair.b, ContactEvent::Exit});
+        RemovePair(slot);
+    }
+}
+
+bool PhysicsWorld::Narrowphase(Collider& a, Collider& b)
+{
+    if (const std::optional<bool> overlap = ShapesOverlap(a.m_worldShape, b.m_worldShape))
+        return *overlap;
+    OverlapCallback result;
+    m_bullet->world.contactPairTest(a.m_object.get(), b.m_object.get(), result);
+    return result.overlapping;
+}
+
+void PhysicsWorld::FindTriggerContacts()
+{
+    m_events.clear();  // keeps its capacity from step to step
+    if (m_freePairs.size() > 1024 && m_freePairs.size() * 2 > m_pairs.size())
+        CompactPairs();
+    // Leaves inserted one by one (a level loading) make a poor tree; rebuild it once the
+    // inserts since the last rebuild are a good part of it, else refine it a little per step.
+    const size_t leaves = m_colliders.size();
+    if (m_insertsSinceRebuild > 64 && m_insertsSinceRebuild * 4 > m_leavesAtRebuild)
+    {
+        m_bullet->tree.Rebuild();
+        m_leavesAtRebuild = leaves;
+        m_insertsSinceRebuild = 0;
+    }
+    else
+        m_bullet->tree.Optimize(1 + static_cast<int>(leaves / 1024));
+    // Colliders are searched in the order they were queued; the list does not change meanwhile
+    // (a search only touches pairs).
+    for (Collider* c : m_pairSearches)
+    {
+        c->m_pendingSlot = UINT32_MAX;
+        SearchPairs(*c);
+    }
+    m_pairSearches.clear();
+    // Only pairs with a moved side run the narrowphase; the walk itself reads nothing but the
+    // pair list. Each pair keeps its own event for delivery, so a large crowd needs no event
+    // list the size of its contacts.
+    for (TriggerPair& p : m_pairs)
+    {
+        if (p.a == NO_PROXY)
+            continue;
+        if (p.dirty)
+        {
+            const Proxy& a = m_proxies[p.a];
+            const Proxy& b = m_proxies[p.b];
+            p.overlapping = a.box.Intersects(b.box) && Narrowphase(*a.collider, *b.collider);
+            p.dirty = false;
+        }
+        p.event = ContactEvent::None;
+        if (p.overlapping)
+        {
+            p.event = p.touching ? ContactEvent::Stay : ContactEvent::Enter;
+            p.touching = true;
+        }
+        else if (p.touching)
+        {
+            p.event = ContactEvent::Exit;
+            p.touching = false;
+        }
+    }
+}
+
+void PhysicsWorld::DeliverTriggerContacts()
+{
+    // First the exits of pairs that the searches dropped (they have no slot any more). Handlers
+    // may disable, destroy or move colliders; such changes reach m_pairs at once but not this
+    // list, so each of its events re-checks that both sides are still in the world.
+    std::vector<PendingEvent> events;
+    events.swap(m_events);
+    // Raw pointers are safe while no collider has left the world since the events were
+    // gathered (a collider leaves before it is freed). After a removal, the rest of the list is
+    // checked against the registered set first.
+    const uint64_t removalsBefore = m_removals;
+    std::vector<const Collider*> alive;
+    const auto registered = [&](const Collider* c)
+    {
+        if (m_removals == removalsBefore)
+            return true;
+        if (alive.empty())
+        {
+            alive.assign(m_colliders.begin(), m_colliders.end());
+            std::sort(alive.begin(), alive.end());
+        }
+        return std::binary_search(alive.begin(), alive.end(), c);
+    };
+    uint64_t seenRemovals = removalsBefore;
+    ++m_deliveryPass;
+    for (const PendingEvent& e : events)
+    {
+        if (m_removals != seenRemovals)
+        {
+            alive.clear();  // rebuilt on demand after each new removal
+            seenRemovals = m_removals;
+        }
+        if (!registered(e.a) || !registered(e.b))
+            continue;
+        // After a removal a collider may have come back under another proxy.
+        Deliver(*e.a, m_removals == removalsBefore ? e.proxyA : e.a->m_proxy, *e.b, e.event);
+        if (m_removals != seenRemovals)
+        {
+            alive.clear();
+            seenRemovals = m_removals;
+            if (!registered(e.a) || !registered(e.b))
+                continue;
+        }
+        Deliver(*e.b, m_removals == removalsBefore ? e.proxyB : e.b->m_proxy, *e.a, e.event);
+    }
+    events.clear();
+    m_events.swap(events);  // keep the capacity for the next step
+    // Then the pairs' own events, in slot order. A pair stays in its slot until it is removed
+    // (pairs are only made and compacted by FindTriggerContacts), and a removed pair's collider
+    // has left the world: its contact ends without the rest of its messages.
+    for (uint32_t slot = 0; slot < m_pairs.size(); ++slot)
+        if (m_pairs[slot].event != ContactEvent::None)
+            DeliverPair(slot);
+}
+
+void PhysicsWorld::DeliverPair(uint32_t slot)
+{
+    const ContactEvent event = m_pairs[slot].event;
+    m_pairs[slot].event = ContactEvent::None;
+    // Re-read after each handler: it may have removed the pair (or added colliders, which moves
+    // the proxy list).
+    const uint32_t a = m_pairs[slot].a, b = m_pairs[slot].b;
+    Deliver(*m_proxies[a].collider, a, *m_proxies[b].collider, event);
+    if (m_pairs[slot].a != a)
+        return;
+    Deliver(*m_proxies[b].collider, b, *m_proxies[a].collider, event);
+}
+
+namespace
+{
+using TriggerHook = void (Component::*)(Collider&);
+
+bool HasHooks(const Component& c)
+{
+    return c.triggerHooks() != 0;
+}
+int64_t LastInstance(const GameObject& object)
+{
+    const auto& components = object.components();
+    return components.empty() ? -1 : components.back()->GetInstanceID();
+}
+}  // namespace
+
+bool PhysicsWorld::HasTriggerReceivers(Collider& self, Receivers& cache)
+{
+    if (cache.pass == m_deliveryPass)
+        return cache.any;
+    cache.pass = m_deliveryPass;
+    // Components are only ever appended to an object's list or erased from it, and instance
+    // numbers are never reused: while a list keeps its length and its last component, it holds
+    // the same components. That check reads each object's list and its last component instead
+    // of every component; the objects are remembered so that the collider and its body are not
+    // read at all while nothing changed.
+    if (cache.valid)
+    {
+        const auto same = [](const GameObject* o, uint32_t count, int64_t last)
+        { return !o || (o->components().size() == count && LastInstance(*o) == last); };
+        if (same(cache.object, cache.objectCount, cache.objectLast) &&
+            same(cache.bodyObject, cache.bodyCount, cache.bodyLast))
+            return cache.any;
+    }
+    const GameObject& object = self.gameObject();
+    const Rigidbody* body = self.m_body;
+    const GameObject* bodyObject =
+        body && body->m_physics == this && &body->gameObject() != &object ? &body->gameObject() : nullptr;
+    const auto scan = [](const GameObject& o)
+    {
+        const auto& components = o.components();
+        for (size_t i = 1; i < components.size(); ++i)
+            if (!components[i]->IsDestroyed() && HasHooks(*components[i]))
+                return true;
+        return false;
+    };
+    cache.valid = true;
+    cache.object = &object;
+    cache.objectCount = static_cast<uint32_t>(object.components().size());
+    cache.objectLast = LastInstance(object);
+    cache.bodyObject = bodyObject;
+    cache.bodyCount = bodyObject ? static_cast<uint32_t>(bodyObject->components().size()) : 0;
+    cache.bodyLast = bodyObject ? LastInstance(*bodyObject) : -1;
+    cache.any = scan(object) || (bodyObject && scan(*bodyObject));
+    return cache.any;
+}
+
+void PhysicsWorld::Deliver(Collider& self, uint32_t selfProxy, Collider& other, ContactEvent event)
+{
+    // A contact with an object destroyed this frame ends silently: no message to either side.
+    World& world = self.GetWorld();
+    if (world.IsGoingAway(self) || world.IsGoingAway(other))
+        return;
+    if (!HasTriggerReceivers(self, m_receivers[selfProxy]))
+        return;
+    const TriggerHook hook = event == ContactEvent::Enter  ? &Component::OnTriggerEnter
+                             : event == ContactEvent::Stay ? &Component::OnTriggerStay
+                                                           : &Component::OnTriggerExit;
+    const uint8_t bit = event == ContactEvent::Enter  ? TRIGGER_HOOK_ENTER
+                        : event == ContactEvent::Stay ? TRIGGER_HOOK_STAY
+                                                      : TRIGGER_HOOK_EXIT;
+    auto send = [&](GameObject& object)
+    {
+        const auto& components = object.components();
+        // Indexes, not iterators: a handler may add components. Index 0 is the transform,
+        // which has no trigger hooks.
+        for (size_t i = 1; i < components.size(); ++i)
+        {
+            Component* c = components[i].get();
+            if (!c->IsDestroyed() && (c->triggerHooks() & bit))
+            {
+                (c->*hook)(other);
+                ++m_deliveryPass;
+            }
+        }
+    };
+    GameObject& object = self.gameObject();
+    Rigidbody* body = self.m_body;
+    send(object);
+    if (body && body->m_physics == this && &body->gameObject() != &object)
+        send(body->gameObject());
+}
+
+}  // namespace engine
