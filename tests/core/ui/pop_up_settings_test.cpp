@@ -40,11 +40,17 @@ public:
     void PlaySFX(const VXAudio::AudioClipReference* clip, float delay, bool force, bool looping,
                  std::function<void()> callback, int channel, float pitch) override
     {
-        const std::string name = clip == &POSITIVE_CLIP ? "ButtonPositive" : clip == &NEGATIVE_CLIP ? "ButtonNegative" : "?";
-        const bool standard = delay == 0.0f && force && !looping && !callback && channel == 2 && pitch == 1.0f;
+        const std::string name = clip == &POSITIVE_CLIP   ? "ButtonPositive"
+                                 : clip == &NEGATIVE_CLIP ? "ButtonNegative"
+                                                          : "?";
+        const bool standard =
+            delay == 0.0f && force && !looping && !callback && channel == 2 && pitch == 1.0f;
         m_journal.push_back("click " + name + (standard ? "" : " (unexpected arguments)"));
     }
-    void PlayMusic(const VXAudio::AudioClipReference*, float, bool, bool, std::function<void()>, int, float) override {}
+    void PlayMusic(const VXAudio::AudioClipReference*, float, bool, bool, std::function<void()>, int,
+                   float) override
+    {
+    }
     void PlayOneShotSFX(const VXAudio::AudioClipReference*, float, int, float) override {}
     void SetChannelVolume(int, float) override {}
     void SetChannelVolumeInTime(int, float, float) override {}
@@ -149,9 +155,13 @@ protected:
         Nexum::InitialiseAudioNexum(std::move(audioAccess));
         Nexum::InitialiseHapticsNexum(std::move(hapticsAccess));
         Nexum::InitialiseAnalyticsNexum(std::make_unique<FakeAnalytics>(journal));
-        PopUpSettings::Hooks().findSound = [](std::string_view name) -> const VXAudio::AudioClipReference*
-        { return name == "ButtonPositive" ? &POSITIVE_CLIP : name == "ButtonNegative" ? &NEGATIVE_CLIP : nullptr; };
-        engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+        PopUpSettings::Hooks().findSound = [](std::string_view name) -> const VXAudio::AudioClipReference* {
+            return name == "ButtonPositive"   ? &POSITIVE_CLIP
+                   : name == "ButtonNegative" ? &NEGATIVE_CLIP
+                                              : nullptr;
+        };
+        engine::Application::SetInternetReachability(
+            engine::NetworkReachability::ReachableViaLocalAreaNetwork);
     }
     void TearDown() override
     {
@@ -203,7 +213,7 @@ TEST_F(PopUpSettingsTest, StartUpShowsTheSwitchesThenReportsAndClicks)
 struct ToggleCase
 {
     const char* name;
-    bool haptic;      // the vibration switch, else the sound-effects switch
+    bool haptic;  // the vibration switch, else the sound-effects switch
     bool startsOn;
     Journal journal;  // what one press does, in order
     const char* state;
@@ -235,13 +245,26 @@ TEST_P(PopUpSettingsToggleTest, PressFlipsTheServiceReportsAnimatesAndClicks)
 
 INSTANTIATE_TEST_SUITE_P(
     Switches, PopUpSettingsToggleTest,
-    ::testing::Values(
-        ToggleCase{"SoundOff", false, true, {"sfx off", "event sound_toggled status=off", "click ButtonNegative"}, "SlideOff"},
-        ToggleCase{"SoundOn", false, false, {"sfx on", "event sound_toggled status=on", "click ButtonPositive"}, "SlideOn"},
-        ToggleCase{"HapticOff", true, true, {"haptics off", "click ButtonNegative", "event haptic_toggled status=off"},
-                   "SlideOff"},
-        ToggleCase{"HapticOn", true, false, {"haptics on", "click ButtonPositive", "event haptic_toggled status=on"},
-                   "SlideOn"}),
+    ::testing::Values(ToggleCase{"SoundOff",
+                                 false,
+                                 true,
+                                 {"sfx off", "event sound_toggled status=off", "click ButtonNegative"},
+                                 "SlideOff"},
+                      ToggleCase{"SoundOn",
+                                 false,
+                                 false,
+                                 {"sfx on", "event sound_toggled status=on", "click ButtonPositive"},
+                                 "SlideOn"},
+                      ToggleCase{"HapticOff",
+                                 true,
+                                 true,
+                                 {"haptics off", "click ButtonNegative", "event haptic_toggled status=off"},
+                                 "SlideOff"},
+                      ToggleCase{"HapticOn",
+                                 true,
+                                 false,
+                                 {"haptics on", "click ButtonPositive", "event haptic_toggled status=on"},
+                                 "SlideOn"}),
     [](const ::testing::TestParamInfo<ToggleCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PopUpSettingsTest, VibrationRowIsHiddenWithoutHapticsSupport)
@@ -332,7 +355,8 @@ TEST_F(PopUpSettingsTest, MissingSwitchesAreOneContentErrorAndTheRestWorks)
     ASSERT_EQ(m_errors->size(), 1u);
     EXPECT_NE(m_errors->front().find("Prefabs/Popups/PopUpSettings"), std::string::npos);
     EXPECT_NE(m_errors->front().find("'BarePopUp'"), std::string::npos);
-    EXPECT_NE(m_errors->front().find("m_soundToggle, m_hapticToggleGroup, m_hapticToggle"), std::string::npos);
+    EXPECT_NE(m_errors->front().find("m_soundToggle, m_hapticToggleGroup, m_hapticToggle"),
+              std::string::npos);
     EXPECT_EQ(journal, (Journal{"event settings_pressed", "click ButtonPositive"}));
     journal.clear();
     popUp->OnSoundTogglePressed();

@@ -1,5 +1,7 @@
 // Touch controls: swipe recognition (a table of strokes), the touch area's notifications and its
 // one-shot release fallback, relative-drag steering, and the width-normalised pointer position.
+#include "engine/input/input.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +10,6 @@
 
 #include "common/world/ui_test_helpers.h"
 #include "common/world/world_fixture.h"
-#include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/runtime/time.h"
@@ -55,7 +56,7 @@ struct Stroke
     const char* name;
     engine::Vector2 from;
     engine::Vector2 to;
-    int frames;  // from press to release; 0: both in the same frame
+    int frames;            // from press to release; 0: both in the same frame
     const char* expected;  // "up", "down", "left", "right" or "" for none
     float timeScale = 1.0f;
 };
@@ -81,7 +82,8 @@ TEST_P(SwipeTest, RecognisesOnlyQuickStraightStrokes)
     {
         Step();
         const float t = static_cast<float>(f) / static_cast<float>(s.frames);
-        Queue(engine::PointerAction::Move, {s.from.x + (s.to.x - s.from.x) * t, s.from.y + (s.to.y - s.from.y) * t});
+        Queue(engine::PointerAction::Move,
+              {s.from.x + (s.to.x - s.from.x) * t, s.from.y + (s.to.y - s.from.y) * t});
     }
     Queue(engine::PointerAction::Up, s.to);
     Step(2);
@@ -123,8 +125,8 @@ protected:
         world->CreateGameObject("EventSystem")->AddComponent<engine::EventSystem>();
         canvas = testing_support::MakeRectObject(*world, "Canvas", nullptr, 0, 0, 1080, 1920);
         canvas->AddComponent<engine::Canvas>();
-        TouchArea::Input.Subscribe(
-            engine::Delegate<void(PressType)>::FromCallable(&presses, [this](PressType p) { presses.push_back(p); }));
+        TouchArea::Input.Subscribe(engine::Delegate<void(PressType)>::FromCallable(
+            &presses, [this](PressType p) { presses.push_back(p); }));
     }
     // A touch area over the rectangle, with a graphic that takes raycasts.
     TouchArea* MakeArea(const std::string& name, float x, float y, bool armed)
