@@ -125,12 +125,16 @@ TEST_F(SettingsRunTest, SwitchesChangeTheGameAndSurviveARestart)
     EXPECT_TRUE(VXCore::Nexum::Audio()->MusicEnabled());
     EXPECT_LE(SfxGroupDb(), -79.0f);
     if (vibration)
+    {
         EXPECT_FALSE(VXCore::Nexum::Haptics()->GetEnabled());
+    }
     popUp = OpenSettings();
     ASSERT_NE(popUp, nullptr);
     EXPECT_EQ(popUp->m_soundToggle->GetCurrentAnim(), PopUpSettings::ANIM_OFF);
     if (vibration)
+    {
         EXPECT_EQ(popUp->m_hapticToggle->GetCurrentAnim(), PopUpSettings::ANIM_OFF);
+    }
 
     // Back on: the mixer lets effects through again.
     Tap(SOUND_SWITCH);

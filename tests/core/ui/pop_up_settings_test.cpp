@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  false,
                                  {"haptics on", "click ButtonPositive", "event haptic_toggled status=on"},
                                  "SlideOn"}),
-    [](const ::testing::TestParamInfo<ToggleCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ToggleCase>& p) { return std::string(p.param.name); });
 
 TEST_F(PopUpSettingsTest, VibrationRowIsHiddenWithoutHapticsSupport)
 {

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Stroke{"SameFramePressAndRelease", {600, 900}, {300, 900}, 0, ""},
                       // Game time stands still: no time passes between press and release.
                       Stroke{"StoppedGameTime", {600, 900}, {300, 900}, 6, "", 0.0f}),
-    [](const ::testing::TestParamInfo<Stroke>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Stroke>& p) { return std::string(p.param.name); });
 
 // ---- Touch area ----
 
