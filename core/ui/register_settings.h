@@ -3,7 +3,8 @@
 
 namespace VXUserInterface
 {
-// Registers PopUpSettings, SettingsButton and SoundToggleWidget (and the framework UI types
-// they build on). Idempotent; call before the first content load.
+// Registers PopUpSettings, SettingsButton and SoundToggleWidget (RegisterCoreUiTypes does too,
+// since the game's screen templates place a settings button). Idempotent; call before the first
+// content load.
 void RegisterSettingsTypes();
 }  // namespace VXUserInterface
