@@ -156,6 +156,8 @@ TEST_F(TutorialTest, HoldingPlaysAndLiftingSlowsToAStandstill)
     Step(static_cast<int>(ramp * 60.0f) + 2);
     for (const auto& animator : Player()->Animators())
         EXPECT_EQ(animator->speed(), 0.0f);
+    EXPECT_EQ(Hint()->GetCurrentAnim(), OrvakFTUE::ORVAK_FTUE_IN)
+        << "the hint is back while the finger is up";
     const double paused = Sequence()->time();
     EXPECT_GT(paused, 0.0);
     Step(30);

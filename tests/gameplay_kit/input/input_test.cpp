@@ -144,7 +144,7 @@ protected:
 
 TEST_F(TouchAreaTest, PressAndReleaseOnTheAreaAreSentOnce)
 {
-    MakeArea("Area", 0, 0, true);
+    TouchArea* area = MakeArea("Area", 0, 0, true);
     Step();
     Queue(engine::PointerAction::Down, {100, 100});
     Step();
@@ -156,6 +156,7 @@ TEST_F(TouchAreaTest, PressAndReleaseOnTheAreaAreSentOnce)
     Step(2);
     EXPECT_FALSE(TouchArea::s_pressed);
     EXPECT_EQ(presses, (std::vector<PressType>{PressType::DOWN, PressType::UP}));
+    EXPECT_TRUE(area->m_workInScreenTransition) << "a release the area received does not use up the fallback";
 }
 
 TEST_F(TouchAreaTest, FallbackDeliversALostReleaseOncePerArmedArea)
