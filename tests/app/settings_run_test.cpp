@@ -9,12 +9,14 @@
 #include "app/game_setup.h"
 #include "audio/manager/audio_manager.h"
 #include "audio/manager/audio_manager_access.h"
+#include "audio/manager/audio_sound_list.h"
 #include "common/world/world_fixture.h"
 #include "core/debugging/debugger.h"
 #include "core/services/nexum.h"
 #include "core/ui/pop_up_base.h"
 #include "core/ui/pop_up_settings.h"
 #include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_source.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_manager.h"
 #include "engine/platform/log.h"
@@ -104,6 +106,11 @@ TEST_F(SettingsRunTest, SwitchesChangeTheGameAndSurviveARestart)
     EXPECT_TRUE(VXCore::UI::PopUpBase::IsTherePopupActive());
     EXPECT_EQ(popUp->m_soundToggle->GetCurrentAnim(), PopUpSettings::ANIM_ON);
     EXPECT_EQ(popUp->m_hapticToggleGroup->activeSelf(), vibration);
+    // Its opening click is the sound list's positive button sound on the interface channel.
+    const engine::AudioSource* channel = Audio().GetAudioSourceForChannel(VXAudio::AudioManager::CHANNEL_SFX);
+    ASSERT_NE(channel, nullptr);
+    ASSERT_NE(Audio().GetAudioSoundList(), nullptr);
+    EXPECT_EQ(channel->clip(), Audio().GetAudioSoundList()->ButtonPositive.audioClip);
 
     Tap(SOUND_SWITCH);
     EXPECT_FALSE(VXCore::Nexum::Audio()->SFXEnabled());
