@@ -7,6 +7,7 @@
 #include "app/headless_host.h"
 #include "app/service_wiring.h"
 #include "audio/ui/audio_auto_button.h"
+#include "core/ui/register_settings.h"
 #include "engine/content/scene_manager.h"
 #include "engine/host/window_host.h"
 #include "engine/platform/log.h"
@@ -16,6 +17,7 @@
 #include "game/actors/register_actors.h"
 #include "game/progress/game_spine_types.h"
 #include "game/round/register_round.h"
+#include "game/tutorial/register_tutorial.h"
 #include "gameplay_kit/analytics/analytics.h"
 #include "haptics/manager/haptics_setup.h"
 
@@ -52,6 +54,8 @@ void RegisterAllTypes()
     VXGameplay::RegisterGameplayKitAnalyticsTypes();
     VXAudio::RegisterAudioUiTypes();
     VXHaptics::Haptics::RegisterHapticsTypes();
+    VXUserInterface::RegisterSettingsTypes();
+    RegisterTutorialTypes();
     // Start-up creates the services through hooks that only this layer can install.
     WireServices();
 }

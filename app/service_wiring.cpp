@@ -10,6 +10,7 @@
 #include "audio/manager/audio_sound_list.h"
 #include "core/services/nexum.h"
 #include "core/ui/pop_up_base.h"
+#include "core/ui/pop_up_settings.h"
 #include "haptics/manager/haptics_manager.h"
 #include "haptics/manager/haptics_setup.h"
 
@@ -55,6 +56,13 @@ void WireServices()
     {
         if (auto popup = std::dynamic_pointer_cast<VXAnalytics::Analytics::PlayerPopupSchema>(schema))
             popup->SetCloseType(closeType);
+    };
+    // The settings pop-up's clicks come from the audio service's sound list.
+    VXUserInterface::PopUpSettings::Hooks().findSound =
+        [](std::string_view soundName) -> const VXAudio::AudioClipReference*
+    {
+        VXCore::AudioAccess* audio = VXCore::Nexum::Audio();
+        return audio && audio->AudioSoundList() ? audio->AudioSoundList()->FindSound(soundName) : nullptr;
     };
 }
 

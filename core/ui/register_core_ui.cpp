@@ -4,6 +4,7 @@
 #include "core/ui/pop_up_base.h"
 #include "core/ui/pop_up_force_connection.h"
 #include "core/ui/pop_up_info.h"
+#include "core/ui/register_settings.h"
 #include "core/ui/screen.h"
 #include "core/ui/screen_manager.h"
 #include "core/ui/ui_anim_state.h"
@@ -22,6 +23,7 @@ void RegisterCoreUiTypes()
     registry.RegisterComponent<PopUpBase>("PopUpBase");
     registry.RegisterComponent<PopUpInfo>("PopUpInfo");
     registry.RegisterComponent<PopUpForceConnection>("PopUpForceConnection");
+    VXUserInterface::RegisterSettingsTypes();
     InstallCoreUIBootstrapHook();
 }
 }  // namespace VXCore::UI
