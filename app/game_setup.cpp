@@ -17,6 +17,7 @@
 #include "game/progress/game_spine_types.h"
 #include "game/round/register_round.h"
 #include "gameplay_kit/analytics/analytics.h"
+#include "gameplay_kit/economy/register_economy.h"
 #include "haptics/manager/haptics_setup.h"
 
 namespace guardline
@@ -50,6 +51,7 @@ void RegisterAllTypes()
     RegisterActorTypes();
     VXAnalytics::Analytics::RegisterAnalyticsTypes();
     VXGameplay::RegisterGameplayKitAnalyticsTypes();
+    VXGameplay::RegisterEconomyTypes();
     VXAudio::RegisterAudioUiTypes();
     VXHaptics::Haptics::RegisterHapticsTypes();
     // Start-up creates the services through hooks that only this layer can install.
