@@ -18,6 +18,10 @@
 #include "game/round/register_round.h"
 #include "gameplay_kit/analytics/analytics.h"
 #include "gameplay_kit/economy/register_economy.h"
+#include "gameplay_kit/experience/register_experience.h"
+#include "gameplay_kit/sample/kit_sample_round.h"
+#include "gameplay_kit/score/score_widget.h"
+#include "gameplay_kit/upgrades/upgrade_setup.h"
 #include "haptics/manager/haptics_setup.h"
 
 namespace guardline
@@ -52,6 +56,10 @@ void RegisterAllTypes()
     VXAnalytics::Analytics::RegisterAnalyticsTypes();
     VXGameplay::RegisterGameplayKitAnalyticsTypes();
     VXGameplay::RegisterEconomyTypes();
+    VXGameplay::RegisterUpgradeTypes();
+    VXGameplay::RegisterExperienceTypes();
+    VXGameplay::RegisterScoreTypes();
+    VXGameplay::RegisterKitSampleTypes();
     VXAudio::RegisterAudioUiTypes();
     VXHaptics::Haptics::RegisterHapticsTypes();
     // Start-up creates the services through hooks that only this layer can install.
