@@ -16,7 +16,7 @@ using VXGameplay::Experience;
 using VXGameplay::ExperienceManager;
 using VXGameplay::ExperienceWidget;
 
-std::shared_ptr<ExpData> Table(std::initializer_list<int> targets)
+std::shared_ptr<ExpData> Table(const std::vector<int>& targets)
 {
     auto table = std::make_shared<ExpData>();
     int reward = 10;
@@ -32,7 +32,23 @@ protected:
     {
         engine::RegisterEngineTypes();
         VXGameplay::RegisterExperienceTypes();
+        m_listen = true;
         KitWorldTest::SetUp();
+    }
+    void TearDown() override
+    {
+        m_listen = false;
+        KitWorldTest::TearDown();
+    }
+    // Clears the kit's state; while a test runs (also at each Restart) listens again.
+    void ClearStatics() override
+    {
+        KitWorldTest::ClearStatics();
+        ExperienceManager::ResetForTests();
+        ExperienceManager::LevelUp.Clear();
+        ExperienceManager::XPChanged.Clear();
+        if (!m_listen)
+            return;
         ExperienceManager::LevelUp.Subscribe(
             engine::Delegate<void(int, int)>::FromCallable(&levelUps,
                                                            [this](int level, int reward) {
@@ -40,13 +56,6 @@ protected:
                                                            }));
         ExperienceManager::XPChanged.Subscribe(
             engine::Delegate<void(float)>::FromCallable(&changes, [this](float v) { changes.push_back(v); }));
-    }
-    void ClearStatics() override
-    {
-        KitWorldTest::ClearStatics();
-        ExperienceManager::ResetForTests();
-        ExperienceManager::LevelUp.Clear();
-        ExperienceManager::XPChanged.Clear();
     }
     ExperienceManager* MakeManager(std::shared_ptr<ExpData> table, bool accumulative, bool save)
     {
@@ -63,6 +72,7 @@ protected:
 
     std::vector<std::pair<int, int>> levelUps;
     std::vector<float> changes;
+    bool m_listen = false;
 };
 
 TEST_F(ExperienceTest, GrantsCompleteAtMostOneLevelEach)
@@ -77,7 +87,7 @@ TEST_F(ExperienceTest, GrantsCompleteAtMostOneLevelEach)
     {
         const char* what;
         bool accumulative;
-        std::initializer_list<int> targets;
+        std::vector<int> targets;
         std::vector<Grant> grants;
     };
     const Case cases[] = {
@@ -108,6 +118,7 @@ TEST_F(ExperienceTest, GrantsCompleteAtMostOneLevelEach)
                 EXPECT_EQ(levelUps.back(), (std::pair<int, int>{g.level, 10 + g.level}))
                     << "the new level's reward";
             }
+            ASSERT_FALSE(changes.empty());
             EXPECT_FLOAT_EQ(changes.back(), g.normalized);
         }
     }
