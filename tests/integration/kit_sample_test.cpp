@@ -118,6 +118,8 @@ protected:
                   const std::vector<std::string>& extra = {})
     {
         const std::string out = dir.File(name);
+        // Frame 150: well after the last press, whatever the window's frame rate, so the press
+        // animation has given way to the button's resting look.
         std::vector<std::string> args = {"--scene",
                                          "KitSample",
                                          "--data-dir",
@@ -125,9 +127,9 @@ protected:
                                          "--screenshot",
                                          out,
                                          "--screenshot-frame",
-                                         "80",
+                                         "150",
                                          "--frames",
-                                         "81",
+                                         "151",
                                          "--seed",
                                          "7"};
         if (!script.empty())
