@@ -2,7 +2,11 @@
 // boots, the XP bar's easing and captions, and a table without levels.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "common/kit/kit_test_support.h"
+#include "engine/content/resources.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/setup/engine_setup.h"
 #include "gameplay_kit/experience/experience_manager.h"
@@ -215,5 +219,29 @@ TEST_F(ExperienceTest, TheBarEasesUpAndSnapsDownAndCaptionsAreOneBased)
     manager->GiveXP(100);
     Step(60);
     EXPECT_FLOAT_EQ(fill->fillAmount(), 120.0f / 200.0f);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(ExperienceTest, LevelTablesAreCheckedWhenLoaded)
+{
+    EXPECT_EQ(engine::Resources::Load<ExpData>("Data/Experience/KitXP")->levelData.size(), 8u);
+    EXPECT_TRUE(m_errors->empty());
+
+    testing_support::TempDir content;
+    const std::filesystem::path folder = std::filesystem::path(content.path()) / "resources";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Empty.json") << R"({"type": "ExpData", "fields": {"levelData": []}})";
+    std::ofstream(folder / "Zero.json")
+        << R"({"type": "ExpData", "fields": {"levelData": [{"nextLevelXP": 0}]}})";
+    engine::WorldSettings settings;
+    settings.assetsPath = content.path();
+    Reset(settings);
+    ASSERT_TRUE(engine::Resources::Load<ExpData>("Empty"));
+    EXPECT_TRUE(HasError("Empty.json"));
+    EXPECT_TRUE(HasError("'levelData' has no levels"));
+    ASSERT_TRUE(engine::Resources::Load<ExpData>("Zero"));
+    EXPECT_TRUE(HasError("'levelData[0].nextLevelXP' is 0"));
 }
 }  // namespace
