@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "engine/platform/wall_clock.h"
+
 namespace guardline
 {
 namespace
@@ -30,6 +32,7 @@ std::string UsageText()
            "  --autoplay [--levels N]  play N levels (default 7) by their solution scripts\n"
            "  --screenshot FILE        write a PNG of frame --screenshot-frame N (window only)\n"
            "  --screenshot-frame N\n"
+           "  --clock-offset SECONDS   move the wall clock (\"now\") by SECONDS from the device clock\n"
            "  --help                   this text\n";
 }
 
@@ -90,6 +93,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
             if (!v || !ParseNumber(*v, s))
                 return fail("--seed needs a whole number from 0 to 4294967295");
             cl.seed = s;
+        }
+        else if (a == "--clock-offset")
+        {
+            // A negative offset is a value here, not an option.
+            std::optional<int64_t> seconds;
+            if (i + 1 < args.size())
+                seconds = engine::WallClock::ParseOffsetSeconds(args[i + 1]);
+            if (!seconds)
+                return fail("--clock-offset needs a whole number of seconds (for example 120 or -3600)");
+            ++i;
+            cl.clockOffsetSeconds = seconds;
         }
         else
             return fail("unknown option '" + a + "'");

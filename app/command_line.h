@@ -22,6 +22,9 @@ struct CommandLine
     std::string screenshotPath;
     std::optional<int> screenshotFrame;
     std::string scene;  // first scene; default is the game's boot scene
+    // Seconds the wall clock ("now") is moved from the device clock; unset keeps the device clock
+    // (or the GUARDLINE_CLOCK_OFFSET environment variable).
+    std::optional<int64_t> clockOffsetSeconds;
 };
 
 struct ParseResult

@@ -19,6 +19,11 @@
 #include "game/round/register_round.h"
 #include "game/tutorial/register_tutorial.h"
 #include "gameplay_kit/analytics/analytics.h"
+#include "gameplay_kit/economy/register_economy.h"
+#include "gameplay_kit/experience/register_experience.h"
+#include "gameplay_kit/sample/kit_sample_round.h"
+#include "gameplay_kit/score/score_widget.h"
+#include "gameplay_kit/upgrades/upgrade_setup.h"
 #include "haptics/manager/haptics_setup.h"
 
 namespace guardline
@@ -52,6 +57,11 @@ void RegisterAllTypes()
     RegisterActorTypes();
     VXAnalytics::Analytics::RegisterAnalyticsTypes();
     VXGameplay::RegisterGameplayKitAnalyticsTypes();
+    VXGameplay::RegisterEconomyTypes();
+    VXGameplay::RegisterUpgradeTypes();
+    VXGameplay::RegisterExperienceTypes();
+    VXGameplay::RegisterScoreTypes();
+    VXGameplay::RegisterKitSampleTypes();
     VXAudio::RegisterAudioUiTypes();
     VXHaptics::Haptics::RegisterHapticsTypes();
     VXUserInterface::RegisterSettingsTypes();

@@ -1,5 +1,6 @@
 // guardline: the game's executable. A window where a display exists, or --headless.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/math/random.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
+#include "engine/platform/wall_clock.h"
 #include "engine/runtime/world.h"
 
 namespace
@@ -75,6 +77,22 @@ int main(int argc, char** argv)
             return EXIT_BAD_CONTENT;
         }
     }
+
+    // The wall clock: the command line wins over the environment; neither keeps the device clock.
+    std::optional<int64_t> clockOffset = cl.clockOffsetSeconds;
+    if (!clockOffset)
+        if (const char* env = std::getenv(engine::WallClock::OFFSET_ENVIRONMENT_VARIABLE); env && *env)
+        {
+            clockOffset = engine::WallClock::ParseOffsetSeconds(env);
+            if (!clockOffset)
+            {
+                std::fprintf(stderr, "guardline: %s must be a whole number of seconds, not '%s'\n",
+                             engine::WallClock::OFFSET_ENVIRONMENT_VARIABLE, env);
+                return EXIT_BAD_ARGUMENTS;
+            }
+        }
+    if (clockOffset)
+        engine::WallClock::SetOffsetMilliseconds(*clockOffset * 1000);
 
     engine::Random::InitState(
         static_cast<int>(cl.seed.value_or(headless ? HEADLESS_SEED : static_cast<uint32_t>(time(nullptr)))));

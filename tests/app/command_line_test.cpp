@@ -58,3 +58,25 @@ TEST(CommandLineTest, RejectsBadArguments)
         EXPECT_FALSE(r.error.empty());
     }
 }
+
+TEST(CommandLineTest, ClockOffsetTakesSignedWholeSeconds)
+{
+    struct Case
+    {
+        const char* value;
+        std::optional<int64_t> expected;
+    };
+    const Case cases[] = {{"120", 120},         {"-3600", -3600},   {"+5", 5},
+                          {"2m", std::nullopt}, {"", std::nullopt}, {"99999999999999", std::nullopt}};
+    for (const Case& c : cases)
+    {
+        auto r = ParseCommandLine({"--clock-offset", c.value});
+        ASSERT_EQ(r.options.has_value(), c.expected.has_value()) << c.value << ": " << r.error;
+        if (c.expected)
+            EXPECT_EQ(r.options->clockOffsetSeconds, *c.expected) << c.value;
+        else
+            EXPECT_NE(r.error.find("--clock-offset"), std::string::npos);
+    }
+    EXPECT_FALSE(ParseCommandLine({"--clock-offset"}).options);
+    EXPECT_FALSE(ParseCommandLine({}).options->clockOffsetSeconds.has_value());
+}
