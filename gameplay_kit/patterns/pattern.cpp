@@ -99,6 +99,12 @@ void Pattern::Play()
             {
                 pattern->m_timeOffset = overshoot;
                 pattern->PlayNext();
+                // The overshoot already holds this frame's time.
+                if (pattern->m_current >= 0 &&
+                    pattern->m_current < static_cast<int>(pattern->m_movements.size()))
+                    if (PatternMovement* started =
+                            pattern->m_movements[static_cast<size_t>(pattern->m_current)].Get())
+                        started->MarkFramePlayed();
             }
         };
         if (m_backWards)

@@ -53,6 +53,7 @@ void PatternMovement::Begin(Callback callback, float timeOffset, float speedMult
     m_currentLoops = m_loops;
     m_timer = m_initialTime + timeOffset;
     m_speedMultiplier = speedMultiplier;
+    m_playedFrame = -1;
 }
 
 void PatternMovement::Play(Callback callback, float timeOffset, float speedMultiplier)
@@ -94,6 +95,11 @@ void PatternMovement::Stop(bool reset)
     }
 }
 
+void PatternMovement::MarkFramePlayed()
+{
+    m_playedFrame = engine::Time::frameCount();
+}
+
 void PatternMovement::Pause()
 {
     m_active = false;
@@ -113,7 +119,8 @@ void PatternMovement::Update()
     const float end = m_duration + m_initialTime;
     if (m_timer < end)
     {
-        m_timer += engine::Time::deltaTime() * m_speedMultiplier;
+        if (m_playedFrame != engine::Time::frameCount())
+            m_timer += engine::Time::deltaTime() * m_speedMultiplier;
         float p = m_timer;
         if (p > m_duration && m_initialTime > 0.0f)
             p -= m_duration;

@@ -105,6 +105,11 @@ public:
     void SetInitialTime(float seconds) { m_initialTime = seconds; }
     void SetTimeOffset(float seconds) { m_timeOffset = seconds; }
 
+    // Counts the current frame as already played: a movement that a Pattern starts from the
+    // previous movement's end was handed that frame's time as its offset, so it must not add
+    // the frame again if its own update comes later in the same frame.
+    void MarkFramePlayed();
+
     // ---- Run-time state ----
     bool IsActive() const { return m_active; }
     bool IsReversedNow() const { return m_internalReversed; }
@@ -149,6 +154,7 @@ private:
     Callback m_callback;
     float m_speedMultiplier = 1.0f;
     engine::Handle<engine::Transform> m_MovementTransform;
+    int m_playedFrame = -1;
 };
 
 }  // namespace VXGameplay
