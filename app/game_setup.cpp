@@ -7,6 +7,7 @@
 #include "app/headless_host.h"
 #include "app/service_wiring.h"
 #include "audio/ui/audio_auto_button.h"
+#include "debug_menu/menu/register_debug_menu.h"
 #include "engine/content/scene_manager.h"
 #include "engine/host/window_host.h"
 #include "engine/platform/log.h"
@@ -17,6 +18,11 @@
 #include "game/progress/game_spine_types.h"
 #include "game/round/register_round.h"
 #include "gameplay_kit/analytics/analytics.h"
+#include "gameplay_kit/helpers/register_helpers.h"
+#include "gameplay_kit/patterns/pattern.h"
+#include "gameplay_kit/pool/timed_pool_spawner.h"
+#include "gameplay_kit/splines/spline_users.h"
+#include "gameplay_kit/state_machine/state_cycler.h"
 #include "haptics/manager/haptics_setup.h"
 
 namespace guardline
@@ -52,6 +58,13 @@ void RegisterAllTypes()
     VXGameplay::RegisterGameplayKitAnalyticsTypes();
     VXAudio::RegisterAudioUiTypes();
     VXHaptics::Haptics::RegisterHapticsTypes();
+    // The toolkit's scene components and the debug menu.
+    VXGameplay::RegisterGameplayKitHelperTypes();
+    VXGameplay::RegisterGameplayKitPoolTypes();
+    VXGameplay::RegisterGameplayKitSplineTypes();
+    VXGameplay::RegisterGameplayKitPatternTypes();
+    VXGameplay::RegisterGameplayKitStateMachineTypes();
+    VXDebug::DebugMenu::RegisterDebugMenuTypes();
     // Start-up creates the services through hooks that only this layer can install.
     WireServices();
 }
@@ -59,6 +72,11 @@ void RegisterAllTypes()
 std::string FirstSceneName()
 {
     return "Boot";
+}
+
+bool AddDebugMenu(engine::World& world)
+{
+    return VXDebug::DebugMenu::AddDebugMenu(world) != nullptr;
 }
 
 bool LoadFirstScene(engine::World& world, const std::string& name)

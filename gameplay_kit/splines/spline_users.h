@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "engine/math/curve.h"
+#include "engine/render/line_renderer.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "gameplay_kit/splines/direction_vector.h"
 
 namespace engine
 {
-class LineRenderer;
 class Material;
 class Template;
 template <class T>
