@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "common/world/temp_dir.h"
 #include "common/world/world_fixture.h"
+#include "engine/content/scene_manager.h"
 #include "engine/platform/log.h"
 #include "engine/render/line_renderer.h"
 #include "engine/setup/engine_setup.h"
@@ -259,5 +263,33 @@ TEST_F(PatternTest, DrawerDrawsEachPositionPath)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0]->GetPosition(1), Vector3(2, 0, 0));
     EXPECT_EQ(lines[1]->GetPosition(0), Vector3(0, 1, 0));
+}
+TEST_F(PatternTest, SceneWithAnEmptyPatternOrASplinelessDrawerNamesTheFileAndObject)
+{
+    testing_support::TempDir assets;
+    std::filesystem::create_directories(assets.path() + "/scenes");
+    std::ofstream(assets.path() + "/scenes/BadToolkit.json") << R"({ "objects": [
+        { "name": "Holder", "components": [] },
+        { "name": "Lonely", "parent": "h", "components": [ {"type": "Pattern"} ] },
+        { "id": "h", "name": "Drawer", "components": [ {"type": "SplineDrawer"} ] } ] })";
+    engine::WorldSettings settings;
+    settings.assetsPath = assets.path();
+    Reset(settings);
+    errors.clear();
+    engine::Log::ResetContentErrorCount();
+    ASSERT_TRUE(world->scenes().LoadSceneNow("BadToolkit", engine::LoadSceneMode::Single));
+    Step(5);
+    EXPECT_EQ(engine::Log::ContentErrorCount(), 2) << "one each, not one per frame";
+    bool pattern = false, drawer = false;
+    for (const std::string& e : errors)
+    {
+        pattern |= e.find("scenes/BadToolkit.json") != std::string::npos &&
+                   e.find("Drawer/Lonely") != std::string::npos &&
+                   e.find("no PatternMovement") != std::string::npos;
+        drawer |= e.find("scenes/BadToolkit.json") != std::string::npos &&
+                  e.find("Drawer") != std::string::npos && e.find("Spline is null") != std::string::npos;
+    }
+    EXPECT_TRUE(pattern);
+    EXPECT_TRUE(drawer);
 }
 }  // namespace
