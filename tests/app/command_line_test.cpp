@@ -22,6 +22,8 @@ TEST(CommandLineTest, AcceptsTheDocumentedOptions)
     EXPECT_TRUE(a.options->autoplay);
     EXPECT_EQ(a.options->levels, 3);
     EXPECT_EQ(ParseCommandLine({"--autoplay"}).options->levels, 7);
+    EXPECT_TRUE(ParseCommandLine({"--debug-menu", "--autoplay"}).options->debugMenu);
+    EXPECT_FALSE(ParseCommandLine({"--autoplay"}).options->debugMenu);
 
     auto s = ParseCommandLine({"--screenshot", "out.png", "--screenshot-frame", "1"});
     ASSERT_TRUE(s.options) << s.error;

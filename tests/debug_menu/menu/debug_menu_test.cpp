@@ -283,4 +283,22 @@ TEST_F(DebugMenuTest, EmptyOrForeignSavedListsFallBackToTheDefaults)
         EXPECT_EQ(settingsPage->Settings().size(), 3u);
     }
 }
+TEST_F(DebugMenuTest, PageTemplateWithoutToggleSupportSaysSoInsteadOfSwitches)
+{
+    auto prefab = engine::Resources::Load("Prefabs/Debug/DebugPage");
+    ASSERT_NE(prefab, nullptr);
+    engine::GameObject* pageObject = prefab->Instantiate();
+    ASSERT_NE(pageObject, nullptr);
+    // An old page template: no toggle template under it.
+    for (auto* toggle : pageObject->GetComponentsInChildren<VorlixDebugToggle>(true))
+        world->DestroyImmediate(&toggle->gameObject());
+    auto* page = pageObject->AddComponent<DebuggerSettingsDebugPage>();
+    page->Config("Debugger Settings");
+    EXPECT_TRUE(page->Toggles().empty());
+    ASSERT_EQ(page->Texts().size(), 1u);
+    EXPECT_NE(page->Texts()[0]->TextComponent()->text().find("toggle support"), std::string::npos);
+    EXPECT_EQ(page->Texts()[0]->TextComponent()->fontSize(), 40);
+    EXPECT_EQ(page->Grid()->cellSize(), engine::Vector2(1000, 120));
+    EXPECT_EQ(page->Buttons().size(), 3u) << "the three buttons are still there";
+}
 }  // namespace
