@@ -75,7 +75,8 @@ TEST(DebugMenuRunTest, HeadlessScriptPressingDisableAllSavesEverySwitchOff)
 {
     testing_support::TempDir dir;
     std::ofstream(dir.File("disable_all.json")) << OPEN_AND_DISABLE_ALL;
-    ASSERT_EQ(RunGame("--headless --debug-menu --frames 60 --data-dir " + dir.path() + " --script " +
+    // No frame limit: the run ends a short while after the script's last event.
+    ASSERT_EQ(RunGame("--headless --debug-menu --data-dir " + dir.path() + " --script " +
                       dir.File("disable_all.json")),
               0);
     const nlohmann::json saved = SavedSwitches(dir);
