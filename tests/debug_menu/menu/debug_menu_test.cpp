@@ -143,7 +143,7 @@ TEST_F(DebugMenuTest, FourPagesInOrderWrappingAtBothEnds)
         EXPECT_EQ(menu->Page(i)->gameObject().activeSelf(), i == 1) << "only the current page is active";
 }
 
-TEST_F(DebugMenuTest, OpenButtonOpensThePanelAndNextButtonTurnsThePage)
+TEST_F(DebugMenuTest, OpenButtonOpensThePanelAndItsButtonsAnswerThePointer)
 {
     engine::GameObject* open = world->Find("DebugMenu(Clone)/OpenButton");
     ASSERT_NE(open, nullptr);
