@@ -33,6 +33,7 @@ std::string UsageText()
            "  --screenshot FILE        write a PNG of frame --screenshot-frame N (window only)\n"
            "  --screenshot-frame N\n"
            "  --clock-offset SECONDS   move the wall clock (\"now\") by SECONDS from the device clock\n"
+           "  --debug-menu             add the debug menu over the game (button in the top-right corner)\n"
            "  --help                   this text\n";
 }
 
@@ -56,6 +57,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
             cl.help = true;
         else if (a == "--autoplay")
             cl.autoplay = true;
+        else if (a == "--debug-menu")
+            cl.debugMenu = true;
         else if (a == "--data-dir" || a == "--assets" || a == "--script" || a == "--screenshot" ||
                  a == "--scene")
         {

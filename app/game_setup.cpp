@@ -8,6 +8,7 @@
 #include "app/service_wiring.h"
 #include "audio/ui/audio_auto_button.h"
 #include "core/ui/register_settings.h"
+#include "debug_menu/menu/register_debug_menu.h"
 #include "engine/content/scene_manager.h"
 #include "engine/host/window_host.h"
 #include "engine/platform/log.h"
@@ -21,8 +22,13 @@
 #include "gameplay_kit/analytics/analytics.h"
 #include "gameplay_kit/economy/register_economy.h"
 #include "gameplay_kit/experience/register_experience.h"
+#include "gameplay_kit/helpers/register_helpers.h"
+#include "gameplay_kit/patterns/pattern.h"
+#include "gameplay_kit/pool/timed_pool_spawner.h"
 #include "gameplay_kit/sample/kit_sample_round.h"
 #include "gameplay_kit/score/score_widget.h"
+#include "gameplay_kit/splines/spline_users.h"
+#include "gameplay_kit/state_machine/state_cycler.h"
 #include "gameplay_kit/upgrades/upgrade_setup.h"
 #include "haptics/manager/haptics_setup.h"
 
@@ -66,6 +72,13 @@ void RegisterAllTypes()
     VXHaptics::Haptics::RegisterHapticsTypes();
     VXUserInterface::RegisterSettingsTypes();
     RegisterTutorialTypes();
+    // The toolkit's scene components and the debug menu.
+    VXGameplay::RegisterGameplayKitHelperTypes();
+    VXGameplay::RegisterGameplayKitPoolTypes();
+    VXGameplay::RegisterGameplayKitSplineTypes();
+    VXGameplay::RegisterGameplayKitPatternTypes();
+    VXGameplay::RegisterGameplayKitStateMachineTypes();
+    VXDebug::DebugMenu::RegisterDebugMenuTypes();
     // Start-up creates the services through hooks that only this layer can install.
     WireServices();
 }
@@ -73,6 +86,11 @@ void RegisterAllTypes()
 std::string FirstSceneName()
 {
     return "Boot";
+}
+
+bool AddDebugMenu(engine::World& world)
+{
+    return VXDebug::DebugMenu::AddDebugMenu(world) != nullptr;
 }
 
 bool LoadFirstScene(engine::World& world, const std::string& name)

@@ -14,6 +14,8 @@ namespace guardline
 void RegisterAllTypes();
 // The scene the game starts from.
 std::string FirstSceneName();
+// Puts the debug menu over the running game (--debug-menu); false when its template is missing.
+bool AddDebugMenu(engine::World& world);
 // Loads the first scene now; false when it is missing or unreadable (errors already logged).
 bool LoadFirstScene(engine::World& world, const std::string& name);
 // World point to screen pixels through the main camera, when there is one.

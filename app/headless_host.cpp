@@ -33,6 +33,9 @@ void FinishRun(engine::World& world)
 
 int RunHeadless(engine::World& world, const HeadlessOptions& options)
 {
+    // Ten seconds of frames after a script's last event: enough for a level's run and its
+    // win or loss to play out after the last tap.
+    constexpr int SCRIPT_TAIL_FRAMES = 600;
     std::optional<ScriptPlayer> player;
     if (options.script)
         player.emplace(*options.script, options.project);
@@ -40,6 +43,9 @@ int RunHeadless(engine::World& world, const HeadlessOptions& options)
     while (!world.quitRequested() && !StopSignalled())
     {
         if (options.frames && frame >= *options.frames)
+            break;
+        // Without a frame limit a scripted run ends a short while after its last event.
+        if (!options.frames && player && player->Finished(frame - SCRIPT_TAIL_FRAMES))
             break;
         ++frame;
         if (player)

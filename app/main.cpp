@@ -114,6 +114,8 @@ int main(int argc, char** argv)
                      scene.c_str());
         return EXIT_BAD_CONTENT;
     }
+    if (cl.debugMenu && !guardline::AddDebugMenu(world))
+        return EXIT_BAD_CONTENT;
 
     if (cl.autoplay)
         return guardline::RunAutoplay(world, cl.levels);

@@ -96,6 +96,10 @@ public:
         m_sceneExecutionOrder = std::move(value);
     }
     const std::shared_ptr<CoreUIInterface>& GetCoreUIInterface() const { return m_coreUIInterface; }
+    const std::shared_ptr<Debugging::CoreDebuggingInterface>& GetCoreDebuggingInterface() const
+    {
+        return m_coreDebuggingInterface;
+    }
     const std::shared_ptr<engine::DataAsset>& GetAudioInterface() const { return m_audioInterface; }
     // Where framework manager objects go: the start-up object's parent (nullptr: scene root).
     engine::Transform* GetParentForManagers() const;

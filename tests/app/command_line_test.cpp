@@ -22,6 +22,8 @@ TEST(CommandLineTest, AcceptsTheDocumentedOptions)
     EXPECT_TRUE(a.options->autoplay);
     EXPECT_EQ(a.options->levels, 3);
     EXPECT_EQ(ParseCommandLine({"--autoplay"}).options->levels, 7);
+    EXPECT_TRUE(ParseCommandLine({"--debug-menu", "--autoplay"}).options->debugMenu);
+    EXPECT_FALSE(ParseCommandLine({"--autoplay"}).options->debugMenu);
 
     auto assets = ParseCommandLine({"--assets", "/opt/guardline/assets", "--headless"});
     ASSERT_TRUE(assets.options) << assets.error;

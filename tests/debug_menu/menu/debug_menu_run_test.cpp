@@ -1,0 +1,158 @@
+// The debug menu over the running game: a headless run with --debug-menu whose input script opens
+// the menu, goes to the "Debugger Settings" page and presses "Disable All" leaves the saved
+// switches all off; and window screenshots (under a private X server) of the menu open over a
+// level.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "common/world/temp_dir.h"
+#include "common/xvfb/xvfb_fixture.h"
+#include "core/utils/compression.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+namespace
+{
+// Taps in pixels of the 1080 x 1920 reference screen (origin bottom-left): the open button in the
+// top-right corner, the previous-page button, and "Disable All" (second cell of the settings grid).
+constexpr const char* OPEN_AND_DISABLE_ALL =
+    R"({"frame": 10, "pointer": "down", "screen": [972, 1842]}
+{"frame": 12, "pointer": "up", "screen": [972, 1842]}
+{"frame": 20, "pointer": "down", "screen": [174, 108]}
+{"frame": 22, "pointer": "up", "screen": [174, 108]}
+{"frame": 30, "pointer": "down", "screen": [798, 1554]}
+{"frame": 32, "pointer": "up", "screen": [798, 1554]}
+)";
+
+int RunGame(const std::string& args)
+{
+    const std::string cmd = std::string(GUARDLINE_EXE) + " " + args + " >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The saved "debugger_settings" list of the stored "BUCKET_DEBUG" bucket (null when absent).
+nlohmann::json SavedSwitches(const testing_support::TempDir& dir)
+{
+    const auto prefs = nlohmann::json::parse(ReadText(dir.File("prefs.json")), nullptr, false);
+    if (!prefs.is_object() || !prefs.contains("BUCKET_DEBUG"))
+        return nullptr;
+    const auto entry = nlohmann::json::parse(prefs["BUCKET_DEBUG"].get<std::string>(), nullptr, false);
+    if (!entry.is_object())
+        return nullptr;
+    std::string text = entry.value("data", std::string());
+    if (entry.value("compressed", false))
+    {
+        auto plain = VXCore::Utils::Compression::DecompressStringGZip(text);
+        if (!plain)
+            return nullptr;
+        text = *plain;
+    }
+    const auto bucket = nlohmann::json::parse(text, nullptr, false);
+    if (!bucket.is_object() || !bucket.contains("debugger_settings"))
+        return nullptr;
+    const auto holder = nlohmann::json::parse(bucket["debugger_settings"].get<std::string>(), nullptr, false);
+    return holder.is_object() ? holder.value("savedList", nlohmann::json()) : nullptr;
+}
+
+TEST(DebugMenuRunTest, HeadlessScriptPressingDisableAllSavesEverySwitchOff)
+{
+    testing_support::TempDir dir;
+    std::ofstream(dir.File("disable_all.json")) << OPEN_AND_DISABLE_ALL;
+    // No frame limit: the run ends a short while after the script's last event.
+    ASSERT_EQ(RunGame("--headless --debug-menu --data-dir " + dir.path() + " --script " +
+                      dir.File("disable_all.json")),
+              0);
+    const nlohmann::json saved = SavedSwitches(dir);
+    ASSERT_TRUE(saved.is_array()) << ReadText(dir.File("prefs.json"));
+    ASSERT_FALSE(saved.empty());
+    for (const auto& setting : saved)
+        EXPECT_FALSE(setting.value("m_isEnabled", true)) << setting.dump();
+    // A second run with the menu reads the saved switches back (the shipped defaults turn the core
+    // channel on) and keeps them.
+    ASSERT_EQ(RunGame("--headless --debug-menu --frames 20 --data-dir " + dir.path()), 0);
+    const nlohmann::json again = SavedSwitches(dir);
+    ASSERT_TRUE(again.is_array());
+    EXPECT_EQ(again.size(), saved.size());
+    for (const auto& setting : again)
+        EXPECT_FALSE(setting.value("m_isEnabled", true)) << setting.dump();
+}
+
+TEST(DebugMenuRunTest, WithoutTheOptionThereIsNoMenuAndTheSwitchesAreTheDefaults)
+{
+    testing_support::TempDir dir;
+    std::ofstream(dir.File("disable_all.json")) << OPEN_AND_DISABLE_ALL;
+    ASSERT_EQ(RunGame("--headless --frames 60 --data-dir " + dir.path() + " --script " +
+                      dir.File("disable_all.json")),
+              0);
+    EXPECT_TRUE(SavedSwitches(dir).is_null()) << "nothing pressed the menu's buttons";
+    EXPECT_NE(ReadText(dir.File("tamble_log.txt")).find("start-up complete"), std::string::npos);
+}
+
+class DebugMenuWindowTest : public testing_support::XvfbTest
+{
+};
+
+TEST_F(DebugMenuWindowTest, ScreenshotOfTheMenuOpenOverALevel)
+{
+    testing_support::TempDir dir;
+    // Open the menu and step to the "Debug Menu" page (next, next).
+    std::ofstream(dir.File("open.json")) << R"({"frame": 10, "pointer": "down", "screen": [972, 1842]}
+{"frame": 12, "pointer": "up", "screen": [972, 1842]}
+{"frame": 20, "pointer": "down", "screen": [906, 108]}
+{"frame": 22, "pointer": "up", "screen": [906, 108]}
+{"frame": 30, "pointer": "down", "screen": [906, 108]}
+{"frame": 32, "pointer": "up", "screen": [906, 108]}
+)";
+    const std::string out = dir.File("menu.png");
+    ASSERT_EQ(RunWithDisplay(GUARDLINE_EXE,
+                             {"--debug-menu", "--data-dir", dir.path(), "--script", dir.File("open.json"),
+                              "--screenshot", out, "--screenshot-frame", "45", "--frames", "46"},
+                             180),
+              0);
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(out.c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+    EXPECT_EQ(w, 540);
+    EXPECT_EQ(h, 960);
+    // The panel (light grey, nearly opaque) covers the middle of the picture; the open button
+    // (magenta) sits in the top-right corner; buttons on the page are white with black labels.
+    auto at = [&](int x, int y) { return pixels + (static_cast<size_t>(y) * w + x) * 4; };
+    const stbi_uc* middle = at(w / 2, h / 2);
+    EXPECT_GT(middle[0], 200);
+    EXPECT_GT(middle[1], 200);
+    EXPECT_GT(middle[2], 200);
+    const stbi_uc* corner = at(w - 30, 20);
+    EXPECT_GT(corner[0], 150) << "open button";
+    EXPECT_LT(corner[1], 120) << "open button";
+    std::set<uint32_t> colours;
+    int dark = 0;
+    for (int y = h / 8; y < h / 2; ++y)
+        for (int x = 10; x < w - 10; ++x)
+        {
+            const stbi_uc* p = at(x, y);
+            colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+            if (p[0] < 60 && p[1] < 60 && p[2] < 60)
+                ++dark;
+        }
+    stbi_image_free(pixels);
+    EXPECT_GT(dark, 200) << "label text on the page";
+    EXPECT_GT(colours.size(), 8u);
+}
+}  // namespace

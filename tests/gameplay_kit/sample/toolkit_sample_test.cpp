@@ -1,0 +1,131 @@
+// The toolkit's sample scene: it loads without content errors and every piece works in it (the
+// closed spline drawn and dotted with markers, the rider ping-ponging along it, the pattern chain,
+// the pool on its timer, the state machine, the typewriter and the billboard); and a window
+// screenshot shows it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "app/game_setup.h"
+#include "common/world/world_fixture.h"
+#include "common/xvfb/xvfb_fixture.h"
+#include "engine/content/scene_manager.h"
+#include "engine/platform/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
+#include "gameplay_kit/helpers/text_writer.h"
+#include "gameplay_kit/patterns/pattern.h"
+#include "gameplay_kit/pool/timed_pool_spawner.h"
+#include "gameplay_kit/state_machine/state_cycler.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+using engine::Vector3;
+
+namespace
+{
+class ToolkitSampleTest : public testing_support::WorldTest
+{
+protected:
+    void SetUp() override
+    {
+        guardline::RegisterAllTypes();
+        WorldTest::SetUp();
+        engine::Log::ResetContentErrorCount();
+        ASSERT_TRUE(guardline::LoadFirstScene(*world, "ToolkitSample"));
+        ASSERT_EQ(engine::Log::ContentErrorCount(), 0);
+    }
+    engine::GameObject* Find(const std::string& name) const
+    {
+        engine::GameObject* go = world->Find(name);
+        EXPECT_NE(go, nullptr) << name;
+        return go;
+    }
+};
+
+TEST_F(ToolkitSampleTest, EveryPieceRunsInTheScene)
+{
+    Step(2);
+    engine::GameObject* track = Find("Track");
+    ASSERT_NE(track, nullptr);
+    auto* line = track->GetComponentInChildren<engine::LineRenderer>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->positionCount(), 121);
+    EXPECT_LT(Vector3::Distance(line->GetPosition(0), line->GetPosition(120)), 1e-4f) << "a closed loop";
+    int markers = 0;
+    for (engine::Transform* child : track->transform().children())
+        if (child->gameObject().name() == "SplineMarker(Clone)")
+            ++markers;
+    EXPECT_EQ(markers, 10);
+
+    engine::GameObject* rider = Find("Track/Rider");
+    engine::GameObject* chain = Find("PatternChain");
+    auto* pool = Find("Pool")->GetComponent<VXGameplay::TimedPoolSpawner>();
+    auto* cycler = Find("StateCube")->GetComponent<VXGameplay::StateCycler>();
+    auto* writer = Find("Canvas/Typewriter/TypedText")->GetComponent<VXGameplay::TextWriter>();
+    engine::GameObject* sign = Find("BillboardSign");
+    ASSERT_TRUE(rider && chain && pool && cycler && writer && sign);
+
+    std::set<int> states;
+    std::set<int> poolCounts;
+    float farthestLap = 0.0f;
+    const Vector3 start = rider->transform().localPosition();
+    for (int frame = 0; frame < 6 * 60; ++frame)
+    {
+        Step();
+        states.insert(cycler->Machine().GetState());
+        poolCounts.insert(pool->ActiveCount());
+        const Vector3 p = rider->transform().localPosition();
+        EXPECT_NEAR(std::sqrt(p.x * p.x + p.z * p.z), 2.4f, 0.1f) << "the rider stays on the track";
+        farthestLap = std::max(farthestLap, Vector3::Distance(p, start));
+    }
+    EXPECT_GT(farthestLap, 4.0f) << "the rider went round";
+    EXPECT_EQ(states.size(), 3u) << "idle, hop and spin";
+    EXPECT_GE(poolCounts.size(), 2u);
+    EXPECT_LE(*poolCounts.rbegin(), 5);
+    EXPECT_NE(chain->GetComponent<VXGameplay::Pattern>()->Current(), -1);
+    EXPECT_GT(writer->TextComponent()->text().size(), 40u);
+    const Vector3 toCamera = engine::Camera::main()->transform().position() - sign->transform().position();
+    EXPECT_NEAR(Vector3::Distance(sign->transform().forward(), toCamera.normalized()), 0.0f, 1e-3f);
+}
+
+class ToolkitSampleWindowTest : public testing_support::XvfbTest
+{
+};
+
+TEST_F(ToolkitSampleWindowTest, ScreenshotShowsTheSample)
+{
+    testing_support::TempDir dir;
+    const std::string out = dir.File("toolkit.png");
+    ASSERT_EQ(RunWithDisplay(GUARDLINE_EXE,
+                             {"--scene", "ToolkitSample", "--data-dir", dir.path(), "--screenshot", out,
+                              "--screenshot-frame", "150", "--frames", "151"},
+                             180),
+              0);
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(out.c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+    EXPECT_EQ(w, 540);
+    EXPECT_EQ(h, 960);
+    // Colours of the pieces: the markers (cyan), the pool's balls and ring (orange), the white
+    // spline line and sign, the title text.
+    int cyan = 0, orange = 0, white = 0;
+    for (int i = 0; i < w * h; ++i)
+    {
+        const stbi_uc* p = pixels + static_cast<size_t>(i) * 4;
+        if (p[0] < 120 && p[1] > 170 && p[2] > 190)
+            ++cyan;
+        if (p[0] > 200 && p[1] > 100 && p[1] < 180 && p[2] < 90)
+            ++orange;
+        if (p[0] > 235 && p[1] > 235 && p[2] > 225)
+            ++white;
+    }
+    stbi_image_free(pixels);
+    EXPECT_GT(cyan, 300) << "spline markers";
+    EXPECT_GT(orange, 300) << "pool";
+    EXPECT_GT(white, 1000) << "line, sign and text";
+}
+}  // namespace
