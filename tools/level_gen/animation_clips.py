@@ -1,14 +1,17 @@
-import json, os, math
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
-A=ROOT+'/assets/resources'
-def W(path, obj):
-    full=os.path.join(A, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full,'w') as f: json.dump(obj, f, indent=1)
+"""Animation clips and controllers: Animations/Characters/*.json.
+
+Clips animate the shared body's limbs by path (Torso, Torso/Head, Torso/ArmL, Torso/ArmR, LegL,
+LegR); curves are lists of [time, value] keys. The character controller lists one state per
+clip; the car's controller holds the open door and the door shutting, whose end declares the win.
+"""
+import math
+
+from content_writer import write_resource_data
 
 # ---------------- clips ----------------
 LIMBS=['Torso','Torso/Head','Torso/ArmL','Torso/ArmR','LegL','LegR']
-def curve(path, prop, keys): return {"path": path, "property": prop, "keys": keys}
+def curve(path, prop, keys):
+    return {"path": path, "property": prop, "keys": keys}
 def clip(length, loop, curves, events=None):
     c={"length": length, "loop": loop, "curves": curves}
     if events: c["events"]=events
@@ -19,7 +22,8 @@ def swing(path, axis, amp, length, phase=0.0, base=0.0, n=4):
         t=length*i/n
         keys.append([round(t,4), round(base+amp*math.sin(2*math.pi*(i/n)+phase),3)])
     return curve(path, "localEulerAngles."+axis, keys)
-def hold(path, prop, v, length): return curve(path, prop, [[0, v],[length, v]])
+def hold(path, prop, value, length):
+    return curve(path, prop, [[0, value], [length, value]])
 def rest(length, except_=()):
     cs=[]
     for l in ['Torso/ArmL','Torso/ArmR','LegL','LegR']:
@@ -94,15 +98,24 @@ clips['ReactionGunshot']=clip(0.7, False, [
     curve('LegR','localEulerAngles.x',[[0,0],[0.15,-30],[0.55,-30],[0.7,0]]),
     hold('Torso/Head','localEulerAngles.y',0,0.7)])
 def enter(length):
+    """Getting in: duck (torso lowered) in the first 40 %, then slide forward through the open
+    door onto the bench, legs folded forward under the dashboard, head below the windscreen."""
+    duck = round(length * 0.4, 4)
     return clip(length, False, [
-        curve('Torso','localPosition.y',[[0,1.1],[length,0.75]]),
-        curve('Torso','localPosition.z',[[0,0],[length,0.3]]),
-        hold('Torso','localEulerAngles.x',0,length),
-        curve('LegL','localEulerAngles.x',[[0,0],[length,-90]]),
-        curve('LegR','localEulerAngles.x',[[0,0],[length,-90]]),
-        curve('Torso/ArmL','localEulerAngles.x',[[0,0],[length,-40]]),
-        curve('Torso/ArmR','localEulerAngles.x',[[0,0],[length,-40]]),
-        hold('Torso/Head','localEulerAngles.y',0,length)])
+        curve('Torso', 'localPosition.y', [[0, 1.1], [duck, 0.78], [length, 0.75]]),
+        curve('Torso', 'localPosition.z', [[0, 0], [duck, 0.1], [length, 1.25]]),
+        hold('Torso', 'localEulerAngles.x', 0, length),
+        curve('LegL', 'localEulerAngles.x', [[0, 0], [duck, -60], [length, -90]]),
+        curve('LegR', 'localEulerAngles.x', [[0, 0], [duck, -60], [length, -90]]),
+        curve('LegL', 'localPosition.y', [[0, 0.8], [length, 0.72]]),
+        curve('LegR', 'localPosition.y', [[0, 0.8], [length, 0.72]]),
+        curve('LegL', 'localPosition.z', [[0, 0], [duck, 0.1], [length, 1.3]]),
+        curve('LegR', 'localPosition.z', [[0, 0], [duck, 0.1], [length, 1.3]]),
+        curve('Torso/ArmL', 'localEulerAngles.x', [[0, 0], [length, -40]]),
+        curve('Torso/ArmR', 'localEulerAngles.x', [[0, 0], [length, -40]]),
+        hold('Torso/Head', 'localEulerAngles.y', 0, length)])
+
+
 clips['EnterCarHurry']=enter(0.4)
 clips['EnterCarNormal']=enter(1.6)
 clips['SpectatorIdleCamera']=clip(2.0, True, rest(2.0, except_=('Torso/ArmL','Torso/ArmR','Torso/Head')) + [
@@ -127,19 +140,24 @@ clips['PushedReaction']=clip(0.6, False, [
     hold('Torso/ArmL','localEulerAngles.x',0,0.6), hold('Torso/ArmR','localEulerAngles.x',0,0.6),
     curve('LegL','localEulerAngles.x',[[0,0],[0.15,15],[0.6,0]]), hold('LegR','localEulerAngles.x',0,0.6),
     hold('Torso/Head','localEulerAngles.y',0,0.6)])
-for k,v in clips.items(): W(f'Animations/Characters/{k}.json', v)
 
-STATES=[("Character_Idle_01","Idle01"),("Character_Idle_02","Idle02"),("Character_Idle_03","Idle03"),("Character_Idle_04","Idle04"),
- ("Walk","Walk"),("Run","Run"),("Tackle_Tackler","TackleTackler"),("Tackle_Victim","TackleVictim"),
- ("Enemy_DrawAndShoot","DrawAndShoot"),("Reaction_Gunshot","ReactionGunshot"),("Enter_Car_Hurry","EnterCarHurry"),
- ("Enter_Car_Normal","EnterCarNormal"),("Spectator_Idle_Camera","SpectatorIdleCamera"),("Spectator_Clapping","SpectatorClapping"),
- ("Spectator_Waving","SpectatorWaving"),("Pushed_Reaction","PushedReaction")]
-W('Animations/Characters/Character.json', {"layers":[{"name":"Base Layer","defaultState":"Character_Idle_01",
-  "states":[{"name":n,"clip":f"Animations/Characters/{c}"} for n,c in STATES]}]})
-# the car: door open until ShutDoor swings it closed; its end declares the win
-W('Animations/Characters/CarDoorOpen.json', clip(1.0, True, [hold('Door','localEulerAngles.y',-75,1.0)]))
-W('Animations/Characters/CarShutDoor.json', clip(0.6, False, [curve('Door','localEulerAngles.y',[[0,-75],[0.45,0],[0.5,3],[0.6,0]])],
-  events=[{"time":0.6,"function":"LevelComplete"}]))
-W('Animations/Characters/Car.json', {"layers":[{"name":"Base Layer","defaultState":"Open",
-  "states":[{"name":"Open","clip":"Animations/Characters/CarDoorOpen"},{"name":"ShutDoor","clip":"Animations/Characters/CarShutDoor","loop":False}]}]})
-print("clips ok")
+
+
+
+def write_all():
+    for clip_name, clip_value in clips.items():
+        write_resource_data('Animations/Characters/' + clip_name, clip_value)
+    STATES=[("Character_Idle_01","Idle01"),("Character_Idle_02","Idle02"),("Character_Idle_03","Idle03"),("Character_Idle_04","Idle04"),
+     ("Walk","Walk"),("Run","Run"),("Tackle_Tackler","TackleTackler"),("Tackle_Victim","TackleVictim"),
+     ("Enemy_DrawAndShoot","DrawAndShoot"),("Reaction_Gunshot","ReactionGunshot"),("Enter_Car_Hurry","EnterCarHurry"),
+     ("Enter_Car_Normal","EnterCarNormal"),("Spectator_Idle_Camera","SpectatorIdleCamera"),("Spectator_Clapping","SpectatorClapping"),
+     ("Spectator_Waving","SpectatorWaving"),("Pushed_Reaction","PushedReaction")]
+    write_resource_data('Animations/Characters/Character', {"layers":[{"name":"Base Layer","defaultState":"Character_Idle_01",
+      "states":[{"name":n,"clip":f"Animations/Characters/{c}"} for n,c in STATES]}]})
+    # the car: door open until ShutDoor swings it closed; its end declares the win
+    write_resource_data('Animations/Characters/CarDoorOpen', clip(1.0, True, [hold('Door','localEulerAngles.y',-75,1.0)]))
+    write_resource_data('Animations/Characters/CarShutDoor', clip(0.6, False, [curve('Door','localEulerAngles.y',[[0,-75],[0.45,0],[0.5,3],[0.6,0]])],
+      events=[{"time":0.6,"function":"LevelComplete"}]))
+    write_resource_data('Animations/Characters/Car', {"layers":[{"name":"Base Layer","defaultState":"Open",
+      "states":[{"name":"Open","clip":"Animations/Characters/CarDoorOpen"},{"name":"ShutDoor","clip":"Animations/Characters/CarShutDoor","loop":False}]}]})
+
