@@ -24,7 +24,7 @@ public:
 
 TEST_F(CrowdTest, LookTakesOneVariantPerGroupWithOptionalExtras)
 {
-    Spectator* s = MakeSpectator({0, 0, 0}, nullptr, 3);
+    Spectator* s = MakeSpectator({0, 0, 0});
     Transform* groups[] = {s->m_beards.Get(),     s->m_noses.Get(),       s->m_eyebrows.Get(),
                            s->m_glasses.Get(),    s->m_hair.Get(),        s->m_hats.Get(),
                            s->m_faceStyles.Get(), s->m_accessories.Get(), s->m_maleTop.Get(),
@@ -53,10 +53,12 @@ TEST_F(CrowdTest, LookTakesOneVariantPerGroupWithOptionalExtras)
             EXPECT_EQ(ActiveChildren(s->m_beards.Get()), 0);
         }
     }
-    // "None" is one more equally likely choice among three pairs; hats are worn by 15 %.
-    EXPECT_NEAR(noGlasses / double(runs), 0.25, 0.03);
+    // "None" is one more equally likely choice among the variants; hats are worn by 15 %.
+    const double glassesVariants = static_cast<double>(s->m_glasses->children().size());
+    const double beardVariants = static_cast<double>(s->m_beards->children().size());
+    EXPECT_NEAR(noGlasses / double(runs), 1.0 / (glassesVariants + 1.0), 0.03);
     EXPECT_NEAR(hats / double(runs), 0.15, 0.03);
-    EXPECT_NEAR(beards / double(males), 0.75, 0.04);
+    EXPECT_NEAR(beards / double(males), beardVariants / (beardVariants + 1.0), 0.04);
 }
 
 TEST_F(CrowdTest, WatchersTurnToThePresidentAndIdlesChain)
@@ -98,9 +100,10 @@ TEST_F(CrowdTest, PushWithLookAtReactsOnceAndMoves)
     Step(3);
     EXPECT_GT(s->m_animator->GetAnimator()->GetCurrentAnimatorStateInfo(0).normalizedTime, before);
     EXPECT_NEAR(s->transform().position().x, 5.0f * dt * 1.5f, 1e-4f);
-    RunSeconds(CLIP_SECONDS);
+    RunSeconds(StateSeconds(s->m_animator.Get(), "Pushed_Reaction"));
     EXPECT_FALSE(s->IsBeingPushed());
-    Step(2);
+    // The next idle is current once its cross-fade has ended.
+    RunSeconds(0.2f * StateSeconds(s->m_animator.Get(), "Character_Idle_02") + 0.05f);
     EXPECT_NE(CurrentState(s->m_animator.Get()), "Pushed_Reaction");
 }
 
@@ -139,6 +142,26 @@ TEST_F(CrowdTest, ShotSpectatorIsARagdollAndIgnoresPushes)
     EXPECT_FALSE(s->m_rigidbodies[0]->isKinematic());
     s->PushBack({1, 0, 0}, true, 1.0f);
     EXPECT_FALSE(s->IsBeingPushed());
+}
+// A crowd group names the President once for the spectators under it; one with a President of
+// his own keeps him, and without a President the group changes nothing.
+TEST_F(CrowdTest, GroupHandsItsPresidentToTheSpectatorsUnderIt)
+{
+    President* president = MakePresident({0, 0, 10}, nullptr);
+    President* other = MakePresident({5, 0, 10}, nullptr);
+    for (President* groupPresident : {president, static_cast<President*>(nullptr)})
+    {
+        GameObject* group = Root("Crowd", {0, 0, 0});
+        group->SetActive(false);
+        Spectator* plain = MakeSpectator({1, 0, 0});
+        Spectator* own = MakeSpectator({-1, 0, 0}, other);
+        plain->transform().SetParent(&group->transform(), true);
+        own->transform().SetParent(&group->transform(), true);
+        group->AddComponent<CrowdGroup>()->m_president = Handle<President>(groupPresident);
+        group->SetActive(true);
+        EXPECT_EQ(plain->m_president.Get(), groupPresident);
+        EXPECT_EQ(own->m_president.Get(), other);
+    }
 }
 }  // namespace
 }  // namespace actor_test

@@ -150,7 +150,8 @@ TEST_F(PresidentTest, ShotMakesARagdollAndNoCarMeansNoWalk)
     EXPECT_FALSE(torso->isKinematic());
     EXPECT_EQ(torso->maxAngularVelocity(), 100.0f);
     Step(2);
-    EXPECT_GT(torso->velocity().z, 10.0f);
+    // The impulse of 75 along z, shared by the whole ragdoll through its joints.
+    EXPECT_GT(torso->velocity().z, 0.9f * 75.0f / RagdollMass(lonely->m_rigidbodies));
 }
 }  // namespace
 }  // namespace actor_test
