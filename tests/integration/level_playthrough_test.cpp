@@ -20,6 +20,7 @@
 #include "engine/content/scene_manager.h"
 #include "engine/math/random.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/register_physics_types.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/log.h"
@@ -91,7 +92,8 @@ struct RunRecord
     bool sniperShot = false;
     bool sniperLineBlocked = false;  // the sniper spent his shot on a bodyguard, the President alive
     int bodyguardsDown = 0;
-    int spectatorsPushed = 0;  // spectators seen in their push reaction
+    int spectatorsPushed = 0;     // spectators seen in their push reaction
+    int spectatorsOffGround = 0;  // living spectators with no ground under their feet
     bool presidentShot = false;
     bool presidentTackled = false;
 };
@@ -151,9 +153,18 @@ public:
             record.sniperShot = record.sniperShot || sniper->HasShot();
         }
         record.bodyguardsDown = std::max(record.bodyguardsDown, down);
+        int offGround = 0;
         for (Spectator* spectator : m_world.FindObjectsOfType<Spectator>())
+        {
             if (spectator->IsBeingPushed() && m_pushed.insert(spectator).second)
                 ++record.spectatorsPushed;
+            // Pushed spectators slide on their kinematic bodies: the ground must reach them.
+            const Vector3 feet = spectator->transform().position();
+            if (spectator->IsAlive() &&
+                !Physics::Raycast(feet + Vector3(0, 0.5f, 0), Vector3(0, -1, 0), 1.0f, 1))
+                ++offGround;
+        }
+        record.spectatorsOffGround = std::max(record.spectatorsOffGround, offGround);
         if (president && !president->IsAlive() && !record.presidentShot && !record.presidentTackled)
         {
             // A shot makes his body fall; a tackle leaves it kinematic.
@@ -275,6 +286,33 @@ public:
         }
         *outFrames = maxFrames;
         return Outcome::UNDECIDED;
+    }
+
+    // At the win: the President's head is over the car's seat, below the top of every part
+    // of the car above it (no roof through which it would show) and below the windscreen's top,
+    // so the camera sees him sitting in the open car.
+    void ExpectSeatedInOpenCar()
+    {
+        President* president = world->FindObjectOfType<President>();
+        Car* car = world->FindObjectOfType<Car>();
+        ASSERT_TRUE(president && car);
+        Transform* head = president->transform().Find("Torso/Head");
+        ASSERT_NE(head, nullptr);
+        const Vector3 headTop = head->position() + Vector3(0, 0.15f, 0);
+        const Vector3 inCar = car->transform().InverseTransformPoint(headTop);
+        EXPECT_LT(std::abs(inCar.x), 2.1f) << "the head is not over the car";
+        EXPECT_LT(std::abs(inCar.z), 0.95f) << "the head is beside the car, not in it";
+        EXPECT_LT(inCar.y, 1.45f) << "the head is higher than a sitting man's";
+        int partsAbove = 0;
+        for (Transform* part : car->transform().children())
+        {
+            const Vector3 local = part->InverseTransformPoint(headTop);
+            // Over the head and reaching higher than its top (boxes are unit cubes scaled).
+            const bool over = std::abs(local.x) < 0.5f && std::abs(local.z) < 0.5f && local.y < 0.5f;
+            if (over && part->gameObject().activeInHierarchy())
+                ++partsAbove;  // a part over the head that reaches higher than its top
+        }
+        EXPECT_EQ(partsAbove, 0) << "something of the car covers the President's head";
     }
 
     std::unique_ptr<World> world;
@@ -510,6 +548,8 @@ TEST_P(LevelPlaythrough, WinningAndLosingRunsShowTheLevelsPoint)
         {
             SCOPED_TRACE("winning run");
             c->won(won);
+            EXPECT_EQ(won.spectatorsOffGround, 0);
+            ExpectSeatedInOpenCar();
         }
         Load(scene, seed);
         const auto losing = c->lossWithoutRoutesFrom.empty()
@@ -520,6 +560,7 @@ TEST_P(LevelPlaythrough, WinningAndLosingRunsShowTheLevelsPoint)
         {
             SCOPED_TRACE("losing run");
             c->lost(lost);
+            EXPECT_EQ(lost.spectatorsOffGround, 0);
         }
     }
 }

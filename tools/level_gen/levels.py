@@ -98,7 +98,7 @@ LEVELS = [
     },
     {
         "scene": "B01",  # level 5: a sniper on a tower; a bodyguard must step into his line; a gunman too
-        "approach": "HotelEntrance",
+        "approach": "CityHall",
         "car_yaw": -10,
         "attackers": [("gunman", "Gunman", [3.0, 0, 6.0], -90, 3.0)],
         "bodyguards": [("blocker", list(SNIPER_BLOCKER_START), False), ("guard", [4.5, 0, 3.5], False)],
@@ -110,7 +110,7 @@ LEVELS = [
     },
     {
         "scene": "B02",  # level 6: a crowd lines the road close by; a thug would push through it
-        "approach": "Plaza",
+        "approach": "Park",
         "car_yaw": 8,
         "attackers": [("thug", "Thug", [-3.6, 0, 6.0], 90, 4.2), ("gunman", "Gunman", [3.0, 0, 8.5], -90, 3.0)],
         "bodyguards": [("guardA", [-4.4, 0, 3.0], False), ("guardB", [4.5, 0, 10.5], False)],
@@ -121,7 +121,7 @@ LEVELS = [
     },
     {
         "scene": "QX01",  # level 7: everything at once
-        "approach": "StadiumGate",
+        "approach": "Station",
         "car_yaw": -22,
         "attackers": [
             ("gunmanA", "Gunman", [2.8, 0, 7.0], -90, 3.2),

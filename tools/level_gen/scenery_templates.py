@@ -247,6 +247,69 @@ APPROACHES = {
         ("CornerBlockNearR", "box", [11, 2, -9], [9, 4, 6], BUILDING_COLOURS[3]),
     ] + building_line("Far", 17, -12, 12, 3, [6, 4, 7, 5]) + zebra_crossing("Crossing", -2.6, -1.2, 4)
       + lane_marks("Lane", 0, 13, 30),
+    # a park: lawns over the whole ground, gravel paths, trees, hedges and a pond near the gate
+    "Park": [
+        ("Lawn", "box", [0, 0.004, 6], [36, 0.008, 44], GRASS),
+        ("PathAlong", "box", [0, 0.007, 6], [3.0, 0.01, 40], [0.74, 0.68, 0.56, 1]),
+        ("PathAcross", "box", [0, 0.008, -2.0], [36, 0.01, 2.2], [0.74, 0.68, 0.56, 1]),
+        ("Drive", "box", [0, 0.009, 11.8], [14, 0.01, 2.8], ASPHALT),
+        ("Pond", "cylinder", [4.2, 0.02, -4.6], [4.0, 0.02, 2.6], [0.35, 0.55, 0.75, 1]),
+        ("PondEdge", "cylinder", [4.2, 0.01, -4.6], [4.4, 0.02, 3.0], CONCRETE),
+        ("HedgeNearL", "box", [-4.5, 0.4, -4.4], [5.0, 0.8, 0.7], PLANT),
+        ("HedgeFarL", "box", [-6.5, 0.45, 14.5], [7.0, 0.9, 0.8], PLANT),
+        ("HedgeFarR", "box", [6.5, 0.45, 14.5], [7.0, 0.9, 0.8], PLANT),
+        ("Bandstand", "cylinder", [0, 0.25, 16.5], [4.0, 0.25, 4.0], [0.86, 0.84, 0.78, 1]),
+        ("BandstandRoof", "cylinder", [0, 3.0, 16.5], [4.4, 0.2, 4.4], [0.45, 0.2, 0.15, 1]),
+    ] + [
+        ("Trunk" + str(index), "cylinder", [x, 0.8, z], [0.25, 0.8, 0.25], WOOD)
+        for index, (x, z) in enumerate([(-6.8, 1.0), (-7.0, 5.5), (6.8, 3.0), (7.0, 7.5), (-6.5, 10.5), (-2.8, -5.8)])
+    ] + [
+        ("Crown" + str(index), "sphere", [x, 2.1, z], [2.0, 1.8, 2.0], [0.22, 0.42 + 0.03 * (index % 3), 0.2, 1])
+        for index, (x, z) in enumerate([(-6.8, 1.0), (-7.0, 5.5), (6.8, 3.0), (7.0, 7.5), (-6.5, 10.5), (-2.8, -5.8)])
+    ],
+    # a city hall: sandstone square, wide steps up to a columned front, flag poles, a tram line
+    "CityHall": [
+        ("Square", "box", [0, 0.004, 5], [36, 0.008, 20], [0.72, 0.62, 0.5, 1]),
+        ("SquareBorder", "box", [0, 0.006, 5], [10, 0.008, 14], [0.66, 0.56, 0.46, 1]),
+        ("Drive", "box", [0, 0.009, 11.8], [16, 0.01, 2.8], ASPHALT),
+        ("StepLow", "box", [0, 0.12, 14.0], [12, 0.24, 1.0], CONCRETE),
+        ("StepHigh", "box", [0, 0.36, 14.8], [11, 0.24, 1.0], CONCRETE),
+        ("HallFront", "box", [0, 3.5, 18.5], [16, 7.0, 4.0], [0.82, 0.78, 0.7, 1]),
+        ("Pediment", "box", [0, 7.4, 16.9], [12, 0.8, 1.2], [0.74, 0.7, 0.62, 1]),
+        ("TramStreet", "box", [0, 0.008, -4.0], [36, 0.01, 3.6], ASPHALT),
+        ("RailNear", "box", [0, 0.02, -4.6], [36, 0.03, 0.08], METAL),
+        ("RailFar", "box", [0, 0.02, -3.4], [36, 0.03, 0.08], METAL),
+        ("KerbTram", "box", [0, 0.06, -2.1], [36, 0.12, 0.2], KERB),
+    ] + [
+        ("Column" + str(index), "cylinder", [x, 2.5, 16.2], [0.6, 2.5, 0.6], [0.9, 0.88, 0.82, 1])
+        for index, x in enumerate([-5.0, -3.0, -1.0, 1.0, 3.0, 5.0])
+    ] + [
+        ("FlagPole" + str(index), "cylinder", [x, 2.0, 12.9], [0.08, 2.0, 0.08], METAL)
+        for index, x in enumerate([-6.0, 6.0])
+    ] + [
+        ("Flag" + str(index), "box", [x + 0.45, 3.6, 12.9], [0.9, 0.55, 0.02], [0.2, 0.35, 0.8, 1])
+        for index, x in enumerate([-6.0, 6.0])
+    ],
+    # a railway station: dark forecourt, a canopy on pillars behind the car, tracks across the near side
+    "Station": [
+        ("Forecourt", "box", [0, 0.004, 5], [36, 0.008, 22], [0.4, 0.4, 0.42, 1]),
+        ("Walkway", "box", [0, 0.006, 5], [6, 0.008, 12], [0.5, 0.5, 0.52, 1]),
+        ("Canopy", "box", [0, 3.4, 15.5], [22, 0.2, 5], [0.3, 0.45, 0.4, 1]),
+        ("StationHall", "box", [0, 2.8, 19.5], [24, 5.6, 3], [0.62, 0.5, 0.42, 1]),
+        ("Clock", "cylinder", [0, 4.6, 17.9], [1.0, 0.1, 1.0], [0.95, 0.95, 0.9, 1]),
+        ("Ballast", "box", [0, 0.01, -4.5], [36, 0.02, 4.0], [0.45, 0.4, 0.36, 1]),
+        ("TrackNearA", "box", [0, 0.05, -5.3], [36, 0.06, 0.1], METAL),
+        ("TrackNearB", "box", [0, 0.05, -4.1], [36, 0.06, 0.1], METAL),
+        ("PlatformEdge", "box", [0, 0.08, -2.3], [36, 0.16, 0.4], [0.9, 0.85, 0.3, 1]),
+        ("TaxiA", "box", [-7.5, 0.6, 2.0], [1.8, 1.0, 3.8], [0.2, 0.45, 0.3, 1]),
+        ("TaxiB", "box", [-7.5, 0.6, 7.0], [1.8, 1.0, 3.8], [0.2, 0.45, 0.3, 1]),
+    ] + [
+        ("Pillar" + str(index), "cylinder", [x, 1.7, 13.4], [0.3, 1.7, 0.3], METAL)
+        for index, x in enumerate([-9.0, -5.0, 5.0, 9.0])
+    ] + [
+        ("Sleeper" + str(index), "box", [-14 + index * 1.4, 0.03, -4.7], [0.3, 0.04, 1.9], WOOD)
+        for index in range(21)
+    ],
 }
 
 

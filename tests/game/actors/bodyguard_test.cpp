@@ -175,6 +175,9 @@ TEST_F(BodyguardTest, KillMakesARagdoll)
     EXPECT_FALSE(guard->m_inputBox->enabled());
     EXPECT_FALSE(guard->m_charAnim->enabled());
     EXPECT_FALSE(guard->m_rigidbody->isKinematic());
+    // No ground ring stays behind where he stood.
+    for (SpriteRenderer* ring : guard->GetComponentsInChildren<SpriteRenderer>())
+        EXPECT_FALSE(ring->gameObject().activeInHierarchy()) << ring->gameObject().name();
     Rigidbody* torso = guard->m_rigidbodies[0].Get();
     EXPECT_FALSE(torso->isKinematic());
     Step();
