@@ -8,56 +8,97 @@ import math
 
 from content_writer import write_resource_data
 
-# ---------------- clips ----------------
-LIMBS=['Torso','Torso/Head','Torso/ArmL','Torso/ArmR','LegL','LegR']
+# ---- Curve and clip builders ----
+LIMB_PATHS = ["Torso/ArmL", "Torso/ArmR", "LegL", "LegR"]
+
+
 def curve(path, prop, keys):
     return {"path": path, "property": prop, "keys": keys}
+
+
 def clip(length, loop, curves, events=None):
-    c={"length": length, "loop": loop, "curves": curves}
-    if events: c["events"]=events
-    return c
-def swing(path, axis, amp, length, phase=0.0, base=0.0, n=4):
-    keys=[]
-    for i in range(n+1):
-        t=length*i/n
-        keys.append([round(t,4), round(base+amp*math.sin(2*math.pi*(i/n)+phase),3)])
-    return curve(path, "localEulerAngles."+axis, keys)
+    result = {"length": length, "loop": loop, "curves": curves}
+    if events:
+        result["events"] = events
+    return result
+
+
+def swing(path, axis, amplitude, length, phase=0.0, base=0.0, steps=4):
+    """A sine swing of one angle over the clip, sampled at `steps` + 1 keys."""
+    keys = []
+    for step in range(steps + 1):
+        time = length * step / steps
+        value = base + amplitude * math.sin(2 * math.pi * (step / steps) + phase)
+        keys.append([round(time, 4), round(value, 3)])
+    return curve(path, "localEulerAngles." + axis, keys)
+
+
 def hold(path, prop, value, length):
     return curve(path, prop, [[0, value], [length, value]])
+
+
 def rest(length, except_=()):
-    cs=[]
-    for l in ['Torso/ArmL','Torso/ArmR','LegL','LegR']:
-        if l not in except_:
-            cs.append(hold(l,"localEulerAngles.x",0,length)); cs.append(hold(l,"localEulerAngles.z",0,length))
-    if 'Torso' not in except_:
-        cs += [hold('Torso','localEulerAngles.x',0,length), hold('Torso','localPosition.y',1.1,length), hold('Torso','localPosition.z',0,length)]
-    if 'Torso/Head' not in except_:
-        cs.append(hold('Torso/Head','localEulerAngles.y',0,length))
-    return cs
-clips={}
-def idle(n, length, headTurn, sway, lean):
-    cs=rest(length, except_=('Torso/Head','Torso/ArmL','Torso/ArmR','Torso'))
-    cs.append(curve('Torso/Head','localEulerAngles.y',[[0,0],[length*0.3,headTurn],[length*0.7,-headTurn],[length,0]]))
-    cs.append(curve('Torso/ArmL','localEulerAngles.z',[[0,-5],[length/2,-5-sway],[length,-5]]))
-    cs.append(curve('Torso/ArmR','localEulerAngles.z',[[0,5],[length/2,5+sway],[length,5]]))
-    cs.append(hold('Torso/ArmL','localEulerAngles.x',0,length)); cs.append(hold('Torso/ArmR','localEulerAngles.x',0,length))
-    cs.append(curve('Torso','localEulerAngles.x',[[0,0],[length/2,lean],[length,0]]))
-    cs.append(curve('Torso','localPosition.y',[[0,1.1],[length/2,1.08],[length,1.1]]))
-    cs.append(hold('Torso','localPosition.z',0,length))
-    return clip(length, False, cs)
-clips['Idle01']=idle(1,2.0,25,4,2)
-clips['Idle02']=idle(2,2.4,-35,8,-3)
-clips['Idle03']=idle(3,1.8,10,12,5)
-clips['Idle04']=idle(4,2.2,45,3,0)
-def gait(length, legAmp, armAmp, lean, bob):
-    cs=[swing('LegL','x',legAmp,length), swing('LegR','x',legAmp,length,math.pi),
-        swing('Torso/ArmL','x',armAmp,length,math.pi,base=-armAmp*0.4), swing('Torso/ArmR','x',armAmp,length,0,base=-armAmp*0.4),
-        hold('Torso','localEulerAngles.x',lean,length),
-        curve('Torso','localPosition.y',[[0,1.1],[length/4,1.1+bob],[length/2,1.1],[3*length/4,1.1+bob],[length,1.1]]),
-        hold('Torso','localPosition.z',0,length),
-        hold('Torso/ArmL','localEulerAngles.z',-5,length), hold('Torso/ArmR','localEulerAngles.z',5,length),
-        hold('LegL','localEulerAngles.z',0,length), hold('LegR','localEulerAngles.z',0,length), hold('Torso/Head','localEulerAngles.y',0,length)]
-    return clip(length, True, cs)
+    """Curves that hold every limb not in `except_` in its rest pose."""
+    curves = []
+    for limb in LIMB_PATHS:
+        if limb not in except_:
+            curves.append(hold(limb, "localEulerAngles.x", 0, length))
+            curves.append(hold(limb, "localEulerAngles.z", 0, length))
+    if "Torso" not in except_:
+        curves.append(hold("Torso", "localEulerAngles.x", 0, length))
+        curves.append(hold("Torso", "localPosition.y", 1.1, length))
+        curves.append(hold("Torso", "localPosition.z", 0, length))
+    if "Torso/Head" not in except_:
+        curves.append(hold("Torso/Head", "localEulerAngles.y", 0, length))
+    return curves
+
+
+def idle(length, head_turn, arm_sway, lean):
+    """Standing: the head looks around, the arms sway, the torso leans and breathes."""
+    curves = rest(length, except_=("Torso/Head", "Torso/ArmL", "Torso/ArmR", "Torso"))
+    curves.append(curve("Torso/Head", "localEulerAngles.y", [[0, 0], [length * 0.3, head_turn], [length * 0.7, -head_turn], [length, 0]]))
+    curves.append(curve("Torso/ArmL", "localEulerAngles.z", [[0, -5], [length / 2, -5 - arm_sway], [length, -5]]))
+    curves.append(curve("Torso/ArmR", "localEulerAngles.z", [[0, 5], [length / 2, 5 + arm_sway], [length, 5]]))
+    curves.append(hold("Torso/ArmL", "localEulerAngles.x", 0, length))
+    curves.append(hold("Torso/ArmR", "localEulerAngles.x", 0, length))
+    curves.append(curve("Torso", "localEulerAngles.x", [[0, 0], [length / 2, lean], [length, 0]]))
+    curves.append(curve("Torso", "localPosition.y", [[0, 1.1], [length / 2, 1.08], [length, 1.1]]))
+    curves.append(hold("Torso", "localPosition.z", 0, length))
+    return clip(length, False, curves)
+
+
+def gait(length, leg_amplitude, arm_amplitude, lean, bob):
+    """Walking or running: legs and arms swing in opposite phase, the torso bobs twice a cycle."""
+    arm_base = -arm_amplitude * 0.4
+    bob_keys = [[0, 1.1], [length / 4, 1.1 + bob], [length / 2, 1.1], [3 * length / 4, 1.1 + bob], [length, 1.1]]
+    curves = [
+        swing("LegL", "x", leg_amplitude, length),
+        swing("LegR", "x", leg_amplitude, length, math.pi),
+        swing("Torso/ArmL", "x", arm_amplitude, length, math.pi, base=arm_base),
+        swing("Torso/ArmR", "x", arm_amplitude, length, 0, base=arm_base),
+        hold("Torso", "localEulerAngles.x", lean, length),
+        curve("Torso", "localPosition.y", bob_keys),
+        hold("Torso", "localPosition.z", 0, length),
+        hold("Torso/ArmL", "localEulerAngles.z", -5, length),
+        hold("Torso/ArmR", "localEulerAngles.z", 5, length),
+        hold("LegL", "localEulerAngles.z", 0, length),
+        hold("LegR", "localEulerAngles.z", 0, length),
+        hold("Torso/Head", "localEulerAngles.y", 0, length),
+    ]
+    return clip(length, True, curves)
+
+
+# ---- The clips ----
+clips = {}
+# Idles: (clip, length s, head turn degrees, arm sway degrees, lean degrees)
+IDLES = [
+    ("Idle01", 2.0, 25, 4, 2),
+    ("Idle02", 2.4, -35, 8, -3),
+    ("Idle03", 1.8, 10, 12, 5),
+    ("Idle04", 2.2, 45, 3, 0),
+]
+for clip_name, idle_length, head_turn, arm_sway, lean in IDLES:
+    clips[clip_name] = idle(idle_length, head_turn, arm_sway, lean)
 clips['Walk']=gait(1.0,22,18,2,0.03)
 clips['Run']=gait(0.6,45,55,14,0.08)
 # a dive: torso pitched flat, arms forward, legs back, dropping low
@@ -124,10 +165,10 @@ clips['SpectatorIdleCamera']=clip(2.0, True, rest(2.0, except_=('Torso/ArmL','To
     hold('Torso/ArmL','localEulerAngles.z',20,2.0), hold('Torso/ArmR','localEulerAngles.z',-20,2.0),
     curve('Torso/Head','localEulerAngles.y',[[0,0],[1.0,8],[2.0,0]])])
 # clapping: both forearms swing together and apart in front of the chest, quickly
-clapk=[[round(i*0.15,3), 35 if i%2==0 else 10] for i in range(9)]
+clap_keys = [[round(beat * 0.15, 3), 35 if beat % 2 == 0 else 10] for beat in range(9)]
 clips['SpectatorClapping']=clip(1.2, False, rest(1.2, except_=('Torso/ArmL','Torso/ArmR')) + [
     hold('Torso/ArmL','localEulerAngles.x',-65,1.2), hold('Torso/ArmR','localEulerAngles.x',-65,1.2),
-    curve('Torso/ArmL','localEulerAngles.z',clapk), curve('Torso/ArmR','localEulerAngles.z',[[t,-v] for t,v in clapk])])
+    curve('Torso/ArmL','localEulerAngles.z',clap_keys), curve('Torso/ArmR','localEulerAngles.z',[[time, -angle] for time, angle in clap_keys])])
 # waving: one arm raised high, swinging side to side slowly
 clips['SpectatorWaving']=clip(1.6, False, rest(1.6, except_=('Torso/ArmR',)) + [
     curve('Torso/ArmR','localEulerAngles.x',[[0,0],[0.2,-165],[1.4,-165],[1.6,0]]),
@@ -144,20 +185,41 @@ clips['PushedReaction']=clip(0.6, False, [
 
 
 
+# The character controller's states: (state name, clip)
+CHARACTER_STATES = [
+    ("Character_Idle_01", "Idle01"),
+    ("Character_Idle_02", "Idle02"),
+    ("Character_Idle_03", "Idle03"),
+    ("Character_Idle_04", "Idle04"),
+    ("Walk", "Walk"),
+    ("Run", "Run"),
+    ("Tackle_Tackler", "TackleTackler"),
+    ("Tackle_Victim", "TackleVictim"),
+    ("Enemy_DrawAndShoot", "DrawAndShoot"),
+    ("Reaction_Gunshot", "ReactionGunshot"),
+    ("Enter_Car_Hurry", "EnterCarHurry"),
+    ("Enter_Car_Normal", "EnterCarNormal"),
+    ("Spectator_Idle_Camera", "SpectatorIdleCamera"),
+    ("Spectator_Clapping", "SpectatorClapping"),
+    ("Spectator_Waving", "SpectatorWaving"),
+    ("Pushed_Reaction", "PushedReaction"),
+]
+
+
 def write_all():
     for clip_name, clip_value in clips.items():
-        write_resource_data('Animations/Characters/' + clip_name, clip_value)
-    STATES=[("Character_Idle_01","Idle01"),("Character_Idle_02","Idle02"),("Character_Idle_03","Idle03"),("Character_Idle_04","Idle04"),
-     ("Walk","Walk"),("Run","Run"),("Tackle_Tackler","TackleTackler"),("Tackle_Victim","TackleVictim"),
-     ("Enemy_DrawAndShoot","DrawAndShoot"),("Reaction_Gunshot","ReactionGunshot"),("Enter_Car_Hurry","EnterCarHurry"),
-     ("Enter_Car_Normal","EnterCarNormal"),("Spectator_Idle_Camera","SpectatorIdleCamera"),("Spectator_Clapping","SpectatorClapping"),
-     ("Spectator_Waving","SpectatorWaving"),("Pushed_Reaction","PushedReaction")]
-    write_resource_data('Animations/Characters/Character', {"layers":[{"name":"Base Layer","defaultState":"Character_Idle_01",
-      "states":[{"name":n,"clip":f"Animations/Characters/{c}"} for n,c in STATES]}]})
-    # the car: door open until ShutDoor swings it closed; its end declares the win
-    write_resource_data('Animations/Characters/CarDoorOpen', clip(1.0, True, [hold('Door','localEulerAngles.y',-75,1.0)]))
-    write_resource_data('Animations/Characters/CarShutDoor', clip(0.6, False, [curve('Door','localEulerAngles.y',[[0,-75],[0.45,0],[0.5,3],[0.6,0]])],
-      events=[{"time":0.6,"function":"LevelComplete"}]))
-    write_resource_data('Animations/Characters/Car', {"layers":[{"name":"Base Layer","defaultState":"Open",
-      "states":[{"name":"Open","clip":"Animations/Characters/CarDoorOpen"},{"name":"ShutDoor","clip":"Animations/Characters/CarShutDoor","loop":False}]}]})
-
+        write_resource_data("Animations/Characters/" + clip_name, clip_value)
+    states = [{"name": state, "clip": "Animations/Characters/" + clip_name} for state, clip_name in CHARACTER_STATES]
+    character = {"layers": [{"name": "Base Layer", "defaultState": "Character_Idle_01", "states": states}]}
+    write_resource_data("Animations/Characters/Character", character)
+    # The car: the door stands open until ShutDoor swings it closed; the end of that clip declares the win.
+    door_open = clip(1.0, True, [hold("Door", "localEulerAngles.y", -75, 1.0)])
+    write_resource_data("Animations/Characters/CarDoorOpen", door_open)
+    door_keys = [[0, -75], [0.45, 0], [0.5, 3], [0.6, 0]]
+    door_shut = clip(0.6, False, [curve("Door", "localEulerAngles.y", door_keys)], events=[{"time": 0.6, "function": "LevelComplete"}])
+    write_resource_data("Animations/Characters/CarShutDoor", door_shut)
+    car_states = [
+        {"name": "Open", "clip": "Animations/Characters/CarDoorOpen"},
+        {"name": "ShutDoor", "clip": "Animations/Characters/CarShutDoor", "loop": False},
+    ]
+    write_resource_data("Animations/Characters/Car", {"layers": [{"name": "Base Layer", "defaultState": "Open", "states": car_states}]})
