@@ -83,15 +83,16 @@ protected:
 
 // The first route of level 1 (its solution without the run control): press on the bodyguard,
 // drag to the gunman. The level appears a few frames after start-up; the press comes well after.
-std::string FirstRouteScript(const testing_support::TempDir& dir)
+// With `whole`, the whole solution, run control included.
+std::string FirstRouteScript(const testing_support::TempDir& dir, bool whole = false)
 {
-    const std::string path = dir.File("route.jsonl");
+    const std::string path = dir.File(whole ? "solution.jsonl" : "route.jsonl");
     std::ifstream in(std::string(GUARDLINE_ASSETS_DIR) + "/solutions/B03.json");
     std::ofstream out(path);
     std::string line;
     while (std::getline(in, line))
     {
-        if (line.find("\"screen\"") != std::string::npos)
+        if (!whole && line.find("\"screen\"") != std::string::npos)
             continue;  // the run control
         // Solution frames count from the level's appearance; the window script counts from
         // start-up, so move the route later by a margin that covers the build.
@@ -242,4 +243,42 @@ TEST_F(LevelScreenshotTest, SevenLevelsOpenDifferentlyAndFillThePortraitFrame)
         EXPECT_LT(sky * 100, total) << "level " << i + 1 << ": background shows in the lower third";
         EXPECT_GE(commonColours, 3) << "level " << i + 1 << ": the lower third is (nearly) one flat colour";
     }
+}
+
+// Level 1 won in the window: once the camera has closed in on the car, the President's cream
+// suit shows in the middle of the frame, sitting in the open car (a roof over the seat, or a
+// head through it, would hide or misplace him).
+TEST_F(LevelScreenshotTest, WonLevelShowsThePresidentSeatedInTheCar)
+{
+    // The solution wins level 1 about 395 frames after the level appears (30 frames in, as the
+    // script is moved); by frame 400 the President sits and the zoom has ended.
+    constexpr int WIN_FRAME = 400;
+    const std::string file = LevelFramesDir() + "/level1_won.png";
+    std::filesystem::remove(file);
+    const std::string script = FirstRouteScript(dir, true);
+    const std::vector<std::string> args = {"--data-dir",
+                                           dir.path(),
+                                           "--seed",
+                                           "7",
+                                           "--script",
+                                           script,
+                                           "--screenshot",
+                                           file,
+                                           "--screenshot-frame",
+                                           std::to_string(WIN_FRAME),
+                                           "--frames",
+                                           std::to_string(WIN_FRAME + 1)};
+    ASSERT_EQ(RunWithDisplay(GUARDLINE_EXE, args, 120), 0);
+    const Picture won = Read(file);
+    ASSERT_EQ(won.w, 540);
+    int suit = 0;
+    for (int y = won.h / 5; y < won.h / 2; ++y)
+        for (int x = won.w / 4; x < won.w * 3 / 4; ++x)
+        {
+            const unsigned char* p = won.At(x, y);
+            // Cream: bright, warm, a little yellow (the pavement is grey, the carpet red).
+            const bool cream = p[0] > 170 && p[1] > 160 && p[2] > 120 && p[0] - p[2] > 22 && p[0] - p[1] < 30;
+            suit += cream ? 1 : 0;
+        }
+    EXPECT_GT(suit, 300) << "the seated President is not to be seen in " << file;
 }
