@@ -27,6 +27,7 @@
 #include "engine/platform/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/render.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/actors/bodyguard.h"

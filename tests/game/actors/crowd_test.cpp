@@ -163,5 +163,59 @@ TEST_F(CrowdTest, GroupHandsItsPresidentToTheSpectatorsUnderIt)
         EXPECT_EQ(own->m_president.Get(), other);
     }
 }
+// Roles read by colour: no variant of a spectator's look wears an attacker's or the President's
+// colours (their clothes and their rings), so that a spectator is never mistaken for either.
+TEST_F(CrowdTest, SpectatorsWearNoRoleColours)
+{
+    auto colourOf = [](GameObject* character, const char* path)
+    {
+        Transform* part = character->transform().Find(path);
+        EXPECT_NE(part, nullptr) << path;
+        if (!part)
+            return Color::white;
+        if (auto* sprite = part->GetComponent<SpriteRenderer>())
+            return sprite->color();
+        return part->GetComponent<MeshRenderer>()->drawColor();
+    };
+    GameObject* gunman = &MakeEnemy<Gunman>({-3, 0, 0}, 0, 1)->gameObject();
+    GameObject* thug = &MakeEnemy<Thug>({3, 0, 0}, 0, 1)->gameObject();
+    GameObject* president = &MakePresident({0, 0, 3}, nullptr)->gameObject();
+    const Color roleColours[] = {colourOf(gunman, "Torso/Mesh"),    colourOf(gunman, "Area/Circle"),
+                                 colourOf(thug, "Torso/Mesh"),      colourOf(thug, "LegL/Mesh"),
+                                 colourOf(thug, "Area/Circle"),     colourOf(president, "Torso/Mesh"),
+                                 colourOf(president, "Torso/Sash"), colourOf(president, "Torso/Halo")};
+    Spectator* s = MakeSpectator({0, 0, -3});
+    // Every variant on at once, so that each has its material.
+    for (Transform* group :
+         {s->m_beards.Get(), s->m_noses.Get(), s->m_eyebrows.Get(), s->m_glasses.Get(), s->m_hair.Get(),
+          s->m_hats.Get(), s->m_faceStyles.Get(), s->m_accessories.Get(), s->m_maleTop.Get(),
+          s->m_maleBottom.Get(), s->m_femaleTop.Get(), s->m_femaleBottom.Get()})
+        for (Transform* variant : group->children())
+        {
+            variant->gameObject().SetActive(true);
+            for (Transform* sub : variant->children())
+                sub->gameObject().SetActive(true);
+        }
+    int checked = 0;
+    for (MeshRenderer* renderer : s->GetComponentsInChildren<MeshRenderer>())
+    {
+        const Color c = renderer->drawColor();
+        for (const Color& role : roleColours)
+        {
+            const float distance = std::abs(c.r - role.r) + std::abs(c.g - role.g) + std::abs(c.b - role.b);
+            EXPECT_GT(distance, 0.3f) << renderer->gameObject().name() << " wears a role's colour";
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 30);
+    // The thug's area ring is not the gunman's: another colour, and drawn thicker.
+    const Color gunmanRing = colourOf(gunman, "Area/Circle");
+    const Color thugRing = colourOf(thug, "Area/Circle");
+    EXPECT_GT(std::abs(gunmanRing.r - thugRing.r) + std::abs(gunmanRing.g - thugRing.g) +
+                  std::abs(gunmanRing.b - thugRing.b),
+              0.5f);
+    EXPECT_GT(thug->transform().Find("Area/Circle")->GetComponent<SpriteRenderer>()->ringThickness(),
+              gunman->transform().Find("Area/Circle")->GetComponent<SpriteRenderer>()->ringThickness());
+}
 }  // namespace
 }  // namespace actor_test
