@@ -30,9 +30,9 @@ FRAMES_PER_STEP = 2
 # ---- Crowd shapes (templates of spectators; a level's crowd group names the President) ----
 # (shape, [(x, z, yaw)]) in the shape's own space
 CROWD_SHAPES = {
-    "RopeLine": [(-2.4, 0, 0), (-1.2, 0.1, 10), (0, 0, -5), (1.2, 0.1, 0), (2.4, 0, -10)],
-    "Queue": [(0, 0, 0), (0, -0.85, 0), (0.1, -1.7, 5), (0, -2.55, -5)],
-    "Cluster": [(0, 0, 0), (0.9, 0.3, -40), (-0.8, 0.4, 40), (0.4, -0.8, 170), (-0.5, -0.8, 200)],
+    "RopeLine": [(-1.8, 0, 0), (-0.6, 0.1, 10), (0.6, 0, -5), (1.8, 0.1, -10)],
+    "Queue": [(0, 0, 0), (0, -0.85, 0), (0.1, -1.7, 5)],
+    "Cluster": [(0, 0, 0), (0.9, 0.3, -40), (-0.8, 0.4, 40), (0.3, -0.8, 170)],
 }
 
 
@@ -41,15 +41,14 @@ def crowd_shape_template(shape):
     for index, (x, z, yaw) in enumerate(CROWD_SHAPES[shape]):
         objects.append(template_instance("spectator" + str(index), SPECTATOR, "root", [x, 0, z], yaw, name="Spectator " + str(index)))
     if shape == "RopeLine":
-        objects.append(template_instance("rope", "Prefabs/Levels/Furniture/RopeLine", "root", [-1.2, 0, 0.7]))
-        objects.append(template_instance("rope2", "Prefabs/Levels/Furniture/RopeLine", "root", [1.8, 0, 0.7]))
+        objects.append(template_instance("rope", "Prefabs/Levels/Furniture/RopeLine", "root", [-1.5, 0, 0.7]))
+        objects.append(template_instance("rope2", "Prefabs/Levels/Furniture/RopeLine", "root", [1.5, 0, 0.7]))
     return objects
 
 
 # ---- Levels ----
-# Lining spectators of the first layout, kept where the levels' solutions were tuned with them.
+# Spectators lining the left of the first level (and of the Template chunk).
 LINE_LEFT = [(-4.2, 2.0, 90), (-4.4, 3.2, 80), (-4.1, 4.4, 100), (-4.3, 5.6, 90), (-4.4, 6.8, 70), (-4.2, 8.0, 95)]
-LINE_RIGHT = [(4.4, 9.0, -80), (4.2, 10.2, -100)]
 
 LEVELS = [
     {
@@ -58,7 +57,7 @@ LEVELS = [
         "car_yaw": 0,
         "attackers": [("gunman", "Gunman", [3.0, 0, 6.0], -90, 3.0)],
         "bodyguards": [("guard", [4.5, 0, 3.5], False)],
-        "spectators": LINE_LEFT + LINE_RIGHT,
+        "spectators": LINE_LEFT[:4],
         "crowds": [("RopeLine", [0, 0, -2.6], 0)],
         "furniture": [("Planter", [3.55, 0, 4.35], 0), ("Bench", [-2.6, 0, -0.4], 0), ("LampPost", [5.6, 0, 1.0], 0)],
         "routes": [((4.5, 0, 3.5), [(4.2, 0, 5.2), (3.0, 0, 6.0)])],
@@ -69,8 +68,8 @@ LEVELS = [
         "car_yaw": 12,
         "attackers": [("thug", "Thug", [-3.0, 0, 4.2], 90, 3.0), ("gunman", "Gunman", [3.0, 0, 8.0], -90, 3.0)],
         "bodyguards": [("guardA", [-4.2, 0, 3.0], False), ("guardB", [4.5, 0, 5.5], False)],
-        "spectators": [(-4.4, 5.0, 90), (-4.2, 6.3, 80), (-4.4, 7.6, 100), (4.3, 1.2, -90), (4.4, 10.0, -80)],
-        "crowds": [("Queue", [-3.2, 0, -1.4], 90)],
+        "spectators": [(4.3, 1.2, -90), (4.4, 10.0, -80)],
+        "crowds": [("Queue", [-4.4, 0, 5.0], 180)],
         "furniture": [("Planter", [-3.0, 0, 3.0], 0), ("Planter", [3.55, 0, 6.6], 0), ("Bollard", [1.6, 0, 8.6], 0), ("Bollard", [-1.6, 0, 8.6], 0)],
         "routes": [((-4.2, 0, 3.0), [(-3.9, 0, 3.6), (-3.0, 0, 4.2)]), ((4.5, 0, 5.5), [(4.2, 0, 7.0), (3.0, 0, 8.0)])],
     },
@@ -80,7 +79,7 @@ LEVELS = [
         "car_yaw": -18,
         "attackers": [("gunmanR", "Gunman", [2.8, 0, 5.0], -90, 3.0), ("gunmanL", "Gunman", [-2.8, 0, 8.0], 90, 3.0)],
         "bodyguards": [("guardR", [4.5, 0, 3.0], False), ("guardL", [-4.5, 0, 5.5], False)],
-        "spectators": [(-4.3, 2.0, 90), (-4.4, 3.2, 80), (4.4, 8.0, -90), (4.3, 9.4, -100), (-4.3, 10.5, 90)],
+        "spectators": [(-4.3, 2.0, 90), (-4.4, 3.2, 80)],
         "crowds": [("Cluster", [3.6, 0, -1.6], 0)],
         "furniture": [("LampPost", [-2.2, 0, 1.2], 0), ("Barrier", [3.6, 0, 4.0], 90), ("Barrier", [-3.6, 0, 6.9], 90), ("Bollard", [2.2, 0, -1.0], 0)],
         "routes": [((4.5, 0, 3.0), [(4.0, 0, 4.5), (2.8, 0, 5.0)]), ((-4.5, 0, 5.5), [(-4.2, 0, 7.0), (-2.8, 0, 8.0)])],
@@ -91,8 +90,8 @@ LEVELS = [
         "car_yaw": 20,
         "attackers": [("gunman", "Gunman", [2.8, 0, 7.0], -90, 3.2), ("thug", "Thug", [-3.5, 0, 7.5], 90, 3.8)],
         "bodyguards": [("armed", [4.5, 0, 1.5], True), ("guard", [-4.4, 0, 10.0], False)],
-        "spectators": [(-4.4, 2.0, 90), (-4.2, 3.3, 80), (-4.4, 4.6, 100), (4.4, 9.6, -90), (4.2, 10.8, -80)],
-        "crowds": [("Queue", [-1.8, 0, -0.8], 0), ("Queue", [1.8, 0, -0.8], 0)],
+        "spectators": [(4.4, 9.6, -90)],
+        "crowds": [("Queue", [-4.4, 0, 2.0], 180), ("Queue", [1.8, 0, -0.8], 0)],
         "furniture": [("Barrier", [3.4, 0, 3.2], 60), ("Barrier", [-3.2, 0, 9.2], 0)],
         "routes": [((4.5, 0, 1.5), [(4.1, 0, 2.8), (3.55, 0, 4.4)]), ((-4.4, 0, 10.0), [(-4.0, 0, 9.0), (-3.5, 0, 7.5)])],
     },
@@ -103,7 +102,7 @@ LEVELS = [
         "attackers": [("gunman", "Gunman", [3.0, 0, 6.0], -90, 3.0)],
         "bodyguards": [("blocker", list(SNIPER_BLOCKER_START), False), ("guard", [4.5, 0, 3.5], False)],
         "sniper": SNIPER_TOWER,
-        "spectators": [(4.3, 1.5, -90), (4.4, 9.4, -80), (-4.3, 1.5, 90)],
+        "spectators": [(4.4, 9.4, -80)],
         "crowds": [("RopeLine", [1.5, 0, -2.4], 0)],
         "furniture": [("Planter", [-1.1, 0, 5.5], 0), ("Planter", [3.55, 0, 4.35], 0), ("Bench", [-3.6, 0, -0.6], 0)],
         "routes": [(SNIPER_BLOCKER_START, SNIPER_BLOCKER_ROUTE), ((4.5, 0, 3.5), [(4.2, 0, 5.2), (3.0, 0, 6.0)])],
@@ -115,8 +114,8 @@ LEVELS = [
         "attackers": [("thug", "Thug", [-3.6, 0, 6.0], 90, 4.2), ("gunman", "Gunman", [3.0, 0, 8.5], -90, 3.0)],
         "bodyguards": [("guardA", [-4.4, 0, 3.0], False), ("guardB", [4.5, 0, 10.5], False)],
         "spectators": [(-1.7, 3.5, 90), (-1.7, 4.7, 90), (-1.7, 5.9, 90), (-1.7, 7.1, 90), (1.7, 3.0, -90), (1.7, 4.2, -90), (1.7, 5.4, -90), (-4.3, 9.5, 90)],
-        "crowds": [("Cluster", [-3.8, 0, -1.8], 0)],
-        "furniture": [("Bench", [3.9, 0, 9.4], 180), ("Bollard", [-3.0, 0, 4.2], 0), ("LampPost", [-5.4, 0, 7.0], 0)],
+        "crowds": [],
+        "furniture": [("Bench", [3.9, 0, 9.4], 180), ("Bollard", [-3.0, 0, 4.2], 0), ("LampPost", [-5.4, 0, 7.0], 0), ("RopeLine", [-1.2, 0, 5.3], 90), ("RopeLine", [1.2, 0, 4.2], 90)],
         "routes": [((-4.4, 0, 3.0), [(-4.3, 0, 4.8), (-3.6, 0, 6.0)]), ((4.5, 0, 10.5), [(4.3, 0, 9.5), (3.0, 0, 8.5)])],
     },
     {
@@ -135,7 +134,7 @@ LEVELS = [
             ("guardC", [-4.4, 0, 9.8], False),
         ],
         "sniper": SNIPER_TOWER,
-        "spectators": [(4.3, 1.0, -90), (-4.3, 1.5, 90)],
+        "spectators": [],
         "crowds": [("RopeLine", [0, 0, -2.8], 0)],
         "furniture": [("Barrier", [3.6, 0, 3.4], 60), ("Bollard", [-3.4, 0, 9.0], 0)],
         "routes": [
