@@ -4,6 +4,8 @@
 // watching him, and ground under every character.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -123,6 +125,71 @@ TEST_P(LevelContentTest, LoadsWithWhatTheRoundNeeds)
              {Vector3(0, 0, 0), Vector3(3, 0, 0), Vector3(-3, 0, 0), Vector3(0, 0, 3), Vector3(0, 0, -3)})
             EXPECT_TRUE(groundUnder(p + offset))
                 << GetParam() << ": no ground at " << (p + offset).x << ", " << (p + offset).z;
+}
+
+// Street furniture is cover that routes go around: no point the level's solution drags through
+// comes within a body's width (0.3) of a piece's footprint (the union of its parts' boxes, in
+// the piece's own frame, as its template lays them out).
+TEST_P(LevelContentTest, SolutionRoutesGoAroundTheStreetFurniture)
+{
+    const std::string furniturePrefix = "Prefabs/Levels/Furniture/";
+    struct Footprint
+    {
+        float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+    };
+    auto footprintOf = [](const std::string& templatePath)
+    {
+        std::ifstream in(std::string(GUARDLINE_ASSETS_DIR) + "/resources/" + templatePath + ".json");
+        const nlohmann::json file = nlohmann::json::parse(in, nullptr, false);
+        Footprint f;
+        for (const auto& part : file.at("objects"))
+        {
+            if (!part.contains("position") || !part.contains("scale"))
+                continue;
+            const float x = part["position"][0].get<float>();
+            const float z = part["position"][2].get<float>();
+            const float halfX = part["scale"][0].get<float>() / 2;
+            const float halfZ = part["scale"][2].get<float>() / 2;
+            f.minX = std::min(f.minX, x - halfX);
+            f.maxX = std::max(f.maxX, x + halfX);
+            f.minZ = std::min(f.minZ, z - halfZ);
+            f.maxZ = std::max(f.maxZ, z + halfZ);
+        }
+        return f;
+    };
+    std::vector<Vector3> dragged;
+    std::ifstream script(std::string(GUARDLINE_ASSETS_DIR) + "/solutions/" + GetParam() + ".json");
+    for (std::string line; std::getline(script, line);)
+    {
+        const nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
+        if (entry.contains("world") && entry.value("pointer", "") != "down")
+            dragged.push_back({entry["world"][0].get<float>(), 0, entry["world"][2].get<float>()});
+    }
+    ASSERT_FALSE(dragged.empty());
+    int pieces = 0;
+    const nlohmann::json scene = SceneFile(GetParam());
+    for (const auto& object : scene.at("objects"))
+    {
+        const std::string templatePath = object.value("template", "");
+        if (templatePath.rfind(furniturePrefix, 0) != 0)
+            continue;
+        ++pieces;
+        const Footprint f = footprintOf(templatePath);
+        const Vector3 at{object["position"][0].get<float>(), 0, object["position"][2].get<float>()};
+        const float yaw = object.contains("rotation") ? object["rotation"][1].get<float>() : 0.0f;
+        const Quaternion toLocal = Quaternion::Inverse(Quaternion::Euler(0, yaw, 0));
+        for (const Vector3& point : dragged)
+        {
+            const Vector3 local = toLocal * (point - at);
+            const float outX = std::max({f.minX - local.x, local.x - f.maxX, 0.0f});
+            const float outZ = std::max({f.minZ - local.z, local.z - f.maxZ, 0.0f});
+            EXPECT_GE(std::sqrt(outX * outX + outZ * outZ), 0.3f)
+                << GetParam() << ": the route through (" << point.x << ", " << point.z << ") runs over the "
+                << templatePath << " at (" << at.x << ", " << at.z << ")";
+        }
+    }
+    if (std::string(GetParam()) != "Template")
+        EXPECT_GT(pieces, 0) << GetParam() << " has no street furniture";
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelContentTest,
