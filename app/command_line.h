@@ -25,7 +25,6 @@ struct CommandLine
     // Seconds the wall clock ("now") is moved from the device clock; unset keeps the device clock
     // (or the GUARDLINE_CLOCK_OFFSET environment variable).
     std::optional<int64_t> clockOffsetSeconds;
-    std::string scene;       // first scene; default is the game's boot scene
     bool debugMenu = false;  // the debug overlay in the persistent scene
 };
 

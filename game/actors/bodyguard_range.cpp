@@ -4,6 +4,7 @@
 
 #include "engine/math/mathf.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "game/actors/bodyguard.h"
 #include "game/actors/enemy_base.h"
 #include "game/actors/spectator.h"
@@ -42,9 +43,25 @@ void BodyguardRange::OnTriggerEnter(Collider& other)
     Bodyguard* bodyguard = m_bodyguard.Get();
     if (!bodyguard || !bodyguard->WieldingGun())
         return;
-    // Limbs count too: a downed attacker's limb entering the range still makes him the target.
-    if (EnemyBase* enemy = other.gameObject().GetComponentInParent<EnemyBase>())
+    EnemyBase* enemy = other.gameObject().GetComponentInParent<EnemyBase>();
+    if (enemy && IsBodyOf(*enemy, other))
         bodyguard->SetShootTarget(enemy);
+}
+
+bool BodyguardRange::IsBodyOf(const EnemyBase& enemy, const Collider& collider)
+{
+    // His body collider sits on his root object; limbs count too, so that a downed attacker's
+    // limb entering the range still makes him the target. Anything else under him (his area
+    // sphere, which reaches metres beyond his body, or his gun) is not his body.
+    if (&collider.gameObject() == &enemy.gameObject())
+        return true;
+    const Rigidbody* body = collider.attachedRigidbody();
+    if (!body)
+        return false;
+    for (const Handle<Rigidbody>& limb : enemy.m_rigidbodies)
+        if (limb.Get() == body)
+            return true;
+    return false;
 }
 
 void BodyguardRange::Reflect(TypeBuilder<BodyguardRange>& b)

@@ -13,6 +13,7 @@ class SphereCollider;
 class Collider;
 }  // namespace engine
 class Bodyguard;
+class EnemyBase;
 
 // On the range object, next to its trigger sphere (layer 2, with its own kinematic body so that
 // its contacts do not reach the bodyguard's tackle handler). Main thread only.
@@ -26,6 +27,11 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerStay(engine::Collider& other) override;
     static void Reflect(engine::TypeBuilder<BodyguardRange>& b);
+
+    // Whether `collider` is the attacker's body: his body collider or one of his ragdoll limbs.
+    // Only those make him a shoot target; his area of effect, a trigger sphere of its own,
+    // overlaps the range long before he is in it.
+    static bool IsBodyOf(const EnemyBase& enemy, const engine::Collider& collider);
 
     // Own trigger sphere and owning bodyguard, fetched at creation when not set.
     engine::Handle<engine::SphereCollider> m_sphere;

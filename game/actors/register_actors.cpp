@@ -12,6 +12,7 @@
 #include "game/actors/bodyguard_range.h"
 #include "game/actors/camera_controller.h"
 #include "game/actors/car.h"
+#include "game/actors/crowd_group.h"
 #include "game/actors/enemy_base.h"
 #include "game/actors/enemy_range.h"
 #include "game/actors/gun.h"
@@ -45,5 +46,6 @@ void RegisterActorTypes()
     registry.RegisterComponent<President>("President");
     registry.RegisterComponent<Car>("Car");
     registry.RegisterComponent<Spectator>("Spectator");
+    registry.RegisterComponent<CrowdGroup>("CrowdGroup");
     registry.RegisterComponent<CameraController>("CameraController");
 }

@@ -29,16 +29,18 @@ TEST_F(BodyguardTest, FollowsRouteAtConstantSpeedCarryingExcessTime)
     EXPECT_NEAR(guard->transform().position().y, 0.0f, 1e-6f);  // his own height, not the line's
     EXPECT_EQ(guard->PositionAlongLine(), 1);
     EXPECT_NEAR(guard->TimeExcess(), 4 * dt - 0.3f / 5.0f, 1e-5f);
-    EXPECT_EQ(CurrentState(guard->m_charAnim.Get()), "Run");
     // Facing the run direction.
     EXPECT_NEAR(guard->transform().forward().x, 1.0f, 1e-3f);
+    // The run state is current once its cross-fade (a fifth of the run loop) has ended.
+    RunSeconds(0.2f * StateSeconds(guard->m_charAnim.Get(), "Run"));
+    EXPECT_EQ(CurrentState(guard->m_charAnim.Get()), "Run");
     RunSeconds(0.5);
     EXPECT_NEAR(guard->transform().position().x, 1.5f, 1e-4f);
     EXPECT_EQ(guard->PositionAlongLine(), 3);
     // The route's end: line hidden, idle chain started.
     EXPECT_FALSE(guard->TraceLine()->enabled());
     EXPECT_EQ(CurrentState(guard->m_charAnim.Get()).rfind("Character_Idle_0", 0), 0u);
-    RunSeconds(CLIP_SECONDS * 2);
+    RunSeconds(2 * StateSeconds(guard->m_charAnim.Get(), "Character_Idle_02"));
     EXPECT_EQ(CurrentState(guard->m_charAnim.Get()).rfind("Character_Idle_0", 0), 0u);
 }
 
@@ -116,7 +118,7 @@ TEST_F(BodyguardTest, ShotStopsTheRouteWhichThenResumesFromWhereHeStood)
     EXPECT_EQ(guard->transform().position(), stoodAt);  // the route waits for the shot
     RunSeconds(0.2);
     EXPECT_FALSE(gunman->IsAlive());
-    RunSeconds(CLIP_SECONDS + 0.1);
+    RunSeconds(StateSeconds(guard->m_charAnim.Get(), "Enemy_DrawAndShoot") + 0.1);
     EXPECT_TRUE(guard->CanShoot());
     EXPECT_GE(guard->PositionAlongLine(), segment);
     EXPECT_GT(guard->transform().position().z, stoodAt.z);
@@ -139,6 +141,30 @@ TEST_F(BodyguardTest, LaterTargetReplacesEarlierAndTackledBodyguardNeverShoots)
     EXPECT_EQ(guard->ShootTarget(), second);  // kept, never shot at
 }
 
+// An armed bodyguard's range takes an attacker as his target when the attacker's body reaches
+// it, not when the attacker's own, much wider area sphere does.
+TEST_F(BodyguardTest, RangeSeesAttackersBodiesNotTheirAreas)
+{
+    struct Case
+    {
+        float distance;  // from the bodyguard to the gunman
+        bool targeted;
+    };
+    // Range 2.5 (the armed template's), the gunman's area 3 and body capsule 0.3.
+    const Case cases[] = {{5.0f, false}, {4.0f, false}, {2.9f, false}, {2.7f, true}, {1.5f, true}};
+    for (const Case& c : cases)
+    {
+        Reset();
+        SetUp();
+        // The gunman faces away, so he never turns on the bodyguard during the test.
+        auto* gunman = MakeEnemy<Gunman>({c.distance, 0, 0}, 90.0f, 3.0f);
+        Bodyguard* guard = MakeBodyguard({0, 0, 0}, true);
+        ASSERT_FLOAT_EQ(guard->m_range->GetComponent<BodyguardRange>()->Radius(), 2.5f);
+        Step(3);
+        EXPECT_EQ(guard->ShootTarget() == gunman || !guard->CanShoot(), c.targeted) << "at " << c.distance;
+    }
+}
+
 TEST_F(BodyguardTest, KillMakesARagdoll)
 {
     Bodyguard* guard = MakeBodyguard({0, 0, 0}, true);
@@ -149,10 +175,14 @@ TEST_F(BodyguardTest, KillMakesARagdoll)
     EXPECT_FALSE(guard->m_inputBox->enabled());
     EXPECT_FALSE(guard->m_charAnim->enabled());
     EXPECT_FALSE(guard->m_rigidbody->isKinematic());
+    // No ground ring stays behind where he stood.
+    for (SpriteRenderer* ring : guard->GetComponentsInChildren<SpriteRenderer>())
+        EXPECT_FALSE(ring->gameObject().activeInHierarchy()) << ring->gameObject().name();
     Rigidbody* torso = guard->m_rigidbodies[0].Get();
     EXPECT_FALSE(torso->isKinematic());
     Step();
-    EXPECT_GT(torso->velocity().z, 0.5f);
+    // The impulse of 5 along z, shared at most by the whole ragdoll.
+    EXPECT_GT(torso->velocity().z, 5.0f / RagdollMass(guard->m_rigidbodies));
 }
 
 // A gun kills whichever character its ray meets first, its own side included.

@@ -143,6 +143,9 @@ TEST_F(PresidentTest, ShotMakesARagdollAndNoCarMeansNoWalk)
     GameplayEvents::SendGameStartedEvent();
     RunSeconds(0.5);
     EXPECT_EQ(lonely->transform().position(), Vector3(4, 0, 0));
+    auto rings = lonely->GetComponentsInChildren<SpriteRenderer>();
+    ASSERT_FALSE(rings.empty());
+    const Vector3 ringBefore = rings[0]->transform().position();
     lonely->KillPresident({0, 0, 1});
     EXPECT_FALSE(lonely->IsAlive());
     EXPECT_FALSE(lonely->m_rigidbody->isKinematic());
@@ -150,7 +153,11 @@ TEST_F(PresidentTest, ShotMakesARagdollAndNoCarMeansNoWalk)
     EXPECT_FALSE(torso->isKinematic());
     EXPECT_EQ(torso->maxAngularVelocity(), 100.0f);
     Step(2);
-    EXPECT_GT(torso->velocity().z, 10.0f);
+    // The impulse of 75 along z, shared by the whole ragdoll through its joints.
+    EXPECT_GT(torso->velocity().z, 0.9f * 75.0f / RagdollMass(lonely->m_rigidbodies));
+    // His ring goes down with him instead of staying where he stood.
+    RunSeconds(0.5);
+    EXPECT_GT(Vector3::Distance(rings[0]->transform().position(), ringBefore), 0.5f);
 }
 }  // namespace
 }  // namespace actor_test
