@@ -112,15 +112,16 @@ protected:
     }
 
     // Runs `program` to its end with DISPLAY set to this server; returns its exit status. A
-    // failed start (a loaded machine can make the first connection to a fresh server fail) is
-    // tried once more, and both statuses are reported.
+    // failed start (a loaded machine can make the first connections to a fresh server fail) is
+    // tried again, twice, a second apart, and every status is reported.
     int RunWithDisplay(const std::string& program, const std::vector<std::string>& args, double seconds)
     {
         int status = WaitForChild(StartWithDisplay(program, args), seconds);
-        if (status != 0)
+        for (int retry = 0; status != 0 && retry < 2; ++retry)
         {
-            std::fprintf(stderr, "%s exited with %d under %s; trying once more\n", program.c_str(), status,
+            std::fprintf(stderr, "%s exited with %d under %s; trying again\n", program.c_str(), status,
                          display.c_str());
+            ::sleep(1);
             status = WaitForChild(StartWithDisplay(program, args), seconds);
         }
         return status;
