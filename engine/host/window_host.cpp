@@ -250,8 +250,19 @@ int RunWindowHost(World& world, const HostOptions& options)
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     if (options.hidden)
         flags |= SDL_WINDOW_HIDDEN;
+    const bool multisample = options.msaaSamples > 1;
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? options.msaaSamples : 0);
     SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    if (!window && multisample)
+    {
+        // No multisampled visual here: run without anti-aliasing rather than not at all.
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height, flags);
+    }
     if (!window)
     {
         const std::string error = SDL_GetError();
@@ -326,7 +337,9 @@ int RunWindowHost(World& world, const HostOptions& options)
 
             const Uint64 now = SDL_GetPerformanceCounter();
             // The first frame has no previous one: give it the nominal 1/60 s.
-            const double delta = frame == 1 ? 1.0 / 60.0 : static_cast<double>(now - last) / frequency;
+            const double delta = options.fixedFrameTime > 0 ? options.fixedFrameTime
+                                 : frame == 1               ? 1.0 / 60.0
+                                                            : static_cast<double>(now - last) / frequency;
             last = now;
             world.RunFrame(delta);
 
