@@ -260,8 +260,11 @@ void RoundMoments::FramePresident(float dt)
     camera->transform().SetPosition(Vector3::Lerp(m_frameFromPosition, target, eased));
     const Quaternion aim = Quaternion::LookRotation(look - camera->transform().position());
     camera->transform().SetRotation(Quaternion::Slerp(m_frameFromRotation, aim, eased));
+    // Where the President himself ends up in the picture (his chest), once the swing is done.
     Vector2 onCanvas;
-    if (t >= 1.0f && !m_frameTraced && Feel::WorldToCanvas(look, onCanvas))
+    if (t >= 1.0f && !m_frameTraced &&
+        Feel::WorldToCanvas(president->transform().position() + Vector3(0.0f, FRAME_LOOK_HEIGHT, 0.0f),
+                            onCanvas))
     {
         m_frameTraced = true;
         Feel::Trace("Framed " + std::to_string(onCanvas.x) + " " + std::to_string(onCanvas.y));
