@@ -250,19 +250,8 @@ int RunWindowHost(World& world, const HostOptions& options)
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     if (options.hidden)
         flags |= SDL_WINDOW_HIDDEN;
-    const bool multisample = options.msaaSamples > 1;
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? options.msaaSamples : 0);
     SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
-    if (!window && multisample)
-    {
-        // No multisampled visual here: run without anti-aliasing rather than not at all.
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags);
-    }
     if (!window)
     {
         const std::string error = SDL_GetError();
@@ -281,7 +270,7 @@ int RunWindowHost(World& world, const HostOptions& options)
 
     int status = 0;
     {
-        std::unique_ptr<Renderer> renderer = CreateGlRenderer();
+        std::unique_ptr<Renderer> renderer = CreateGlRenderer(options.msaaSamples);
         std::string error;
         if (!renderer->Init(error))
         {

@@ -31,7 +31,7 @@ constexpr const char* LEVEL = "B06";
 constexpr int LEVELS_BEFORE = 3;
 // How much of a sound's start is matched, and how far from its traced time it is looked for
 // (the disk driver's clock and the game's agree to within a frame or two of buffering).
-constexpr double MATCH_SECONDS = 0.12;
+constexpr double MATCH_SECONDS = 0.25;
 constexpr double SEARCH_BEFORE = 0.25;
 constexpr double SEARCH_AFTER = 0.45;
 
@@ -177,10 +177,12 @@ protected:
         ShiftedSolution(LEVEL, 30, script);
         const std::string trace = dir.File(name + "_trace.txt");
         const std::string raw = KeptFile(name + ".f32");
+        // The level ends with the win jingle; the recording goes on a little past it.
         EXPECT_EQ(
-            RunGame(
-                display, {"--data-dir", data, "--seed", "7", "--script", script, "--frames", "560"},
-                {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw}, {"GUARDLINE_SOUND_LOG", trace}}),
+            RunGameUntilTraced(
+                display, {"--data-dir", data, "--seed", "7", "--script", script},
+                {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw}, {"GUARDLINE_SOUND_LOG", trace}},
+                trace, "WinJingle", 2.5),
             0);
         return {LoadRecording(raw), ReadTrace(trace)};
     }

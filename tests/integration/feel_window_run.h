@@ -8,11 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -59,9 +62,9 @@ inline const TraceLine* First(const std::vector<TraceLine>& lines, const std::st
     return nullptr;
 }
 
-// Starts the game with DISPLAY set to `display`, software GL and `env` on top; waits for it.
-inline int RunGame(const std::string& display, const std::vector<std::string>& args,
-                   const std::vector<std::pair<std::string, std::string>>& env, double seconds = 180)
+// Starts the game with DISPLAY set to `display`, software GL and `env` on top.
+inline pid_t StartGame(const std::string& display, const std::vector<std::string>& args,
+                       const std::vector<std::pair<std::string, std::string>>& env)
 {
     const pid_t pid = ::fork();
     if (pid == 0)
@@ -83,7 +86,42 @@ inline int RunGame(const std::string& display, const std::vector<std::string>& a
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
-    return testing_support::WaitForChild(pid, seconds);
+    return pid;
+}
+
+// Runs the game to its end; its exit status (-1 when it had to be killed).
+inline int RunGame(const std::string& display, const std::vector<std::string>& args,
+                   const std::vector<std::pair<std::string, std::string>>& env, double seconds = 180)
+{
+    return testing_support::WaitForChild(StartGame(display, args, env), seconds);
+}
+
+// Runs a real-time game until its trace file `trace` names `what`, lets it run `afterSeconds`
+// more, then stops it through the quit path (SIGTERM); its exit status. Frames of a real-time
+// run take as long as the machine needs, so a frame count cannot say when a moment is over.
+inline int RunGameUntilTraced(const std::string& display, const std::vector<std::string>& args,
+                              const std::vector<std::pair<std::string, std::string>>& env,
+                              const std::string& trace, const std::string& what, double afterSeconds,
+                              double seconds = 180)
+{
+    const pid_t pid = StartGame(display, args, env);
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> seen;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (!seen && First(ReadTrace(trace), what))
+            seen = now;
+        const bool over = seen && now - *seen > std::chrono::duration<double>(afterSeconds);
+        if (over || now - start > std::chrono::duration<double>(seconds))
+        {
+            ::kill(pid, SIGTERM);
+            return testing_support::WaitForChild(pid, 30);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Runs the headless autoplay over `dataDir` for `levels` levels, so that the next start of the
