@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -127,6 +129,65 @@ TEST_F(FeelScreenshotTest, FirstLevelShowsTheHintUntilTheFirstRoute)
     const Picture again = Run(m_lastData, "", 61, 60, "hint_level1_after_first_route.png");
     ASSERT_TRUE(again.ok());
     EXPECT_LT(CountHandPixels(again), 50) << "the hint came back after the first route";
+}
+
+// A route that leads the first level's bodyguard away from the attacker, then the run control:
+// the President is shot.
+std::string LosingScript(const testing_support::TempDir& dir)
+{
+    std::ifstream in(std::string(GUARDLINE_ASSETS_DIR) + "/solutions/B03.json");
+    std::string first;
+    std::getline(in, first);  // the press on the bodyguard
+    const auto open = first.find('[');
+    float x = 0, y = 0, z = 0;
+    std::sscanf(first.c_str() + open, "[%f, %f, %f]", &x, &y, &z);
+    const std::string path = dir.File("lose.jsonl");
+    std::ofstream out(path);
+    int frame = 50;
+    out << "{\"frame\": " << frame << ", \"pointer\": \"down\", \"world\": [" << x << ", " << y << ", " << z
+        << "]}\n";
+    for (int i = 1; i <= 8; ++i)
+        out << "{\"frame\": " << (frame += 2) << ", \"pointer\": \"move\", \"world\": [" << x << ", 0, "
+            << z - 0.25f * static_cast<float>(i) << "]}\n";
+    out << "{\"frame\": " << (frame += 2) << ", \"pointer\": \"up\", \"world\": [" << x << ", 0, " << z - 2.0f
+        << "]}\n";
+    out << "{\"frame\": " << frame + 20 << ", \"pointer\": \"down\", \"screen\": [540, 260]}\n";
+    out << "{\"frame\": " << frame + 22 << ", \"pointer\": \"up\", \"screen\": [540, 260]}\n";
+    return path;
+}
+
+// Rows of the picture that are banner red from edge to edge (but for the text on it).
+int CountBannerRows(const Picture& p)
+{
+    int rows = 0;
+    for (int y = 0; y < p.h; ++y)
+    {
+        int red = 0;
+        for (int x = 0; x < p.w; ++x)
+        {
+            const unsigned char* c = p.At(x, y);
+            red += c[0] > 100 && c[0] < 170 && c[1] < 45 && c[2] < 50 ? 1 : 0;
+        }
+        rows += red > p.w * 3 / 4 ? 1 : 0;
+    }
+    return rows;
+}
+
+TEST_F(FeelScreenshotTest, LossShowsFailedUntilTheLevelIsRebuilt)
+{
+    const std::string script = LosingScript(dir);
+    const std::string trace = dir.File("trace.txt");
+    Run("", script, 400, 0, "", trace);
+    const std::vector<TraceLine> lines = ReadTrace(trace);
+    const TraceLine* lost = First(lines, "FailSting");
+    ASSERT_NE(lost, nullptr) << "the President was not shot";
+    const Picture banner = Run("", script, lost->frame + 16, lost->frame + 15, "loss_failed_banner.png");
+    const Picture rebuilt = Run("", script, lost->frame + 121, lost->frame + 120, "loss_level_rebuilt.png");
+    ASSERT_TRUE(banner.ok());
+    ASSERT_TRUE(rebuilt.ok());
+    // The banner is a full-width band about an eighth of the picture high.
+    EXPECT_GT(CountBannerRows(banner), banner.h / 20) << "no FAILED banner after the loss";
+    EXPECT_EQ(CountBannerRows(rebuilt), 0) << "the banner stayed on the rebuilt level";
 }
 
 TEST_F(FeelScreenshotTest, ShotInFlightShowsTheTracer)
