@@ -34,8 +34,11 @@ const Color CONFETTI_COLORS[] = {{0.95f, 0.25f, 0.3f, 1.0f}, {1.0f, 0.8f, 0.2f, 
 // Where the camera ends up, from the President's seat in the car's own axes: out on the door
 // side (the car's -z), a little towards its front and above, looking at his chest through the
 // open door.
-const Vector3 FRAME_OFFSET{0.8f, 3.0f, -5.6f};
-constexpr float FRAME_LOOK_HEIGHT = 0.9f;
+const Vector3 FRAME_OFFSET{0.6f, 5.2f, -4.2f};
+// The camera aims low, at the seat's level, so that he sits in the upper middle of the
+// picture, clear of the controls at the bottom; his chest is this high above the seat.
+constexpr float FRAME_AIM_HEIGHT = 0.3f;
+constexpr float CHEST_HEIGHT = 0.9f;
 constexpr float GRAVITY = 900.0f;  // canvas units per second squared
 }  // namespace
 
@@ -253,7 +256,7 @@ void RoundMoments::FramePresident(float dt)
         if (Transform* carSeat = car->CarSeat())
             seat = carSeat->position();
     }
-    const Vector3 look = seat + Vector3(0.0f, FRAME_LOOK_HEIGHT, 0.0f);
+    const Vector3 look = seat + Vector3(0.0f, FRAME_AIM_HEIGHT, 0.0f);
     const Vector3 target = seat + carRotation * FRAME_OFFSET;
     const float t = std::clamp(m_frameClock / FRAME_SECONDS, 0.0f, 1.0f);
     const float eased = t * t * (3.0f - 2.0f * t);
@@ -263,8 +266,7 @@ void RoundMoments::FramePresident(float dt)
     // Where the President himself ends up in the picture (his chest), once the swing is done.
     Vector2 onCanvas;
     if (t >= 1.0f && !m_frameTraced &&
-        Feel::WorldToCanvas(president->transform().position() + Vector3(0.0f, FRAME_LOOK_HEIGHT, 0.0f),
-                            onCanvas))
+        Feel::WorldToCanvas(president->transform().position() + Vector3(0.0f, CHEST_HEIGHT, 0.0f), onCanvas))
     {
         m_frameTraced = true;
         Feel::Trace("Framed " + std::to_string(onCanvas.x) + " " + std::to_string(onCanvas.y));

@@ -31,7 +31,7 @@ class RoundMoments : public engine::Component
 {
 public:
     // Seconds of the camera's swing onto the President, and of the fade into the next level.
-    static constexpr float FRAME_SECONDS = 1.1f;
+    static constexpr float FRAME_SECONDS = 0.8f;
     static constexpr float FADE_SECONDS = 0.6f;
     static constexpr int CONFETTI_PIECES = 70;
 

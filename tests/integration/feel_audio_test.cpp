@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -30,10 +31,9 @@ constexpr int DEVICE_RATE = 48000;
 constexpr const char* LEVEL = "B06";
 constexpr int LEVELS_BEFORE = 3;
 // How much of a sound's start is matched, and how far from its traced time it is looked for
-// (the disk driver's clock and the game's agree to within a frame or two of buffering).
-constexpr double MATCH_SECONDS = 0.25;
-constexpr double SEARCH_BEFORE = 0.25;
-constexpr double SEARCH_AFTER = 0.45;
+// (the disk driver writes a little ahead of the wall clock, the game a frame or two behind it).
+constexpr double SEARCH_BEFORE = 0.2;
+constexpr double SEARCH_AFTER = 0.2;
 
 // A running mean over 8 samples (a low-pass near 6 kHz): the mixer starts a voice between
 // samples, which only the highest frequencies notice, so the match leaves them out.
@@ -99,17 +99,31 @@ std::vector<float> LoadRecording(const std::string& path)
     return Smoothed(std::move(mono));
 }
 
-// The best normalised correlation of the clip's start with the recording near `seconds`.
-double BestMatch(const std::vector<float>& recording, const std::vector<float>& clip, double seconds)
+struct Match
 {
-    const size_t n = std::min(clip.size(), static_cast<size_t>(MATCH_SECONDS * DEVICE_RATE));
+    double correlation = 0;
+    double seconds = 0;  // where in the recording
+};
+
+// The mixer starts a new voice where the game's clock has got to by the end of the frame, so a
+// slow frame cuts up to its length off the front of a sound: the match starts this far in.
+constexpr double SKIP_SECONDS = 0.06;
+
+// The best normalised correlation of `length` seconds of the clip (from SKIP_SECONDS in) with
+// the recording near `seconds`, and where in the recording the clip then started.
+Match BestMatch(const std::vector<float>& recording, std::vector<float> clip, double length, double seconds)
+{
+    const size_t skip = std::min(static_cast<size_t>(SKIP_SECONDS * DEVICE_RATE), clip.size());
+    clip.erase(clip.begin(), clip.begin() + static_cast<std::ptrdiff_t>(skip));
+    seconds += SKIP_SECONDS;
+    const size_t n = std::min(clip.size(), static_cast<size_t>(length * DEVICE_RATE));
     double clipEnergy = 0;
     for (size_t i = 0; i < n; ++i)
         clipEnergy += double(clip[i]) * clip[i];
     const long first = std::max(0L, static_cast<long>((seconds - SEARCH_BEFORE) * DEVICE_RATE));
     const long last = std::min(static_cast<long>(recording.size()) - static_cast<long>(n),
                                static_cast<long>((seconds + SEARCH_AFTER) * DEVICE_RATE));
-    double best = 0;
+    Match best;
     for (long at = first; at <= last; ++at)
     {
         double dot = 0, energy = 0;
@@ -119,8 +133,9 @@ double BestMatch(const std::vector<float>& recording, const std::vector<float>& 
             dot += x * clip[i];
             energy += x * x;
         }
-        if (energy > 0 && clipEnergy > 0)
-            best = std::max(best, dot / std::sqrt(energy * clipEnergy));
+        const double correlation = energy > 0 && clipEnergy > 0 ? dot / std::sqrt(energy * clipEnergy) : 0.0;
+        if (correlation > best.correlation)
+            best = {correlation, static_cast<double>(at) / DEVICE_RATE - SKIP_SECONDS};
     }
     return best;
 }
@@ -192,12 +207,16 @@ protected:
     static inline bool s_prepared = false;
 };
 
+// Each sound is matched over its distinctive start: the crack and body of the shot, the thump,
+// the jingle's whole arpeggio (a tonal sound needs its notes' sequence to stand out of music).
 struct Cue
 {
     const char* traceName;
     const char* clip;
+    double length;
 };
-constexpr Cue CUES[] = {{"Gunshot", "gunshot"}, {"Tackle", "tackle"}, {"WinJingle", "win_jingle"}};
+constexpr Cue CUES[] = {
+    {"Gunshot", "gunshot", 0.3}, {"Tackle", "tackle", 0.3}, {"WinJingle", "win_jingle", 0.6}};
 }  // namespace
 
 TEST_F(FeelAudioTest, EffectsAtTheirFramesOverTheMusicAndMusicOnlyWithEffectsOff)
@@ -217,16 +236,18 @@ TEST_F(FeelAudioTest, EffectsAtTheirFramesOverTheMusicAndMusicOnlyWithEffectsOff
         ASSERT_FALSE(clip.empty());
         // A sound overlapping another one's tail (the tackle comes right after a shot) still
         // matches well above what unrelated sound gives (music against a clip: under 0.25).
-        const double heard = BestMatch(on.samples, clip, at->seconds);
-        std::printf("%s at frame %d (%.2f s): match %.2f\n", cue.traceName, at->frame, at->seconds, heard);
-        EXPECT_GT(heard, 0.45) << "not in the recording near frame " << at->frame << " (" << at->seconds
-                               << " s)";
+        const Match heard = BestMatch(on.samples, clip, cue.length, at->seconds);
+        std::printf("%s at frame %d (%.2f s): match %.2f at %.2f s\n", cue.traceName, at->frame, at->seconds,
+                    heard.correlation, heard.seconds);
+        EXPECT_NEAR(heard.seconds, at->seconds, SEARCH_BEFORE);
+        EXPECT_GT(heard.correlation, 0.4)
+            << "not in the recording near frame " << at->frame << " (" << at->seconds << " s)";
         // Switched off, the game still asks for the sound; the mixer keeps it silent.
         const TraceLine* muted = First(off.trace, cue.traceName);
         ASSERT_NE(muted, nullptr);
-        const double silent = BestMatch(off.samples, clip, muted->seconds);
-        std::printf("%s with the effects off: match %.2f\n", cue.traceName, silent);
-        EXPECT_LT(silent, 0.3) << "heard with the effects switched off";
+        const Match silent = BestMatch(off.samples, clip, cue.length, muted->seconds);
+        std::printf("%s with the effects off: match %.2f\n", cue.traceName, silent.correlation);
+        EXPECT_LT(silent.correlation, 0.3) << "heard with the effects switched off";
     }
     // The music bed from start to end, in both runs.
     for (const Recorded* run : {&on, &off})
