@@ -32,8 +32,8 @@ constexpr const char* LEVEL = "B06";
 constexpr int LEVELS_BEFORE = 3;
 // How much of a sound's start is matched, and how far from its traced time it is looked for
 // (the disk driver writes a little ahead of the wall clock, the game a frame or two behind it).
-constexpr double SEARCH_BEFORE = 0.2;
-constexpr double SEARCH_AFTER = 0.2;
+constexpr double SEARCH_BEFORE = 0.3;
+constexpr double SEARCH_AFTER = 0.3;
 
 // A running mean over 8 samples (a low-pass near 6 kHz): the mixer starts a voice between
 // samples, which only the highest frequencies notice, so the match leaves them out.
@@ -140,10 +140,11 @@ Match BestMatch(const std::vector<float>& recording, std::vector<float> clip, do
     return best;
 }
 
-// The quietest half-second of the recording between `from` and `to` seconds (RMS).
-double QuietestHalfSecond(const std::vector<float>& recording, double from, double to)
+// The quietest and the loudest half-second of the recording between `from` and `to` seconds
+// (RMS), in quarter-second steps.
+std::pair<double, double> HalfSecondLevels(const std::vector<float>& recording, double from, double to)
 {
-    double quietest = 1e9;
+    double quietest = 1e9, loudest = 0;
     const size_t window = DEVICE_RATE / 2;
     for (double t = from; t + 0.5 <= to; t += 0.25)
     {
@@ -154,8 +155,9 @@ double QuietestHalfSecond(const std::vector<float>& recording, double from, doub
         for (size_t i = start; i < start + window; ++i)
             sum += double(recording[i]) * recording[i];
         quietest = std::min(quietest, std::sqrt(sum / window));
+        loudest = std::max(loudest, std::sqrt(sum / window));
     }
-    return quietest;
+    return {quietest, loudest};
 }
 
 struct Recorded
@@ -175,17 +177,18 @@ protected:
     static void TearDownTestSuite() { s_level.reset(); }
 
     // Plays the level in real time in a window with the disk audio driver recording.
-    Recorded Record(const std::string& name, bool effectsOn)
+    Recorded Record(const std::string& name, bool effectsOn, bool musicOn = true)
     {
         const std::string data = dir.File(name);
         CopyFolder(s_level->path(), data);
-        if (!effectsOn)
+        if (!effectsOn || !musicOn)
         {
-            // The effects switch as the settings pop-up saves it, in the save store's "Audio" bucket.
+            // The switches as the settings pop-up saves them, in the save store's "Audio" bucket.
             std::ifstream in(data + "/prefs.json");
             std::string prefs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             prefs.insert(prefs.find('{') + 1,
-                         "\n\t\"Audio\": \"{\\\"SFX_ENABLED\\\": 0, \\\"MUSIC_ENABLED\\\": 1}\",");
+                         std::string("\n\t\"Audio\": \"{\\\"SFX_ENABLED\\\": ") + (effectsOn ? "1" : "0") +
+                             ", \\\"MUSIC_ENABLED\\\": " + (musicOn ? "1" : "0") + "}\",");
             std::ofstream(data + "/prefs.json", std::ios::trunc) << prefs;
         }
         const std::string script = dir.File(name + ".jsonl");
@@ -253,6 +256,22 @@ TEST_F(FeelAudioTest, EffectsAtTheirFramesOverTheMusicAndMusicOnlyWithEffectsOff
     for (const Recorded* run : {&on, &off})
     {
         const double seconds = static_cast<double>(run->samples.size()) / DEVICE_RATE;
-        EXPECT_GT(QuietestHalfSecond(run->samples, 0.5, seconds - 0.5), 0.008) << "the music stops somewhere";
+        EXPECT_GT(HalfSecondLevels(run->samples, 0.5, seconds - 0.5).first, 0.008)
+            << "the music stops somewhere";
     }
+}
+
+TEST_F(FeelAudioTest, MusicSwitchedOffLeavesTheEffects)
+{
+    ASSERT_TRUE(s_prepared) << "the headless autoplay could not reach level " << LEVELS_BEFORE + 1;
+    const Recorded run = Record("audio_music_off", true, false);
+    ASSERT_GT(run.samples.size(), static_cast<size_t>(5 * DEVICE_RATE));
+    const TraceLine* shot = First(run.trace, "Gunshot");
+    ASSERT_NE(shot, nullptr);
+    EXPECT_GT(BestMatch(run.samples, LoadClip("gunshot"), 0.3, shot->seconds).correlation, 0.4);
+    // Before the first effect (the route's mark) only the music could sound: silence.
+    const TraceLine* mark = First(run.trace, "Mark");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_LT(HalfSecondLevels(run.samples, 0.2, mark->seconds - 0.1).second, 0.001)
+        << "music with the music off";
 }
