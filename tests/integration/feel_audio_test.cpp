@@ -32,8 +32,8 @@ constexpr const char* LEVEL = "B06";
 constexpr int LEVELS_BEFORE = 3;
 // How much of a sound's start is matched, and how far from its traced time it is looked for
 // (the disk driver writes a little ahead of the wall clock, the game a frame or two behind it).
-constexpr double SEARCH_BEFORE = 0.3;
-constexpr double SEARCH_AFTER = 0.3;
+constexpr double SEARCH_BEFORE = 0.12;
+constexpr double SEARCH_AFTER = 0.12;
 
 // A running mean over 8 samples (a low-pass near 6 kHz): the mixer starts a voice between
 // samples, which only the highest frequencies notice, so the match leaves them out.
@@ -210,8 +210,9 @@ protected:
     static inline bool s_prepared = false;
 };
 
-// Each sound is matched over its distinctive start: the crack and body of the shot, the thump,
-// the jingle's whole arpeggio (a tonal sound needs its notes' sequence to stand out of music).
+// Each sound is matched over its distinctive start: the shot's body up to where the tackle that
+// follows it comes in, the thump, the jingle's whole arpeggio (a tonal sound needs its notes'
+// sequence to stand out of music).
 struct Cue
 {
     const char* traceName;
@@ -219,7 +220,7 @@ struct Cue
     double length;
 };
 constexpr Cue CUES[] = {
-    {"Gunshot", "gunshot", 0.3}, {"Tackle", "tackle", 0.3}, {"WinJingle", "win_jingle", 0.6}};
+    {"Gunshot", "gunshot", 0.14}, {"Tackle", "tackle", 0.3}, {"WinJingle", "win_jingle", 0.6}};
 }  // namespace
 
 TEST_F(FeelAudioTest, EffectsAtTheirFramesOverTheMusicAndMusicOnlyWithEffectsOff)
@@ -268,7 +269,7 @@ TEST_F(FeelAudioTest, MusicSwitchedOffLeavesTheEffects)
     ASSERT_GT(run.samples.size(), static_cast<size_t>(5 * DEVICE_RATE));
     const TraceLine* shot = First(run.trace, "Gunshot");
     ASSERT_NE(shot, nullptr);
-    EXPECT_GT(BestMatch(run.samples, LoadClip("gunshot"), 0.3, shot->seconds).correlation, 0.4);
+    EXPECT_GT(BestMatch(run.samples, LoadClip(CUES[0].clip), CUES[0].length, shot->seconds).correlation, 0.4);
     // Before the first effect (the route's mark) only the music could sound: silence.
     const TraceLine* mark = First(run.trace, "Mark");
     ASSERT_NE(mark, nullptr);
