@@ -89,7 +89,7 @@ void FirstMoveHint::Build()
         m_handOffsets.push_back(piece.centre);
     }
     Image* backing =
-        Feel::MakeUiRect(m_root.Get(), "HintBacking", {540, 640}, {900, 190}, Color(0, 0, 0, 0.5f));
+        Feel::MakeUiRect(m_root.Get(), "HintBacking", {540, 420}, {900, 190}, Color(0, 0, 0, 0.5f));
     m_text = Feel::MakeUiText(&backing->gameObject(), "HintText", HINT_TEXT, {450, 95}, {900, 190}, 64,
                               Color::white);
 }
