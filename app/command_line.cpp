@@ -34,6 +34,7 @@ std::string UsageText()
            "  --screenshot-frame N\n"
            "  --clock-offset SECONDS   move the wall clock (\"now\") by SECONDS from the device clock\n"
            "  --debug-menu             add the debug menu over the game (button in the top-right corner)\n"
+           "  --fixed-frames           window: every frame is 1/60 s of game time, as headless\n"
            "  --help                   this text\n";
 }
 
@@ -59,6 +60,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
             cl.autoplay = true;
         else if (a == "--debug-menu")
             cl.debugMenu = true;
+        else if (a == "--fixed-frames")
+            cl.fixedFrames = true;
         else if (a == "--data-dir" || a == "--assets" || a == "--script" || a == "--screenshot" ||
                  a == "--scene")
         {

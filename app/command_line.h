@@ -21,6 +21,9 @@ struct CommandLine
     int levels = 7;
     std::string screenshotPath;
     std::optional<int> screenshotFrame;
+    // Window host: frames of exactly 1/60 s of game time, so that a script replays the same
+    // frames every time (screenshots of a given moment).
+    bool fixedFrames = false;
     std::string scene;  // first scene; default is the game's boot scene
     // Seconds the wall clock ("now") is moved from the device clock; unset keeps the device clock
     // (or the GUARDLINE_CLOCK_OFFSET environment variable).

@@ -16,6 +16,7 @@
 #include "engine/runtime/world_system.h"
 #include "engine/setup/engine_setup.h"
 #include "game/actors/register_actors.h"
+#include "game/feel/register_feel.h"
 #include "game/progress/game_spine_types.h"
 #include "game/round/register_round.h"
 #include "game/tutorial/register_tutorial.h"
@@ -61,6 +62,7 @@ void RegisterAllTypes()
     RegisterGameSpineTypes();
     RegisterRoundTypes();
     RegisterActorTypes();
+    RegisterFeelTypes();
     VXAnalytics::Analytics::RegisterAnalyticsTypes();
     VXGameplay::RegisterGameplayKitAnalyticsTypes();
     VXGameplay::RegisterEconomyTypes();
@@ -130,6 +132,8 @@ int RunWindow(engine::World& world, const CommandLine& options, const std::optio
     host.title = "Guardline";
     if (options.frames)
         host.frames = *options.frames;
+    if (options.fixedFrames)
+        host.fixedFrameTime = 1.0 / 60.0;
     if (!options.screenshotPath.empty())
     {
         host.screenshotPath = options.screenshotPath;

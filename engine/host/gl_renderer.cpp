@@ -5,6 +5,7 @@
 // GLES 3 backend is a sibling file with the same shaders behind a different #version line.
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -196,8 +197,11 @@ struct GpuMesh
 class GlRenderer final : public Renderer
 {
 public:
+    explicit GlRenderer(int msaaSamples) : m_msaaSamples(msaaSamples) {}
+
     ~GlRenderer() override
     {
+        DeleteMultisampleTarget();
         for (auto& [mesh, gpu] : m_meshes)
         {
             glDeleteVertexArrays(1, &gpu.vao);
@@ -282,6 +286,7 @@ public:
     {
         m_width = drawableWidth;
         m_height = drawableHeight;
+        BindMultisampleTarget();
         glDisable(GL_SCISSOR_TEST);
         glViewport(0, 0, m_width, m_height);
         glDepthMask(GL_TRUE);
@@ -363,7 +368,20 @@ public:
         glDisable(GL_BLEND);
     }
 
-    void EndFrame() override { glFlush(); }
+    void EndFrame() override
+    {
+        if (m_msaaFbo && m_msaaBound)
+        {
+            // Resolve the samples into the window's buffer, where swaps and read-backs look.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_msaaFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            m_msaaBound = false;
+        }
+        glFlush();
+    }
 
     std::vector<uint8_t> ReadPixels(int& outWidth, int& outHeight) override
     {
@@ -383,6 +401,71 @@ public:
     }
 
 private:
+    // Makes (or remakes, when the drawable's size changed) the multisampled target and binds
+    // it; on any failure multisampling is switched off for good and frames draw directly.
+    void BindMultisampleTarget()
+    {
+        m_msaaBound = false;
+        if (m_msaaSamples <= 1 || m_width <= 0 || m_height <= 0)
+            return;
+        if (!m_msaaFbo || m_msaaWidth != m_width || m_msaaHeight != m_height)
+        {
+            DeleteMultisampleTarget();
+            GLint maxSamples = 0;
+            glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+            const GLsizei samples = std::min<GLsizei>(m_msaaSamples, maxSamples);
+            if (samples <= 1)
+            {
+                m_msaaSamples = 0;
+                return;
+            }
+            glGenFramebuffers(1, &m_msaaFbo);
+            glGenRenderbuffers(1, &m_msaaColor);
+            glGenRenderbuffers(1, &m_msaaDepth);
+            glBindRenderbuffer(GL_RENDERBUFFER, m_msaaColor);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, m_width, m_height);
+            glBindRenderbuffer(GL_RENDERBUFFER, m_msaaDepth);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, m_width,
+                                             m_height);
+            glBindRenderbuffer(GL_RENDERBUFFER, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, m_msaaFbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_msaaColor);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      m_msaaDepth);
+            const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            if (!complete)
+            {
+                DeleteMultisampleTarget();
+                m_msaaSamples = 0;
+                return;
+            }
+            m_msaaWidth = m_width;
+            m_msaaHeight = m_height;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, m_msaaFbo);
+        m_msaaBound = true;
+    }
+
+    void DeleteMultisampleTarget()
+    {
+        if (m_msaaFbo)
+            glDeleteFramebuffers(1, &m_msaaFbo);
+        for (GLuint* rb : {&m_msaaColor, &m_msaaDepth})
+            if (*rb)
+                glDeleteRenderbuffers(1, rb);
+        m_msaaFbo = m_msaaColor = m_msaaDepth = 0;
+        m_msaaWidth = m_msaaHeight = 0;
+    }
+
+    int m_msaaSamples = 0;
+    GLuint m_msaaFbo = 0;
+    GLuint m_msaaColor = 0;
+    GLuint m_msaaDepth = 0;
+    int m_msaaWidth = 0;
+    int m_msaaHeight = 0;
+    bool m_msaaBound = false;
+
     const GpuMesh& Upload(const Mesh& mesh)
     {
         auto it = m_meshes.find(&mesh);
@@ -515,9 +598,9 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<Renderer> CreateGlRenderer()
+std::unique_ptr<Renderer> CreateGlRenderer(int msaaSamples)
 {
-    return std::make_unique<GlRenderer>();
+    return std::make_unique<GlRenderer>(msaaSamples);
 }
 
 }  // namespace engine

@@ -34,8 +34,11 @@ public:
     virtual std::vector<uint8_t> ReadPixels(int& outWidth, int& outHeight) = 0;
 };
 
-// The OpenGL 3.3 core backend (needs a current 3.3 core context).
-std::unique_ptr<Renderer> CreateGlRenderer();
+// The OpenGL 3.3 core backend (needs a current 3.3 core context). With `msaaSamples` > 1 each
+// frame is drawn into a multisampled offscreen buffer of that many samples (clamped to what the
+// context offers) and resolved into the window's buffer at EndFrame, so that edges are smooth
+// whatever visual the window got; when that buffer cannot be made, frames draw directly.
+std::unique_ptr<Renderer> CreateGlRenderer(int msaaSamples = 0);
 
 // Writes RGBA pixels (top row first) as a PNG. False on failure (error logged).
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);

@@ -274,7 +274,7 @@ int RunWindowHost(World& world, const HostOptions& options)
 
     int status = 0;
     {
-        std::unique_ptr<Renderer> renderer = CreateGlRenderer();
+        std::unique_ptr<Renderer> renderer = CreateGlRenderer(options.msaaSamples);
         std::string error;
         if (!renderer->Init(error))
         {
@@ -338,7 +338,9 @@ int RunWindowHost(World& world, const HostOptions& options)
 
             const Uint64 now = SDL_GetPerformanceCounter();
             // The first frame has no previous one: give it the nominal 1/60 s.
-            const double delta = frame == 1 ? 1.0 / 60.0 : static_cast<double>(now - last) / frequency;
+            const double delta = options.fixedFrameTime > 0 ? options.fixedFrameTime
+                                 : frame == 1               ? 1.0 / 60.0
+                                                            : static_cast<double>(now - last) / frequency;
             last = now;
             world.RunFrame(delta);
 

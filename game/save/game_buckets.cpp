@@ -11,6 +11,7 @@ void BucketGameplay::AddKeys(KeyBucketDict& keyBucketDict)
 {
     BucketBase::AddKeys(keyBucketDict);
     AddKey(keyBucketDict, SAMPLE_KEY);
+    AddKey(keyBucketDict, FIRST_MOVE_HINT_DONE);
 }
 
 void ProjectSaveDataInterface::CreateProjectBuckets(

@@ -68,6 +68,8 @@ public:
     static constexpr const char* BUCKET_KEY = "BUCKET_GAMEPLAY";
     // Placeholder key; nothing reads or writes it.
     static constexpr const char* SAMPLE_KEY = "sample_ley";
+    // Set once the player has drawn a first route: the first-move hint never shows again.
+    static constexpr const char* FIRST_MOVE_HINT_DONE = "first_move_hint_done";
 
     void AddKeys(KeyBucketDict& keyBucketDict) override;
     std::string GetBucketKey() const override { return BUCKET_KEY; }

@@ -33,6 +33,8 @@ TEST(CommandLineTest, AcceptsTheDocumentedOptions)
     auto s = ParseCommandLine({"--screenshot", "out.png", "--screenshot-frame", "1"});
     ASSERT_TRUE(s.options) << s.error;
     EXPECT_EQ(s.options->screenshotFrame, 1);
+    EXPECT_FALSE(s.options->fixedFrames);
+    EXPECT_TRUE(ParseCommandLine({"--fixed-frames", "--frames", "10"}).options->fixedFrames);
 }
 
 TEST(CommandLineTest, RejectsBadArguments)

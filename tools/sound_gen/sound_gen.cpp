@@ -264,13 +264,91 @@ Clip PrizeBoxKeyUnlocked()
 
 Clip Gunshot()
 {
-    Clip c{"gunshot.wav", SFX_RATE, Silence(SFX_RATE, 0.5)};
+    Clip c{"gunshot.wav", SFX_RATE, Silence(SFX_RATE, 0.9)};
     Noise noise(0xC0FFEEu);
     // The crack (bright, very short), the body (darker, longer) and a low thump.
     AddNoise(c.samples, c.rate, 0.0, 0.05, 1.0, 0.008, 0.05, noise);
     AddNoise(c.samples, c.rate, 0.0, 0.5, 0.8, 0.09, 0.85, noise);
     AddTone(c.samples, c.rate, 0.0, 0.25, 110.0, 45.0, 0.9, 0.06);
+    // The tail: the report coming back off the buildings, dark and fading.
+    for (int i = 1; i <= 4; ++i)
+        AddNoise(c.samples, c.rate, 0.07 * i, 0.9 - 0.07 * i, 0.35 / i, 0.12, 0.93, noise);
     Normalise(c.samples, 0.95);
+    return c;
+}
+
+// A body hitting the ground: a low, falling thump with a short dull slap on top.
+Clip Tackle()
+{
+    Clip c{"tackle.wav", SFX_RATE, Silence(SFX_RATE, 0.4)};
+    Noise noise(0x7AC1Eu);
+    AddTone(c.samples, c.rate, 0.0, 0.4, 95.0, 38.0, 1.0, 0.09);
+    AddTone(c.samples, c.rate, 0.0, 0.15, 190.0, 120.0, 0.35, 0.03);
+    AddNoise(c.samples, c.rate, 0.0, 0.12, 0.7, 0.025, 0.9, noise);
+    AddNoise(c.samples, c.rate, 0.06, 0.2, 0.25, 0.05, 0.96, noise);  // cloth and gravel
+    Normalise(c.samples, 0.9);
+    return c;
+}
+
+// A bright two-partial bell: the route locked onto an attacker.
+Clip Mark()
+{
+    Clip c{"mark.wav", SFX_RATE, Silence(SFX_RATE, 0.45)};
+    AddTone(c.samples, c.rate, 0.0, 0.45, 1568.0, 1568.0, 0.6, 0.12);
+    AddTone(c.samples, c.rate, 0.0, 0.3, 1568.0 * 2.76, 1568.0 * 2.76, 0.2, 0.05);
+    AddTone(c.samples, c.rate, 0.05, 0.4, 2093.0, 2093.0, 0.35, 0.1);
+    Normalise(c.samples, 0.7);
+    return c;
+}
+
+// Air rushing past: band-limited noise that swells and fades, its colour opening up.
+Clip Whoosh()
+{
+    const double length = 0.45;
+    Clip c{"whoosh.wav", SFX_RATE, Silence(SFX_RATE, length)};
+    Noise noise(0x5A1Fu);
+    double low = 0.0;
+    double lower = 0.0;
+    for (size_t i = 0; i < c.samples.size(); ++i)
+    {
+        const double t = static_cast<double>(i) / c.rate / length;
+        // The filter opens towards the middle of the sound and closes again.
+        const double smooth = 0.97 - 0.25 * std::sin(PI * t);
+        low = smooth * low + (1.0 - smooth) * noise.Next();
+        lower = smooth * lower + (1.0 - smooth) * low;
+        const double env = std::pow(std::sin(PI * t), 2.0);
+        c.samples[i] = (low - lower) * env;
+    }
+    Normalise(c.samples, 0.7);
+    return c;
+}
+
+// The level won: a rising major arpeggio that lands on a held chord with a sparkle.
+Clip WinJingle()
+{
+    Clip c{"win_jingle.wav", SFX_RATE, Silence(SFX_RATE, 1.6)};
+    Noise noise(0x71A5u);
+    const int notes[] = {72, 76, 79, 84};
+    for (int i = 0; i < 4; ++i)
+        AddTone(c.samples, c.rate, 0.11 * i, 0.3, Midi(notes[i]), Midi(notes[i]), 0.5, 0.12, 3);
+    for (int note : {72, 76, 79, 84})
+        AddTone(c.samples, c.rate, 0.48, 1.12, Midi(note), Midi(note), 0.3, 0.45, 3);
+    for (int i = 0; i < 6; ++i)
+        AddTone(c.samples, c.rate, 0.5 + 0.07 * i, 0.25, Midi(96 + (i % 3) * 3), Midi(96 + (i % 3) * 3), 0.12,
+                0.06);
+    AddNoise(c.samples, c.rate, 0.48, 0.5, 0.06, 0.15, 0.0, noise);
+    Normalise(c.samples, 0.85);
+    return c;
+}
+
+// The attempt lost: two falling low notes, the second a tritone down and held.
+Clip FailSting()
+{
+    Clip c{"fail_sting.wav", SFX_RATE, Silence(SFX_RATE, 1.1)};
+    AddTone(c.samples, c.rate, 0.0, 0.25, Midi(62), Midi(61), 0.5, 0.15, 5);
+    AddTone(c.samples, c.rate, 0.22, 0.88, Midi(56), Midi(54), 0.55, 0.4, 5);
+    AddTone(c.samples, c.rate, 0.22, 0.88, Midi(44), Midi(42), 0.45, 0.45, 3);
+    Normalise(c.samples, 0.8);
     return c;
 }
 
@@ -315,6 +393,17 @@ std::vector<Clip> AllClips()
     clips.push_back(PrizeBoxTopReward());
     clips.push_back(PrizeBoxKeyUnlocked());
     clips.push_back(Gunshot());
+    clips.push_back(Tackle());
+    clips.push_back(Mark());
+    clips.push_back(Whoosh());
+    clips.push_back(WinJingle());
+    clips.push_back(FailSting());
+    // Four bars under play: a soft pulse in D minor that loops without a seam.
+    clips.push_back(MusicLoop("music_bed.wav", 112.0,
+                              {50, 50, 53, 53, 46, 46, 48, 48, 50, 50, 53, 53, 45, 45, 48, 49},
+                              {74, 0, 0, 77, 0, 76, 74, 0, 70, 0, 0,  72, 0, 74, 0, 0,
+                               74, 0, 0, 77, 0, 79, 77, 0, 76, 0, 73, 0,  0, 0,  0, 0},
+                              0.3, 1));
     // Two bars in A minor, driving.
     clips.push_back(MusicLoop("music_main.wav", 128.0, {45, 45, 48, 43, 45, 45, 41, 43},
                               {69, 0, 72, 69, 76, 0, 74, 72, 69, 0, 72, 74, 72, 0, 67, 0}, 0.12, 3));

@@ -1,0 +1,340 @@
+#include "game/feel/round_moments.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/math/color.h"
+#include "engine/math/mathf.h"
+#include "engine/math/random.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/runtime/time.h"
+#include "engine/runtime/world.h"
+#include "engine/scene/game_object.h"
+#include "engine/ui/graphic.h"
+#include "game/actors/car.h"
+#include "game/actors/enemy_base.h"
+#include "game/actors/gunman.h"
+#include "game/actors/president.h"
+#include "game/actors/sniper.h"
+#include "game/events/gameplay_events.h"
+#include "game/feel/feel_support.h"
+
+using namespace engine;
+
+namespace
+{
+const Color BANNER_COLOR{0.55f, 0.04f, 0.06f, 0.88f};
+const Color CULPRIT_COLOR{1.0f, 0.1f, 0.1f, 0.95f};
+const Color TITLE_GOLD{1.0f, 0.84f, 0.25f, 1.0f};
+const Color CONFETTI_COLORS[] = {{0.95f, 0.25f, 0.3f, 1.0f}, {1.0f, 0.8f, 0.2f, 1.0f},
+                                 {0.3f, 0.75f, 1.0f, 1.0f},  {0.4f, 0.9f, 0.45f, 1.0f},
+                                 {1.0f, 1.0f, 1.0f, 1.0f},   {0.8f, 0.45f, 1.0f, 1.0f}};
+// Where the camera ends up, from the President's seat in the car's own axes: out on the door
+// side (the car's -z), a little towards its front and above, looking at his chest through the
+// open door.
+const Vector3 FRAME_OFFSET{0.6f, 5.2f, -4.2f};
+// The camera aims low, at the seat's level, so that he sits in the upper middle of the
+// picture, clear of the controls at the bottom; his chest is this high above the seat.
+constexpr float FRAME_AIM_HEIGHT = 0.3f;
+constexpr float CHEST_HEIGHT = 0.9f;
+constexpr float GRAVITY = 900.0f;  // canvas units per second squared
+}  // namespace
+
+void RoundMoments::Awake()
+{
+    GameplayEvents::LevelCompleteZoomEvent.Subscribe(this, &RoundMoments::GameplayEvents_LevelCompleteZoom);
+    GameplayEvents::LevelComplete.Subscribe(this, &RoundMoments::GameplayEvents_LevelComplete);
+    GameplayEvents::RestartedGame.Subscribe(this, &RoundMoments::GameplayEvents_RestartedGame);
+}
+
+void RoundMoments::OnDestroy()
+{
+    GameplayEvents::LevelCompleteZoomEvent.Unsubscribe(this, &RoundMoments::GameplayEvents_LevelCompleteZoom);
+    GameplayEvents::LevelComplete.Unsubscribe(this, &RoundMoments::GameplayEvents_LevelComplete);
+    GameplayEvents::RestartedGame.Unsubscribe(this, &RoundMoments::GameplayEvents_RestartedGame);
+}
+
+void RoundMoments::EnsureCanvas()
+{
+    if (m_canvas)
+        return;
+    GameObject* canvas = Feel::MakeOverlayCanvas("FeelCanvas", 50);
+    canvas->transform().SetParent(&transform(), false);
+    m_canvas = canvas;
+    m_banner = Feel::MakeUiRect(canvas, "FailedBanner", {540, 560}, {1080, 260}, BANNER_COLOR);
+    m_bannerText = Feel::MakeUiText(&m_banner->gameObject(), "FailedText", "FAILED", {540, 130}, {1080, 240},
+                                    150, Color::white);
+    m_banner->gameObject().SetActive(false);
+    m_fade = Feel::MakeUiRect(canvas, "Fade", {540, 960}, {1080, 1920}, Color(0, 0, 0, 0));
+    m_fade->gameObject().SetActive(false);
+}
+
+bool RoundMoments::BannerShown() const
+{
+    return m_banner && m_banner->gameObject().activeSelf();
+}
+
+void RoundMoments::GameplayEvents_LevelCompleteZoom(bool)
+{
+    if (!Feel::WindowShown())
+        return;
+    const Camera* camera = Camera::main();
+    if (!camera)
+        return;
+    m_framing = true;
+    m_frameTraced = false;
+    m_frameClock = 0.0f;
+    m_frameFromPosition = camera->transform().position();
+    m_frameFromRotation = camera->transform().rotation();
+}
+
+void RoundMoments::GameplayEvents_LevelComplete()
+{
+    if (!Feel::WindowShown())
+        return;
+    EnsureCanvas();
+    m_won = true;
+    for (int i = 0; i < CONFETTI_PIECES; ++i)
+    {
+        Piece p;
+        p.position = {Random::Range(0.0f, 1080.0f), Random::Range(1900.0f, 2400.0f)};
+        p.velocity = {Random::Range(-160.0f, 160.0f), Random::Range(-500.0f, -100.0f)};
+        p.phase = Random::Range(0.0f, 6.28f);
+        p.width = Random::Range(16.0f, 30.0f);
+        const Color& c = CONFETTI_COLORS[Random::Range(0, static_cast<int>(std::size(CONFETTI_COLORS)))];
+        p.image = Feel::MakeUiRect(m_canvas.Get(), "Confetti", p.position, {p.width, p.width * 1.6f}, c);
+        m_confetti.push_back(p);
+    }
+    m_titleClock = 0.0f;
+}
+
+void RoundMoments::GameplayEvents_RestartedGame()
+{
+    m_framing = false;
+    ClearLoss();
+    if (m_won && Feel::WindowShown())
+    {
+        EnsureCanvas();
+        m_fadeClock = 0.0f;
+        m_fade->gameObject().SetActive(true);
+        m_fade->SetColor(Color(0, 0, 0, 1));
+    }
+    m_won = false;
+    for (Piece& p : m_confetti)
+        if (Image* image = p.image.Get())
+            Destroy(&image->gameObject());
+    m_confetti.clear();
+    m_titleClock = -1.0f;
+}
+
+void RoundMoments::ClearLoss()
+{
+    if (m_banner)
+        m_banner->gameObject().SetActive(false);
+    for (auto& mark : m_culpritMarks)
+        if (SpriteRenderer* sprite = mark.Get())
+            Destroy(&sprite->gameObject());
+    m_culpritMarks.clear();
+    m_culprit.Reset();
+    m_presidentWasAlive = true;
+    m_president.Reset();
+}
+
+void RoundMoments::LateUpdate()
+{
+    if (!Feel::WindowShown())
+        return;
+    const float dt = Time::unscaledDeltaTime();
+    WatchForLoss();
+    FramePresident(dt);
+    AnimateConfetti(dt);
+    AnimateTitle(dt);
+    AnimateFade(dt);
+}
+
+void RoundMoments::WatchForLoss()
+{
+    if (!m_president)
+    {
+        m_president = FindObjectOfType<President>();
+        m_presidentWasAlive = m_president && m_president->IsAlive();
+    }
+    President* president = m_president.Get();
+    if (president && m_presidentWasAlive && !president->IsAlive())
+    {
+        EnsureCanvas();
+        m_banner->gameObject().SetActive(true);
+        m_lossClock = 0.0f;
+        // Who got him: an attacker who reached him, else a gunman who has just fired, else a
+        // sniper who has spent his shot.
+        Component* culprit = nullptr;
+        for (EnemyBase* enemy : FindObjectsOfType<EnemyBase>())
+            if (enemy->HasTackledPresident())
+                culprit = enemy;
+        if (!culprit)
+        {
+            float best = Mathf::Infinity;
+            for (Gunman* gunman : FindObjectsOfType<Gunman>())
+            {
+                const float d =
+                    Vector3::Distance(gunman->transform().position(), president->transform().position());
+                if (gunman->IsAlive() && gunman->HasShotGun() && d < best)
+                {
+                    best = d;
+                    culprit = gunman;
+                }
+            }
+        }
+        if (!culprit)
+            for (Sniper* sniper : FindObjectsOfType<Sniper>())
+                if (sniper->HasShot())
+                    culprit = sniper;
+        if (culprit)
+        {
+            m_culprit = Handle<Component>(culprit);
+            MarkCulprit(culprit->transform().position());
+        }
+    }
+    m_presidentWasAlive = president && president->IsAlive();
+
+    // The banner slides in and the culprit's mark pulses while the loss is shown.
+    m_lossClock += Time::unscaledDeltaTime();
+    if (BannerShown())
+    {
+        const float t = std::min(1.0f, m_lossClock / 0.15f);
+        Feel::PlaceUi(m_banner->gameObject(), {540.0f, 560.0f}, {1080.0f, 260.0f * t});
+        if (Text* text = m_bannerText.Get())
+            text->SetFontSize(static_cast<int>(110 + 40 * t));
+    }
+    const float pulse = 0.5f + 0.5f * std::sin(m_lossClock * 14.0f);
+    for (size_t i = 0; i < m_culpritMarks.size(); ++i)
+        if (SpriteRenderer* mark = m_culpritMarks[i].Get())
+        {
+            const float size = (i == 0 ? 1.5f : 0.8f) * (0.85f + 0.3f * pulse);
+            mark->SetSize({size, size});
+            if (i == 1)
+                if (Component* culprit = m_culprit.Get())
+                {
+                    const Vector3 p = culprit->transform().position();
+                    mark->transform().SetPosition({p.x, p.y + 2.5f, p.z});
+                }
+        }
+}
+
+void RoundMoments::MarkCulprit(const Vector3& at)
+{
+    SpriteRenderer* ring = Feel::MakeSprite(&gameObject(), "CulpritRing", "builtin:ring", CULPRIT_COLOR, 1.5f,
+                                            SpriteFacing::Up, 40);
+    ring->SetRingThickness(0.3f);
+    ring->transform().SetPosition({at.x, 0.05f, at.z});
+    SpriteRenderer* halo = Feel::MakeSprite(&gameObject(), "CulpritHalo", "builtin:ring", CULPRIT_COLOR, 0.8f,
+                                            SpriteFacing::Forward, 40);
+    halo->SetRingThickness(0.4f);
+    halo->transform().SetPosition({at.x, at.y + 2.5f, at.z});
+    if (const Camera* camera = Camera::main())
+        halo->transform().SetRotation(camera->transform().rotation());
+    m_culpritMarks.emplace_back(ring);
+    m_culpritMarks.emplace_back(halo);
+}
+
+void RoundMoments::FramePresident(float dt)
+{
+    if (!m_framing)
+        return;
+    Camera* camera = Camera::main();
+    President* president = FindObjectOfType<President>();
+    if (!camera || !president)
+        return;
+    m_frameClock += dt;
+    Vector3 seat = president->transform().position();
+    Quaternion carRotation;
+    if (Car* car = president->m_car.Get())
+    {
+        carRotation = car->transform().rotation();
+        if (Transform* carSeat = car->CarSeat())
+            seat = carSeat->position();
+    }
+    const Vector3 look = seat + Vector3(0.0f, FRAME_AIM_HEIGHT, 0.0f);
+    const Vector3 target = seat + carRotation * FRAME_OFFSET;
+    const float t = std::clamp(m_frameClock / FRAME_SECONDS, 0.0f, 1.0f);
+    const float eased = t * t * (3.0f - 2.0f * t);
+    camera->transform().SetPosition(Vector3::Lerp(m_frameFromPosition, target, eased));
+    const Quaternion aim = Quaternion::LookRotation(look - camera->transform().position());
+    camera->transform().SetRotation(Quaternion::Slerp(m_frameFromRotation, aim, eased));
+    // Where the President himself ends up in the picture (his chest), once the swing is done.
+    Vector2 onCanvas;
+    if (t >= 1.0f && !m_frameTraced &&
+        Feel::WorldToCanvas(president->transform().position() + Vector3(0.0f, CHEST_HEIGHT, 0.0f), onCanvas))
+    {
+        m_frameTraced = true;
+        Feel::Trace("Framed " + std::to_string(onCanvas.x) + " " + std::to_string(onCanvas.y));
+    }
+}
+
+void RoundMoments::AnimateConfetti(float dt)
+{
+    for (Piece& p : m_confetti)
+    {
+        Image* image = p.image.Get();
+        if (!image)
+            continue;
+        p.phase += dt * 7.0f;
+        p.velocity.y = std::max(p.velocity.y - GRAVITY * 0.35f * dt, -420.0f);
+        p.position.x += (p.velocity.x + 90.0f * std::sin(p.phase * 0.5f)) * dt;
+        p.position.y += p.velocity.y * dt;
+        // A turning piece of paper: its width swings through zero.
+        const float w = p.width * std::fabs(std::cos(p.phase));
+        Feel::PlaceUi(image->gameObject(), p.position, {std::max(2.0f, w), p.width * 1.6f});
+    }
+}
+
+void RoundMoments::AnimateTitle(float dt)
+{
+    if (m_titleClock < 0.0f)
+        return;
+    if (!m_title)
+    {
+        GameObject* screen = World::Current() ? World::Current()->Find("LevelCompleteScreen") : nullptr;
+        if (!screen)
+            return;
+        for (Text* text : screen->GetComponentsInChildren<Text>())
+            if (text->gameObject().name() == "Title")
+            {
+                m_title = Handle<Text>(text);
+                m_titleFontSize = text->fontSize();
+            }
+        if (!m_title)
+            return;
+    }
+    m_titleClock += dt;
+    // Pops in past its size, settles, then breathes; the colour glows from white to gold.
+    const float t = m_titleClock;
+    float scale = 1.0f + 0.04f * std::sin(t * 4.0f);
+    if (t < 0.35f)
+        scale = 0.3f + 0.95f * (t / 0.35f);
+    else if (t < 0.55f)
+        scale = 1.25f - 0.25f * ((t - 0.35f) / 0.2f);
+    m_title->SetFontSize(
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(m_titleFontSize) * scale))));
+    const float glow = 0.5f + 0.5f * std::sin(t * 3.0f);
+    m_title->SetColor(Color::Lerp(Color::white, TITLE_GOLD, glow));
+}
+
+void RoundMoments::AnimateFade(float dt)
+{
+    if (m_fadeClock < 0.0f || !m_fade)
+        return;
+    m_fadeClock += dt;
+    const float alpha = 1.0f - std::clamp(m_fadeClock / FADE_SECONDS, 0.0f, 1.0f);
+    m_fade->SetColor(Color(0, 0, 0, alpha));
+    m_fade->gameObject().transform().SetAsLastSibling();
+    if (alpha <= 0.0f)
+    {
+        m_fade->gameObject().SetActive(false);
+        m_fadeClock = -1.0f;
+    }
+}
+
+void RoundMoments::Reflect(TypeBuilder<RoundMoments>&) {}
