@@ -28,6 +28,7 @@ std::string UsageText()
            "  --autoplay [--levels N]  play N levels (default 7) by their solution scripts\n"
            "  --screenshot FILE        write a PNG of frame --screenshot-frame N (window only)\n"
            "  --screenshot-frame N\n"
+           "  --analytics-debug        list the analytics events of the last 10 s on screen\n"
            "  --help                   this text\n";
 }
 
@@ -51,6 +52,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
             cl.help = true;
         else if (a == "--autoplay")
             cl.autoplay = true;
+        else if (a == "--analytics-debug")
+            cl.analyticsDebug = true;
         else if (a == "--data-dir" || a == "--script" || a == "--screenshot" || a == "--scene")
         {
             auto v = value(a.c_str());

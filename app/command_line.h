@@ -20,7 +20,8 @@ struct CommandLine
     int levels = 7;
     std::string screenshotPath;
     std::optional<int> screenshotFrame;
-    std::string scene;  // first scene; default is the game's boot scene
+    std::string scene;            // first scene; default is the game's boot scene
+    bool analyticsDebug = false;  // on-screen listing of analytics events
 };
 
 struct ParseResult

@@ -1,6 +1,7 @@
 #include "core/save_data/bucket_base.h"
 
 #include "core/debugging/debugger.h"
+#include "core/save_data/save_data_manager.h"
 #include "core/utils/compression.h"
 #include "core/utils/json_serializer.h"
 #include "engine/platform/application.h"
@@ -53,6 +54,17 @@ bool BucketBase::DeleteKey(std::string_view key)
     return true;
 }
 
+std::size_t BucketBase::DeleteKeys(const std::unordered_set<std::string>& keys)
+{
+    if (keys.empty())
+        return 0;
+    const std::size_t removed =
+        m_data.EraseIf([&keys](std::string_view key) { return keys.count(std::string(key)) != 0; });
+    if (removed > 0)
+        m_needsSaveToDisk = true;
+    return removed;
+}
+
 void BucketBase::DeleteAll()
 {
     m_data.Clear();
@@ -85,8 +97,8 @@ bool BucketBase::SaveToDisk()
     std::optional<std::string> text = record ? JsonSerializer::JsonEncode(*record) : std::nullopt;
     if (!text)
     {
-        Debugger::Error("SaveDataManager: bucket " + GetBucketKey() +
-                        " holds a value that cannot be encoded; not saved");
+        SaveDataManager::ReportSaveFailure("bucket " + GetBucketKey() +
+                                           " holds a value that cannot be encoded; not saved");
         return false;
     }
     engine::PlayerPrefs::SetString(GetBucketKey(), *text);

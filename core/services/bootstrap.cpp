@@ -131,6 +131,10 @@ void Bootstrap::InitSaveData()
 {
     m_saveDataManager = std::make_unique<SaveData::SaveDataManager>();
     m_saveDataManager->Initialise(m_saveDataInterface.get());
+    // Said now rather than only when the first save fails at pause or quit.
+    std::string why;
+    if (!gameObject().GetWorld().prefs().CanWrite(why))
+        SaveData::SaveDataManager::ReportSaveFailure(why + "; nothing will be saved");
     m_useStatsManager = std::make_unique<UseStatsManager>(*m_saveDataManager);
     m_useStatsManager->RecordBoot();
     CoreEvents::newPlayRecorded.Subscribe(
@@ -246,10 +250,7 @@ void Bootstrap::OnApplicationPause(bool pause)
     if (m_analyticsLifecycle)
         m_analyticsLifecycle->ManagerDoOnApplicationPause(pause);
     if (pause && m_saveDataManager)
-    {
-        m_saveDataManager->SaveToDisk();
-        engine::PlayerPrefs::Save();
-    }
+        m_saveDataManager->Save();
     if (m_localPushNotification)
         m_localPushNotification->DoOnApplicationPause(pause);
     CoreEvents::SendLowPriorityOnApplicationPauseEvent(pause);
@@ -263,10 +264,7 @@ void Bootstrap::OnApplicationQuit()
         m_analyticsLifecycle->AppSuspendHasBegun(true);
     CoreEvents::SendHighPriorityOnApplicationQuitEvent();
     if (m_saveDataManager)
-    {
-        m_saveDataManager->SaveToDisk();
-        engine::PlayerPrefs::Save();
-    }
+        m_saveDataManager->Save();
     if (m_analyticsLifecycle)
     {
         m_analyticsLifecycle->HandlerFlushSession();
@@ -289,6 +287,9 @@ void Bootstrap::OnDestroy()
     CoreEvents::newPlayRecorded.Unsubscribe(engine::Delegate<void()>::FromCallable(this, [] {}));
     if (AppDelegateLoudspeaker* loudspeaker = m_appDelegateLoudspeaker.Get())
         loudspeaker->MemoryWarning.Unsubscribe(this, &Bootstrap::HandleRecievedMemoryWarning);
+    // Records still held by analytics must reach the save store while it is registered.
+    if (m_analyticsLifecycle)
+        m_analyticsLifecycle->StoreBeforeShutdown();
     // The facade points into what this component owns; it must let go first.
     Nexum::Reset();
     m_analyticsLifecycle = nullptr;

@@ -380,6 +380,8 @@ TEST_F(FirehoseTest, FailedOrImpossiblePostsKeepTheRecords)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        // Stored records are on disk at once: every case starts from an empty folder.
+        world->prefs().DeleteAll();
         StartStore();
         TestNet::LoopbackServer endpoint(c.answer);
         engine::Application::SetInternetReachability(
@@ -473,6 +475,8 @@ TEST_F(FirehoseTest, HostileStreamAnswersCostNoRecord)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        // Stored records are on disk at once: every case starts from an empty folder.
+        world->prefs().DeleteAll();
         StartStore();
         TestNet::LoopbackServer kinesis(
             [&](const ServerRequest& request)
