@@ -155,6 +155,8 @@ void Bootstrap::InitAppDelegateLoudspeaker()
     loudspeaker->SetReadyForMessages(true);
     loudspeaker->MemoryWarning.Subscribe(this, &Bootstrap::HandleRecievedMemoryWarning);
     m_appDelegateLoudspeaker = loudspeaker;
+    world.lowMemory.Subscribe(this, &Bootstrap::HandlePlatformLowMemory);
+    world.backPressed.Subscribe(this, &Bootstrap::HandlePlatformBackPressed);
 }
 
 void Bootstrap::InitDeviceSettingsManager()
@@ -278,6 +280,17 @@ void Bootstrap::HandleRecievedMemoryWarning()
     engine::Resources::UnloadUnusedAssets();
 }
 
+void Bootstrap::HandlePlatformBackPressed()
+{
+    CoreEvents::SendSystemBackPressedEvent();
+}
+
+void Bootstrap::HandlePlatformLowMemory()
+{
+    if (AppDelegateLoudspeaker* loudspeaker = m_appDelegateLoudspeaker.Get())
+        loudspeaker->ReceivedMemoryWarning();
+}
+
 void Bootstrap::OnDestroy()
 {
     // Handles may already read as empty while the world tears down; the flag does not.
@@ -287,6 +300,11 @@ void Bootstrap::OnDestroy()
     CoreEvents::newPlayRecorded.Unsubscribe(engine::Delegate<void()>::FromCallable(this, [] {}));
     if (AppDelegateLoudspeaker* loudspeaker = m_appDelegateLoudspeaker.Get())
         loudspeaker->MemoryWarning.Unsubscribe(this, &Bootstrap::HandleRecievedMemoryWarning);
+    if (m_started)
+    {
+        gameObject().GetWorld().lowMemory.Unsubscribe(this, &Bootstrap::HandlePlatformLowMemory);
+        gameObject().GetWorld().backPressed.Unsubscribe(this, &Bootstrap::HandlePlatformBackPressed);
+    }
     // Records still held by analytics must reach the save store while it is registered.
     if (m_analyticsLifecycle)
         m_analyticsLifecycle->StoreBeforeShutdown();
