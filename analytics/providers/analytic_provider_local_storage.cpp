@@ -4,6 +4,7 @@
 
 #include "analytics/providers/service_sdks.h"
 #include "core/save_data/builtin_buckets.h"
+#include "core/save_data/save_data_manager.h"
 #include "core/services/nexum.h"
 #include "core/utils/json_serializer.h"
 #include "engine/platform/log.h"
@@ -161,12 +162,26 @@ void AnalyticProviderLocalStorage::HandleGameSettingsUpdated()
     bool rewritten = false;
     m_pageOfRecord.clear();
     m_pageOfRecord.reserve(static_cast<std::size_t>(m_numPages));
-    for (int32_t page = 0; page < m_numPages; ++page)
+    // Pages are read in place from the bucket (no copy of each text).
+    VXCore::SaveData::SaveDataManager* manager = core->GetSaveDataManager();
+    VXCore::SaveData::BucketBase* bucket = manager ? manager->GetBucketForKey(Bucket::ITEM_JSON) : nullptr;
+    std::string storedKey = Bucket::ITEM_JSON;
+    const std::size_t prefix = storedKey.size();
+    for (int32_t page = 0; bucket != nullptr && page < m_numPages; ++page)
     {
         const std::string subKey = PageKey(page);
-        const std::string text = core->GetString(Bucket::ITEM_JSON, std::string(), subKey);
-        if (text.empty())
+        storedKey.resize(prefix);
+        storedKey += subKey;
+        bool present = false;
+        const Value* stored = bucket->GetValue(storedKey, present);
+        const std::string* textPtr = stored ? stored->AsString() : nullptr;
+        if (textPtr == nullptr || textPtr->empty())
+        {
+            if (stored != nullptr && textPtr == nullptr)
+                unreadable.push_back(subKey);
             continue;  // a record the stream took already
+        }
+        const std::string& text = *textPtr;
         bool success = false;
         Value record = JsonSerializer::JsonDecode(text, success);
         if (!success || !record.IsMap() || record.Size() == 0)
