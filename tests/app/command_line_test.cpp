@@ -22,6 +22,8 @@ TEST(CommandLineTest, AcceptsTheDocumentedOptions)
     EXPECT_TRUE(a.options->autoplay);
     EXPECT_EQ(a.options->levels, 3);
     EXPECT_EQ(ParseCommandLine({"--autoplay"}).options->levels, 7);
+    EXPECT_TRUE(ParseCommandLine({"--analytics-debug"}).options->analyticsDebug);
+    EXPECT_FALSE(ParseCommandLine({}).options->analyticsDebug);
 
     auto s = ParseCommandLine({"--screenshot", "out.png", "--screenshot-frame", "1"});
     ASSERT_TRUE(s.options) << s.error;
