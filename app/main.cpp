@@ -91,6 +91,10 @@ int main(int argc, char** argv)
     engine::World world(settings);
     guardline::InstallStopSignals();
 
+    // Before the first scene, so that the listing shows start-up's events too.
+    if (cl.analyticsDebug)
+        guardline::EnableAnalyticsDebug(world);
+
     const std::string scene = cl.scene.empty() ? guardline::FirstSceneName() : cl.scene;
     if (!guardline::LoadFirstScene(world, scene))
     {
@@ -98,9 +102,6 @@ int main(int argc, char** argv)
                      scene.c_str());
         return EXIT_BAD_CONTENT;
     }
-
-    if (cl.analyticsDebug)
-        guardline::EnableAnalyticsDebug(world);
 
     if (cl.autoplay)
         return Finish(world, guardline::RunAutoplay(world, cl.levels), dataDir);
