@@ -4,8 +4,6 @@
 
 #include <string>
 #include <string_view>
-
-#include <string>
 #include <vector>
 
 namespace
