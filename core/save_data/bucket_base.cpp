@@ -1,5 +1,9 @@
 #include "core/save_data/bucket_base.h"
 
+#include <functional>
+#include <string_view>
+#include <unordered_set>
+
 #include "core/debugging/debugger.h"
 #include "core/save_data/save_data_manager.h"
 #include "core/utils/compression.h"
@@ -54,12 +58,23 @@ bool BucketBase::DeleteKey(std::string_view key)
     return true;
 }
 
-std::size_t BucketBase::DeleteKeys(const std::unordered_set<std::string>& keys)
+namespace
+{
+// Hashing that looks string_views up without building a string for each.
+struct KeyHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+}  // namespace
+
+std::size_t BucketBase::DeleteKeys(const std::vector<std::string>& keys)
 {
     if (keys.empty())
         return 0;
+    const std::unordered_set<std::string_view, KeyHash, std::equal_to<>> lookup(keys.begin(), keys.end());
     const std::size_t removed =
-        m_data.EraseIf([&keys](std::string_view key) { return keys.count(std::string(key)) != 0; });
+        m_data.EraseIf([&lookup](std::string_view key) { return lookup.find(key) != lookup.end(); });
     if (removed > 0)
         m_needsSaveToDisk = true;
     return removed;

@@ -1,7 +1,6 @@
 #include "core/save_data/save_data_manager.h"
 
 #include <charconv>
-#include <unordered_set>
 
 #include "core/debugging/debugger.h"
 #include "core/save_data/builtin_buckets.h"
@@ -297,10 +296,10 @@ void SaveDataManager::DeleteKeys(std::string_view key, const std::vector<std::st
                         ": no bucket registered the key");
         return;
     }
-    std::unordered_set<std::string> stored;
+    std::vector<std::string> stored;
     stored.reserve(subKeys.size());
     for (const std::string& subKey : subKeys)
-        stored.insert(StoredKey(key, subKey));
+        stored.push_back(StoredKey(key, subKey));
     bucket->DeleteKeys(stored);
 }
 
