@@ -10,7 +10,9 @@
 #include "app/game_setup.h"
 #include "common/world/world_fixture.h"
 #include "core/debugging/debugger.h"
+#include "core/periphery/app_delegate_loudspeaker.h"
 #include "core/services/bootstrap.h"
+#include "core/services/core_events.h"
 #include "core/services/nexum.h"
 #include "core/utils/compression.h"
 #include "core/utils/json_serializer.h"
@@ -114,4 +116,22 @@ TEST_F(ServiceStartupTest, RecordsMadeAfterTheQuitFlushAreStoredBeforeTheService
     auto data = VXCore::Utils::Compression::DecompressStringGZip(*record.Find("data")->AsString());
     ASSERT_TRUE(data);
     EXPECT_NE(data->find("late"), std::string::npos);
+}
+
+TEST_F(ServiceStartupTest, TheHostsBackControlAndLowMemoryReachTheFramework)
+{
+    ASSERT_TRUE(world->scenes().LoadSceneNow("Boot", engine::LoadSceneMode::Single));
+    VXCore::AppDelegateLoudspeaker* loudspeaker = VXCore::Bootstrap::Instance()->GetAppDelegateLoudspeaker();
+    ASSERT_NE(loudspeaker, nullptr);
+    int warnings = 0, backs = 0;
+    loudspeaker->MemoryWarning.Subscribe(
+        engine::Delegate<void()>::FromCallable(&warnings, [&] { ++warnings; }));
+    VXCore::CoreEvents::SystemBackPressed.Subscribe(
+        engine::Delegate<void()>::FromCallable(&backs, [&] { ++backs; }));
+    world->SendLowMemory();
+    world->SendBackPressed();
+    world->SendBackPressed();
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(backs, 2);
+    VXCore::CoreEvents::SystemBackPressed.Unsubscribe(engine::Delegate<void()>::FromCallable(&backs, [] {}));
 }
