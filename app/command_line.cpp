@@ -35,6 +35,7 @@ std::string UsageText()
            "  --clock-offset SECONDS   move the wall clock (\"now\") by SECONDS from the device clock\n"
            "  --debug-menu             add the debug menu over the game (button in the top-right corner)\n"
            "  --fixed-frames           window: every frame is 1/60 s of game time, as headless\n"
+           "  --analytics-debug        list the analytics events of the last 10 s on screen\n"
            "  --help                   this text\n";
 }
 
@@ -62,6 +63,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
             cl.debugMenu = true;
         else if (a == "--fixed-frames")
             cl.fixedFrames = true;
+        else if (a == "--analytics-debug")
+            cl.analyticsDebug = true;
         else if (a == "--data-dir" || a == "--assets" || a == "--script" || a == "--screenshot" ||
                  a == "--scene")
         {

@@ -28,7 +28,8 @@ struct CommandLine
     // Seconds the wall clock ("now") is moved from the device clock; unset keeps the device clock
     // (or the GUARDLINE_CLOCK_OFFSET environment variable).
     std::optional<int64_t> clockOffsetSeconds;
-    bool debugMenu = false;  // the debug overlay in the persistent scene
+    bool debugMenu = false;       // the debug overlay in the persistent scene
+    bool analyticsDebug = false;  // on-screen listing of analytics events
 };
 
 struct ParseResult

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "analytics/pipeline/analytic_debug_provider.h"
 #include "analytics/setup/analytics_services.h"
 #include "app/autoplay.h"
 #include "app/headless_host.h"
@@ -15,6 +16,8 @@
 #include "engine/render/camera.h"
 #include "engine/runtime/world_system.h"
 #include "engine/setup/engine_setup.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "game/actors/register_actors.h"
 #include "game/feel/register_feel.h"
 #include "game/progress/game_spine_types.h"
@@ -105,6 +108,24 @@ bool LoadFirstScene(engine::World& world, const std::string& name)
     }
     const bool loaded = world.scenes().LoadSceneNow(name, engine::LoadSceneMode::Single);
     return loaded && engine::Log::ContentErrorCount() == errorsBefore;
+}
+
+void EnableAnalyticsDebug(engine::World& world)
+{
+    using VXAnalytics::Analytics::AnalyticDebugProvider;
+    AnalyticDebugProvider::EnableOnScreenDebug(true);
+    if (world.Find(AnalyticDebugProvider::CANVAS_OBJECT_NAME))
+        return;
+    // An overlay above the game's canvases for the listing, kept across scene loads.
+    engine::GameObject* canvas = world.CreateGameObject(AnalyticDebugProvider::CANVAS_OBJECT_NAME);
+    canvas->ReplaceTransform(std::make_unique<engine::RectTransform>());
+    auto* overlay = canvas->AddComponent<engine::Canvas>();
+    overlay->SetRenderMode(engine::RenderMode::ScreenSpaceOverlay);
+    overlay->SetSortingOrder(1000);
+    auto* scaler = canvas->AddComponent<engine::CanvasScaler>();
+    scaler->SetUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    scaler->SetReferenceResolution({1080, 1920});
+    world.DontDestroyOnLoad(canvas);
 }
 
 ScriptPlayer::Projector MainCameraProjector()

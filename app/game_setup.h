@@ -18,6 +18,9 @@ std::string FirstSceneName();
 bool AddDebugMenu(engine::World& world);
 // Loads the first scene now; false when it is missing or unreadable (errors already logged).
 bool LoadFirstScene(engine::World& world, const std::string& name);
+// Switches the on-screen analytics listing on and gives it its overlay canvas ("DebugPopupCanvas",
+// persistent) when the scene has none.
+void EnableAnalyticsDebug(engine::World& world);
 // World point to screen pixels through the main camera, when there is one.
 ScriptPlayer::Projector MainCameraProjector();
 // True when this build has a window host and a display can be opened.

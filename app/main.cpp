@@ -20,6 +20,18 @@ namespace
 {
 constexpr int EXIT_BAD_ARGUMENTS = 2;
 constexpr int EXIT_BAD_CONTENT = 3;
+constexpr int EXIT_COULD_NOT_SAVE = 4;
+
+// The run's state must be on disk: a save that failed at quit is still pending in the preference
+// store and is tried once more here; when that fails too, the run ends with "could not save".
+int Finish(engine::World& world, int status, const std::string& dataDir)
+{
+    if (world.prefs().Save())
+        return status;
+    std::fprintf(stderr, "guardline: could not save the game state in %s: %s\n", dataDir.c_str(),
+                 world.prefs().lastError().c_str());
+    return EXIT_COULD_NOT_SAVE;
+}
 constexpr uint32_t HEADLESS_SEED = 20261223;
 }  // namespace
 
@@ -107,6 +119,10 @@ int main(int argc, char** argv)
     engine::World world(settings);
     guardline::InstallStopSignals();
 
+    // Before the first scene, so that the listing shows start-up's events too.
+    if (cl.analyticsDebug)
+        guardline::EnableAnalyticsDebug(world);
+
     const std::string scene = cl.scene.empty() ? guardline::FirstSceneName() : cl.scene;
     if (!guardline::LoadFirstScene(world, scene))
     {
@@ -118,7 +134,7 @@ int main(int argc, char** argv)
         return EXIT_BAD_CONTENT;
 
     if (cl.autoplay)
-        return guardline::RunAutoplay(world, cl.levels);
+        return Finish(world, guardline::RunAutoplay(world, cl.levels), dataDir);
 
     if (headless)
     {
@@ -128,7 +144,7 @@ int main(int argc, char** argv)
         options.project = guardline::MainCameraProjector();
         int frames = guardline::RunHeadless(world, options);
         std::printf("guardline: headless run of %d frames done (data in %s)\n", frames, dataDir.c_str());
-        return 0;
+        return Finish(world, 0, dataDir);
     }
-    return guardline::RunWindow(world, cl, script);
+    return Finish(world, guardline::RunWindow(world, cl, script), dataDir);
 }

@@ -1,7 +1,13 @@
 #include "analytics/pipeline/analytic_debug_provider.h"
 
+#include <memory>
+
 #include "core/utils/json_serializer.h"
 #include "engine/runtime/time.h"
+#include "engine/runtime/world.h"
+#include "engine/scene/game_object.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 
 namespace VXAnalytics::Analytics
 {
@@ -96,6 +102,42 @@ void AnalyticDebugProvider::PrintEventOnScreen(const std::string& text)
         m_text += m_firedEvents[i].text;
         m_text += "\n";
     }
+    if (engine::Text* shown = FindOrCreateText())
+        shown->SetText(m_text);
+}
+
+engine::Text* AnalyticDebugProvider::FindOrCreateText()
+{
+    if (engine::Text* known = m_onScreenText.Get())
+        return known;
+    engine::World* world = engine::World::Current();
+    if (!world)
+        return nullptr;
+    if (engine::GameObject* existing = world->Find(TEXT_OBJECT_NAME))
+        if (auto* text = existing->GetComponent<engine::Text>())
+        {
+            m_onScreenText = engine::Handle<engine::Text>(text);
+            return text;
+        }
+    engine::GameObject* canvas = world->Find(CANVAS_OBJECT_NAME);
+    if (!canvas)
+        return nullptr;
+    engine::GameObject* object = world->CreateGameObject(TEXT_OBJECT_NAME);
+    object->ReplaceTransform(std::make_unique<engine::RectTransform>());
+    object->transform().SetParent(&canvas->transform(), false);
+    auto* rect = dynamic_cast<engine::RectTransform*>(&object->transform());
+    // At the canvas's position, as large as the canvas's rectangle times its scale.
+    engine::Vector2 size{0, 0};
+    if (auto* canvasRect = dynamic_cast<engine::RectTransform*>(&canvas->transform()))
+        size = {canvasRect->rect().width * canvas->transform().localScale().x,
+                canvasRect->rect().height * canvas->transform().localScale().y};
+    rect->SetSizeDelta(size);
+    object->transform().SetPosition(canvas->transform().position());
+    auto* text = object->AddComponent<engine::Text>();
+    text->SetFontSize(FONT_SIZE);
+    text->SetColor(engine::Color{0, 0, 0, 1});
+    m_onScreenText = engine::Handle<engine::Text>(text);
+    return text;
 }
 
 }  // namespace VXAnalytics::Analytics

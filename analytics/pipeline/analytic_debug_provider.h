@@ -2,13 +2,20 @@
 // A named-event provider that lists the events of the last 10 seconds on screen, newest first.
 // Off unless EnableOnScreenDebug(true) was called; then every call becomes one line of text.
 //
-// The engine has no text widget yet, so the listing is kept as text (DisplayedText) for the debug
-// overlay that shows it. Main thread only.
+// The listing is shown by the text element of the scene object "AnalyticsDebug"; when there is
+// none, one is created under the scene object "DebugPopupCanvas" (covering that canvas, font size
+// 40, black). Without either the listing is kept as text only (DisplayedText). Main thread only.
 
 #include <string>
 #include <vector>
 
 #include "analytics/pipeline/provider.h"
+#include "engine/scene/handle.h"
+
+namespace engine
+{
+class Text;
+}
 
 namespace VXAnalytics::Analytics
 {
@@ -41,6 +48,11 @@ public:
     // The listing as last rebuilt: one line per recent entry, newest first.
     const std::string& DisplayedText() const { return m_text; }
 
+    // Names of the on-screen element and of the canvas it is created under.
+    static constexpr const char* TEXT_OBJECT_NAME = "AnalyticsDebug";
+    static constexpr const char* CANVAS_OBJECT_NAME = "DebugPopupCanvas";
+    static constexpr int FONT_SIZE = 40;
+
 private:
     struct FiredEvent
     {
@@ -48,8 +60,13 @@ private:
         double time = 0.0;  // seconds since start-up
     };
 
+    // The on-screen text element: found by name, else created under the debug canvas; nullptr
+    // when neither exists.
+    engine::Text* FindOrCreateText();
+
     std::vector<FiredEvent> m_firedEvents;
     std::string m_text;
+    engine::Handle<engine::Text> m_onScreenText;
     inline static bool s_activeScreenDebug = false;
 };
 

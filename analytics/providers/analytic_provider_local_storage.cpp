@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "analytics/providers/service_sdks.h"
 #include "core/save_data/builtin_buckets.h"
+#include "core/save_data/save_data_manager.h"
 #include "core/services/nexum.h"
 #include "core/utils/json_serializer.h"
 #include "engine/platform/log.h"
@@ -19,7 +21,32 @@ bool HasSaveStore()
 {
     return VXCore::Nexum::Core()->GetSaveDataManager() != nullptr;
 }
+
+std::string PageKey(int32_t page)
+{
+    return std::to_string(page);
+}
 }  // namespace
+
+std::string AnalyticProviderLocalStorage::RecordId(const Value& record)
+{
+    const Value* id = record.Find(RECORD_ID_KEY);
+    const std::string* text = id ? id->AsString() : nullptr;
+    return text ? *text : std::string();
+}
+
+std::string AnalyticProviderLocalStorage::EnsureRecordId(Value& record)
+{
+    if (!record.IsMap())
+        return {};
+    std::string id = RecordId(record);
+    if (id.empty())
+    {
+        id = NewLowerCaseGuid();
+        record.AsMap()->Set(RECORD_ID_KEY, Value(id));
+    }
+    return id;
+}
 
 void AnalyticProviderLocalStorage::Initialise(IDelegate* delegate)
 {
@@ -27,23 +54,48 @@ void AnalyticProviderLocalStorage::Initialise(IDelegate* delegate)
     const int32_t stored = VXCore::Nexum::Core()->GetInt(Bucket::ITEM_COUNT, 0);
     // A count outside the bound is damage, not data: never walk more pages than can exist.
     m_numPages = stored < 0 ? 0 : (stored > MAX_PAGES ? MAX_PAGES : stored);
+    m_pageOfRecord.clear();
+    m_indexComplete = m_numPages == 0;
 }
 
 void AnalyticProviderLocalStorage::MakeRoom(int32_t incoming)
 {
-    const int32_t excess = m_numPages + incoming - MAX_PAGES;
+    int32_t excess = m_numPages + incoming - MAX_PAGES;
     if (excess <= 0)
         return;
     VXCore::CoreAccess* core = VXCore::Nexum::Core();
-    const int32_t dropped = excess > m_numPages ? m_numPages : excess;
-    for (int32_t page = dropped; page < m_numPages; ++page)
+    // Keep the newest pages that are present, renumbered from 0; the oldest present ones go.
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<std::size_t>(m_numPages));
+    std::vector<std::string> oldKeys;
+    oldKeys.reserve(static_cast<std::size_t>(m_numPages));
+    for (int32_t page = 0; page < m_numPages; ++page)
     {
-        const std::string text = core->GetString(Bucket::ITEM_JSON, std::string(), std::to_string(page));
-        core->SetString(Bucket::ITEM_JSON, text, std::to_string(page - dropped));
+        oldKeys.push_back(PageKey(page));
+        std::string text = core->GetString(Bucket::ITEM_JSON, std::string(), oldKeys.back());
+        if (!text.empty())
+            texts.push_back(std::move(text));
     }
-    m_numPages -= dropped;
-    engine::Log::Warning("analytics local store: full; dropped the " + std::to_string(dropped) +
-                         " oldest records");
+    // Holes left by forgotten records already make room.
+    excess = static_cast<int32_t>(texts.size()) + incoming - MAX_PAGES;
+    const std::size_t dropped = excess > 0 ? std::min(static_cast<std::size_t>(excess), texts.size()) : 0;
+    core->DeleteKeys(Bucket::ITEM_JSON, oldKeys);
+    m_pageOfRecord.clear();
+    m_numPages = 0;
+    for (std::size_t i = dropped; i < texts.size(); ++i)
+    {
+        bool success = false;
+        const Value record = JsonSerializer::JsonDecode(texts[i], success);
+        const std::string id = success ? RecordId(record) : std::string();
+        core->SetString(Bucket::ITEM_JSON, texts[i], PageKey(m_numPages));
+        if (!id.empty())
+            m_pageOfRecord[id] = m_numPages;
+        ++m_numPages;
+    }
+    m_indexComplete = true;
+    if (dropped > 0)
+        engine::Log::Warning("analytics local store: full; dropped the " + std::to_string(dropped) +
+                             " oldest records");
 }
 
 void AnalyticProviderLocalStorage::SaveEvents(const std::vector<Value>& eventQueue)
@@ -56,22 +108,39 @@ void AnalyticProviderLocalStorage::SaveEvents(const std::vector<Value>& eventQue
                              " records could not be kept");
         return;
     }
+    // Records already on a page (re-loaded ones whose re-send failed) keep their page.
+    std::vector<Value> fresh;
+    fresh.reserve(eventQueue.size());
+    for (const Value& record : eventQueue)
+    {
+        const std::string id = RecordId(record);
+        if (id.empty() || !IsStored(id))
+            fresh.push_back(record);
+    }
+    if (fresh.empty())
+        return;
     std::size_t first = 0;
     // A batch larger than the store keeps only its newest records.
-    if (eventQueue.size() > static_cast<std::size_t>(MAX_PAGES))
+    if (fresh.size() > static_cast<std::size_t>(MAX_PAGES))
     {
-        first = eventQueue.size() - static_cast<std::size_t>(MAX_PAGES);
+        first = fresh.size() - static_cast<std::size_t>(MAX_PAGES);
         engine::Log::Warning("analytics local store: dropped the " + std::to_string(first) +
                              " oldest records");
     }
-    MakeRoom(static_cast<int32_t>(eventQueue.size() - first));
+    MakeRoom(static_cast<int32_t>(fresh.size() - first));
     VXCore::CoreAccess* core = VXCore::Nexum::Core();
     int32_t skipped = 0;
-    for (std::size_t i = first; i < eventQueue.size(); ++i)
+    std::string text;
+    for (std::size_t i = first; i < fresh.size(); ++i)
     {
-        std::string text;
-        if (eventQueue[i].IsMap() && JsonSerializer::JsonEncode(eventQueue[i], text))
-            core->SetString(Bucket::ITEM_JSON, text, std::to_string(m_numPages));
+        Value& record = fresh[i];
+        const std::string id = EnsureRecordId(record);
+        text.clear();
+        if (record.IsMap() && JsonSerializer::JsonEncode(record, text))
+        {
+            core->SetString(Bucket::ITEM_JSON, text, PageKey(m_numPages));
+            m_pageOfRecord[id] = m_numPages;
+        }
         else
             ++skipped;
         ++m_numPages;
@@ -80,6 +149,8 @@ void AnalyticProviderLocalStorage::SaveEvents(const std::vector<Value>& eventQue
     if (skipped > 0)
         engine::Log::Warning("analytics local store: " + std::to_string(skipped) +
                              " records could not be encoded");
+    // Stored means on disk: a kill after this must not lose them.
+    core->SaveBucketData();
 }
 
 void AnalyticProviderLocalStorage::HandleGameSettingsUpdated()
@@ -87,27 +158,93 @@ void AnalyticProviderLocalStorage::HandleGameSettingsUpdated()
     VXCore::CoreAccess* core = VXCore::Nexum::Core();
     std::vector<Value> kept;
     kept.reserve(static_cast<std::size_t>(m_numPages));
-    int32_t unreadable = 0;
-    for (int32_t page = 0; page < m_numPages; ++page)
+    std::vector<std::string> unreadable;
+    bool rewritten = false;
+    m_pageOfRecord.clear();
+    m_pageOfRecord.reserve(static_cast<std::size_t>(m_numPages));
+    // Pages are read in place from the bucket (no copy of each text).
+    VXCore::SaveData::SaveDataManager* manager = core->GetSaveDataManager();
+    VXCore::SaveData::BucketBase* bucket = manager ? manager->GetBucketForKey(Bucket::ITEM_JSON) : nullptr;
+    std::string storedKey = Bucket::ITEM_JSON;
+    const std::size_t prefix = storedKey.size();
+    for (int32_t page = 0; bucket != nullptr && page < m_numPages; ++page)
     {
-        const std::string subKey = std::to_string(page);
-        const std::string text = core->GetString(Bucket::ITEM_JSON, std::string(), subKey);
+        const std::string subKey = PageKey(page);
+        storedKey.resize(prefix);
+        storedKey += subKey;
+        bool present = false;
+        const Value* stored = bucket->GetValue(storedKey, present);
+        const std::string* textPtr = stored ? stored->AsString() : nullptr;
+        if (textPtr == nullptr || textPtr->empty())
+        {
+            if (stored != nullptr && textPtr == nullptr)
+                unreadable.push_back(subKey);
+            continue;  // a record the stream took already
+        }
+        const std::string& text = *textPtr;
         bool success = false;
-        Value record = text.empty() ? Value() : JsonSerializer::JsonDecode(text, success);
-        if (success && record.IsMap() && record.Size() > 0)
-            kept.push_back(std::move(record));
-        else
-            ++unreadable;
-        // The record now lives in memory; a page left behind would only grow the save.
-        core->DeleteKey(Bucket::ITEM_JSON, subKey);
+        Value record = JsonSerializer::JsonDecode(text, success);
+        if (!success || !record.IsMap() || record.Size() == 0)
+        {
+            unreadable.push_back(subKey);
+            continue;
+        }
+        std::string id = RecordId(record);
+        if (id.empty() || m_pageOfRecord.count(id) != 0)
+        {
+            // Pages of an older build have no id (and a copied page a taken one): give the record
+            // its own, on disk too, so the re-send can be acknowledged page by page.
+            record.AsMap()->Erase(RECORD_ID_KEY);
+            id = EnsureRecordId(record);
+            std::string updated;
+            if (JsonSerializer::JsonEncode(record, updated))
+                core->SetString(Bucket::ITEM_JSON, updated, subKey);
+            rewritten = true;
+        }
+        m_pageOfRecord[id] = page;
+        kept.push_back(std::move(record));
     }
-    if (unreadable > 0)
-        engine::Log::Warning("analytics local store: skipped " + std::to_string(unreadable) +
+    if (!unreadable.empty())
+    {
+        engine::Log::Warning("analytics local store: removed " + std::to_string(unreadable.size()) +
                              " unreadable pages");
-    m_numPages = 0;
-    core->SetInt(Bucket::ITEM_COUNT, 0);
+        core->DeleteKeys(Bucket::ITEM_JSON, unreadable);
+    }
+    m_indexComplete = true;
+    ResetWhenEmpty();
+    if (rewritten || !unreadable.empty())
+        core->SaveBucketData();
     if (!kept.empty() && m_delegate != nullptr)
         m_delegate->SendSavedEvents(std::move(kept));
+}
+
+void AnalyticProviderLocalStorage::ForgetRecords(const std::vector<std::string>& ids)
+{
+    std::vector<std::string> pages;
+    pages.reserve(ids.size());
+    for (const std::string& id : ids)
+    {
+        auto it = m_pageOfRecord.find(id);
+        if (it == m_pageOfRecord.end())
+            continue;
+        pages.push_back(PageKey(it->second));
+        m_pageOfRecord.erase(it);
+    }
+    if (pages.empty())
+        return;
+    VXCore::CoreAccess* core = VXCore::Nexum::Core();
+    core->DeleteKeys(Bucket::ITEM_JSON, pages);
+    ResetWhenEmpty();
+    // The stream has them: their pages must not come back after a crash.
+    core->SaveBucketData();
+}
+
+void AnalyticProviderLocalStorage::ResetWhenEmpty()
+{
+    if (!m_indexComplete || !m_pageOfRecord.empty() || m_numPages == 0)
+        return;
+    m_numPages = 0;
+    VXCore::Nexum::Core()->SetInt(Bucket::ITEM_COUNT, 0);
 }
 
 }  // namespace VXAnalytics::Analytics

@@ -45,9 +45,18 @@ FirehoseProvider::FirehoseProvider(AnalyticsSettings settings, std::shared_ptr<e
 FirehoseProvider::~FirehoseProvider()
 {
     *m_alive = false;
-    // Whatever was never flushed is still worth keeping for the next launch.
-    if (!m_eventCache.empty())
-        Store(m_eventCache);
+    // Whatever was never flushed is still worth keeping for the next launch (the owner normally
+    // calls StoreUnsent while the save store is still registered; this is the last chance).
+    StoreUnsent();
+}
+
+void FirehoseProvider::StoreUnsent()
+{
+    if (m_eventCache.empty())
+        return;
+    std::vector<Value> records;
+    records.swap(m_eventCache);
+    Store(records);
 }
 
 void FirehoseProvider::LogEventInternal(BaseSchema& baseSchema)
@@ -58,7 +67,10 @@ void FirehoseProvider::LogEventInternal(BaseSchema& baseSchema)
 
 void FirehoseProvider::CacheEvent(BaseSchema& baseSchema)
 {
-    m_eventCache.push_back(baseSchema.GetDataHastable());
+    Value record = baseSchema.GetDataHastable();
+    // The record's own id, kept through storage and re-sending, lets a consumer drop duplicates.
+    AnalyticProviderLocalStorage::EnsureRecordId(record);
+    m_eventCache.push_back(std::move(record));
 }
 
 void FirehoseProvider::TryFlushCacheOnNewEvents()
@@ -213,15 +225,21 @@ void FirehoseProvider::OnPutRecords(const Cloud::PutRecordsResult& result, const
         return;
     }
     std::vector<Value> failed;
+    std::vector<std::string> shipped;
     for (std::size_t i = 0; i < maps.size(); ++i)
     {
         // An answer without an outcome for a record proves nothing about it: keep it.
         const bool ok = i < result.records.size() && result.records[i].ok;
         if (ok)
+        {
             ++m_stats.recordsShipped;
+            shipped.push_back(AnalyticProviderLocalStorage::RecordId(maps[i]));
+        }
         else
             failed.push_back(maps[i]);
     }
+    // Re-sent records leave the local store only now that the stream has them.
+    m_localStorage.ForgetRecords(shipped);
     if (!failed.empty())
     {
         engine::Log::Warning("analytics: the stream refused " + std::to_string(failed.size()) +
@@ -257,8 +275,17 @@ void FirehoseProvider::SendEventsToHTTP(std::vector<Value> records)
         std::move(request),
         [this, alive, maps](const engine::HttpResponse& response)
         {
-            if (alive.expired() || response.Ok())
+            if (alive.expired())
                 return;
+            if (response.Ok())
+            {
+                std::vector<std::string> posted;
+                posted.reserve(maps->size());
+                for (const Value& record : *maps)
+                    posted.push_back(AnalyticProviderLocalStorage::RecordId(record));
+                m_localStorage.ForgetRecords(posted);
+                return;
+            }
             engine::Log::Warning("analytics: fallback post failed (" +
                                  (response.transportError ? std::string("no answer")
                                                           : "HTTP " + std::to_string(response.status)) +

@@ -3,7 +3,9 @@
 // them in batches to the Kinesis data stream (identity-pool credentials, our own signed client).
 // While the application is suspended the cache is posted to the HTTPS fallback endpoint instead;
 // when the stream cannot be used, and whenever a put or post fails, records go to the local event
-// store, which is re-sent once shard discovery succeeds at the next start.
+// store, which is re-sent once shard discovery succeeds at the next start. A stored record leaves
+// the store only when the put (or post) that carried it succeeded. Every record carries a unique
+// "event_info_id" (added when it is cached) so that a consumer can drop a record it got twice.
 //
 // Main thread only. Shares one engine::HttpClient with the other analytics services; its
 // completions arrive through AnalyticsHttpDispatcher (or whoever polls the client). Answers still
@@ -82,6 +84,10 @@ public:
     // True once the stream's shard list is known and not empty.
     bool GetHasPartitionKeyHashes() const { return !m_partitionKeyHashes.empty(); }
     bool ShouldSendEvents() const { return true; }
+
+    // Hands every record still in the cache to the local store (which saves at once). The owner
+    // calls it before the save store goes away; the destructor calls it too.
+    void StoreUnsent();
 
     // Waits at most `maxSeconds` for every request in flight (puts and posts) to finish,
     // delivering completions meanwhile. True when none is left. For the quit path.

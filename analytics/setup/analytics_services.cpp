@@ -95,6 +95,12 @@ void AnalyticsServices::FinishQuit()
     VXCore::Nexum::Core()->SaveBucketData();
 }
 
+void AnalyticsServices::StoreBeforeShutdown()
+{
+    if (FirehoseProvider* provider = DataStream())
+        provider->StoreUnsent();
+}
+
 void InstallAnalyticsBootstrapHook()
 {
     VXCore::Bootstrap::Hooks().initAnalytics = [](VXCore::Bootstrap& bootstrap)

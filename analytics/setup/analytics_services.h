@@ -42,6 +42,8 @@ public:
     void ManagerFlushSession() override;
     // The part of ManagerFlushSession after the flush: bounded wait, then save.
     void FinishQuit();
+    // The data-stream provider's unsent cache goes to the local store (saved at once).
+    void StoreBeforeShutdown() override;
 
     AnalyticsHandler& Handler() { return *m_handler; }
     AnalyticsManager& Manager() { return *m_manager; }

@@ -241,6 +241,15 @@ std::string Debugger::GetSystemName(int system)
     return found ? found->name : std::string();
 }
 
+int Debugger::FindSystemIndex(std::string_view name)
+{
+    const auto& systems = State().systems;
+    for (size_t i = 0; i < systems.size(); ++i)
+        if (systems[i].name == name)
+            return static_cast<int>(i);
+    return DEFAULT_SYSTEM;
+}
+
 bool Debugger::IsLoggingEnabled(int system)
 {
     System* found = FindSystem(system);

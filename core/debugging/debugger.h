@@ -94,6 +94,8 @@ public:
     static int GetSystemCount();
     // The channel's name; empty for unknown indices.
     static std::string GetSystemName(int system);
+    // The first channel named `name`, or DEFAULT_SYSTEM when there is none.
+    static int FindSystemIndex(std::string_view name);
     static bool IsLoggingEnabled(int system);
     // Closes the log file; later messages reach the histories and the console only.
     static void CloseFileStream();

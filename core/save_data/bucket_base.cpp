@@ -1,6 +1,11 @@
 #include "core/save_data/bucket_base.h"
 
+#include <functional>
+#include <string_view>
+#include <unordered_set>
+
 #include "core/debugging/debugger.h"
+#include "core/save_data/save_data_manager.h"
 #include "core/utils/compression.h"
 #include "core/utils/json_serializer.h"
 #include "engine/platform/application.h"
@@ -53,6 +58,28 @@ bool BucketBase::DeleteKey(std::string_view key)
     return true;
 }
 
+namespace
+{
+// Hashing that looks string_views up without building a string for each.
+struct KeyHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+}  // namespace
+
+std::size_t BucketBase::DeleteKeys(const std::vector<std::string>& keys)
+{
+    if (keys.empty())
+        return 0;
+    const std::unordered_set<std::string_view, KeyHash, std::equal_to<>> lookup(keys.begin(), keys.end());
+    const std::size_t removed =
+        m_data.EraseIf([&lookup](std::string_view key) { return lookup.find(key) != lookup.end(); });
+    if (removed > 0)
+        m_needsSaveToDisk = true;
+    return removed;
+}
+
 void BucketBase::DeleteAll()
 {
     m_data.Clear();
@@ -85,8 +112,8 @@ bool BucketBase::SaveToDisk()
     std::optional<std::string> text = record ? JsonSerializer::JsonEncode(*record) : std::nullopt;
     if (!text)
     {
-        Debugger::Error("SaveDataManager: bucket " + GetBucketKey() +
-                        " holds a value that cannot be encoded; not saved");
+        SaveDataManager::ReportSaveFailure("bucket " + GetBucketKey() +
+                                           " holds a value that cannot be encoded; not saved");
         return false;
     }
     engine::PlayerPrefs::SetString(GetBucketKey(), *text);

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/utils/value.h"
 
@@ -65,6 +66,9 @@ public:
     void SetValue(std::string key, Utils::Value value);
     // Removes the key; marks the bucket only when it was present. False when absent.
     bool DeleteKey(std::string_view key);
+    // Removes every stored key of the list in one pass (linear in the bucket's size plus the
+    // list's); marks the bucket when any was present. Returns the number removed.
+    std::size_t DeleteKeys(const std::vector<std::string>& keys);
     // Clears the values, deletes the preference entry and marks the bucket.
     void DeleteAll();
     // Writes the entry when the bucket changed since the last save, then clears the pending flag.

@@ -13,6 +13,9 @@ using Utils::Value;
 
 namespace
 {
+// The log channel that save failures are filed under.
+constexpr const char* SAVE_CHANNEL = "SAVE_DATA";
+
 std::string Describe(std::string_view key, std::string_view subKey)
 {
     std::string text = "'" + std::string(key) + "'";
@@ -284,22 +287,51 @@ void SaveDataManager::DeleteKey(std::string_view key, std::string_view subKey)
     bucket->DeleteKey(StoredKey(key, subKey));
 }
 
+void SaveDataManager::DeleteKeys(std::string_view key, const std::vector<std::string>& subKeys)
+{
+    BucketBase* bucket = GetBucketForKey(key);
+    if (!bucket)
+    {
+        Debugger::Error("SaveDataManager: cannot delete " + Describe(key, {}) +
+                        ": no bucket registered the key");
+        return;
+    }
+    std::vector<std::string> stored;
+    stored.reserve(subKeys.size());
+    for (const std::string& subKey : subKeys)
+        stored.push_back(StoredKey(key, subKey));
+    bucket->DeleteKeys(stored);
+}
+
 void SaveDataManager::DeleteAll()
 {
     for (auto& bucket : m_buckets)
         bucket->DeleteAll();
 }
 
-void SaveDataManager::SaveToDisk()
+bool SaveDataManager::SaveToDisk()
 {
+    bool encoded = true;
     for (auto& bucket : m_buckets)
-        bucket->SaveToDisk();
+        if (bucket->NeedsSaveToDisk() && !bucket->SaveToDisk())
+            encoded = false;
+    return encoded;
 }
 
-void SaveDataManager::Save()
+bool SaveDataManager::Save()
 {
-    SaveToDisk();
-    engine::PlayerPrefs::Save();
+    const bool encoded = SaveToDisk();
+    const bool written = engine::PlayerPrefs::Save();
+    if (!written)
+        ReportSaveFailure("could not save: " + engine::PlayerPrefs::LastSaveError());
+    m_lastSaveFailed = !(encoded && written);
+    return !m_lastSaveFailed;
+}
+
+void SaveDataManager::ReportSaveFailure(const std::string& what)
+{
+    Debugger::Log("SaveDataManager: " + what, Debugger::ERROR, Debugger::FindSystemIndex(SAVE_CHANNEL),
+                  Debugger::COLOUR_RED);
 }
 
 void SaveDataManager::DoOnApplicationPause(bool pause)

@@ -90,12 +90,21 @@ public:
 
     // Removes key + subKey; marks the bucket only if it was present. Unregistered: error logged.
     void DeleteKey(std::string_view key, std::string_view subKey);
+    // Removes key + each sub-key in one pass over the owning bucket (linear in the bucket's size,
+    // however many sub-keys). Unregistered: error logged.
+    void DeleteKeys(std::string_view key, const std::vector<std::string>& subKeys);
     // Every bucket clears its values and its preference entry, and is marked for saving.
     void DeleteAll();
     // Every changed bucket writes its entry, in creation order (the preference file is not flushed).
-    void SaveToDisk();
-    // SaveToDisk, then flush of the preference storage to its file.
-    void Save();
+    // False when a changed bucket could not be encoded (its previous entry stays).
+    bool SaveToDisk();
+    // SaveToDisk, then flush of the preference storage to its file. False when anything could not
+    // be written; the failure is reported on the "SAVE_DATA" log channel (log file and stderr).
+    bool Save();
+    // Whether the last Save() failed.
+    bool LastSaveFailed() const { return m_lastSaveFailed; }
+    // Files a save failure on the "SAVE_DATA" log channel (an error: log file and stderr).
+    static void ReportSaveFailure(const std::string& what);
     // Pausing (true) saves and flushes; resuming does nothing.
     void DoOnApplicationPause(bool pause);
     // Saves and flushes.
@@ -128,6 +137,7 @@ private:
     BucketBase::KeyBucketDict m_keyBucketDict;
     std::unordered_map<std::string, BucketBase*> m_storageKeyBucketDict;
     std::vector<std::unique_ptr<BucketBase>> m_buckets;
+    bool m_lastSaveFailed = false;
 };
 
 // ---- Template definitions ----

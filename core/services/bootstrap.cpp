@@ -131,6 +131,10 @@ void Bootstrap::InitSaveData()
 {
     m_saveDataManager = std::make_unique<SaveData::SaveDataManager>();
     m_saveDataManager->Initialise(m_saveDataInterface.get());
+    // Said now rather than only when the first save fails at pause or quit.
+    std::string why;
+    if (!gameObject().GetWorld().prefs().CanWrite(why))
+        SaveData::SaveDataManager::ReportSaveFailure(why + "; nothing will be saved");
     m_useStatsManager = std::make_unique<UseStatsManager>(*m_saveDataManager);
     m_useStatsManager->RecordBoot();
     CoreEvents::newPlayRecorded.Subscribe(
@@ -151,6 +155,8 @@ void Bootstrap::InitAppDelegateLoudspeaker()
     loudspeaker->SetReadyForMessages(true);
     loudspeaker->MemoryWarning.Subscribe(this, &Bootstrap::HandleRecievedMemoryWarning);
     m_appDelegateLoudspeaker = loudspeaker;
+    world.lowMemory.Subscribe(this, &Bootstrap::HandlePlatformLowMemory);
+    world.backPressed.Subscribe(this, &Bootstrap::HandlePlatformBackPressed);
 }
 
 void Bootstrap::InitDeviceSettingsManager()
@@ -246,10 +252,7 @@ void Bootstrap::OnApplicationPause(bool pause)
     if (m_analyticsLifecycle)
         m_analyticsLifecycle->ManagerDoOnApplicationPause(pause);
     if (pause && m_saveDataManager)
-    {
-        m_saveDataManager->SaveToDisk();
-        engine::PlayerPrefs::Save();
-    }
+        m_saveDataManager->Save();
     if (m_localPushNotification)
         m_localPushNotification->DoOnApplicationPause(pause);
     CoreEvents::SendLowPriorityOnApplicationPauseEvent(pause);
@@ -263,10 +266,7 @@ void Bootstrap::OnApplicationQuit()
         m_analyticsLifecycle->AppSuspendHasBegun(true);
     CoreEvents::SendHighPriorityOnApplicationQuitEvent();
     if (m_saveDataManager)
-    {
-        m_saveDataManager->SaveToDisk();
-        engine::PlayerPrefs::Save();
-    }
+        m_saveDataManager->Save();
     if (m_analyticsLifecycle)
     {
         m_analyticsLifecycle->HandlerFlushSession();
@@ -280,6 +280,17 @@ void Bootstrap::HandleRecievedMemoryWarning()
     engine::Resources::UnloadUnusedAssets();
 }
 
+void Bootstrap::HandlePlatformBackPressed()
+{
+    CoreEvents::SendSystemBackPressedEvent();
+}
+
+void Bootstrap::HandlePlatformLowMemory()
+{
+    if (AppDelegateLoudspeaker* loudspeaker = m_appDelegateLoudspeaker.Get())
+        loudspeaker->ReceivedMemoryWarning();
+}
+
 void Bootstrap::OnDestroy()
 {
     // Handles may already read as empty while the world tears down; the flag does not.
@@ -289,6 +300,14 @@ void Bootstrap::OnDestroy()
     CoreEvents::newPlayRecorded.Unsubscribe(engine::Delegate<void()>::FromCallable(this, [] {}));
     if (AppDelegateLoudspeaker* loudspeaker = m_appDelegateLoudspeaker.Get())
         loudspeaker->MemoryWarning.Unsubscribe(this, &Bootstrap::HandleRecievedMemoryWarning);
+    if (m_started)
+    {
+        gameObject().GetWorld().lowMemory.Unsubscribe(this, &Bootstrap::HandlePlatformLowMemory);
+        gameObject().GetWorld().backPressed.Unsubscribe(this, &Bootstrap::HandlePlatformBackPressed);
+    }
+    // Records still held by analytics must reach the save store while it is registered.
+    if (m_analyticsLifecycle)
+        m_analyticsLifecycle->StoreBeforeShutdown();
     // The facade points into what this component owns; it must let go first.
     Nexum::Reset();
     m_analyticsLifecycle = nullptr;

@@ -124,6 +124,10 @@ public:
 
     // Memory-warning handler: unloads assets nothing references.
     void HandleRecievedMemoryWarning();
+    // The host's platform notifications: the back control becomes CoreEvents.SystemBackPressed,
+    // low memory the broadcaster's memory warning.
+    void HandlePlatformBackPressed();
+    void HandlePlatformLowMemory();
 
     void Awake() override;
     void Start() override;

@@ -72,10 +72,14 @@ void CoreAccess::DeleteKey(std::string_view key, std::string_view subKey)
     if (m_saveDataManager)
         m_saveDataManager->DeleteKey(key, subKey);
 }
-void CoreAccess::SaveBucketData()
+void CoreAccess::DeleteKeys(std::string_view key, const std::vector<std::string>& subKeys)
 {
     if (m_saveDataManager)
-        m_saveDataManager->Save();
+        m_saveDataManager->DeleteKeys(key, subKeys);
+}
+bool CoreAccess::SaveBucketData()
+{
+    return m_saveDataManager ? m_saveDataManager->Save() : true;
 }
 
 std::string CoreAccess::DeviceGetLanguageCode() const

@@ -67,8 +67,11 @@ public:
             m_saveDataManager->SetDictionary(key, subKey, dictionary);
     }
     void DeleteKey(std::string_view key, std::string_view subKey = {});
-    // Writes every changed bucket, then flushes the preference storage.
-    void SaveBucketData();
+    // Removes key + each sub-key in one pass (see SaveDataManager::DeleteKeys).
+    void DeleteKeys(std::string_view key, const std::vector<std::string>& subKeys);
+    // Writes every changed bucket, then flushes the preference storage. False when something could
+    // not be written (reported on the save channel); true without a save store.
+    bool SaveBucketData();
 
     // The registered save store (nullptr before start-up).
     SaveData::SaveDataManager* GetSaveDataManager() const { return m_saveDataManager; }

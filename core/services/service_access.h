@@ -130,6 +130,9 @@ public:
     virtual void ManagerDoOnApplicationPause(bool pause) = 0;
     // AnalyticsManager.FlushSession.
     virtual void ManagerFlushSession() = 0;
+    // The services are about to go: whatever they hold unsent goes to storage while the save
+    // store is still registered. Called by the start-up component's end, before the facade resets.
+    virtual void StoreBeforeShutdown() {}
 };
 
 }  // namespace VXCore

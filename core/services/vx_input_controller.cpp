@@ -7,6 +7,7 @@
 #include "core/services/core_interfaces.h"
 #include "engine/content/resources.h"
 #include "engine/input/input.h"
+#include "engine/runtime/time.h"
 
 namespace VXCore
 {
@@ -73,6 +74,11 @@ void VXInputController::CoreEvents_PopupClosed(engine::Component* popUp)
 
 void VXInputController::Update()
 {
+    // This frame's states replace the last frame's here, at the start of the frame's updates, so
+    // that every reader until the end of the frame (LateUpdate included) sees them.
+    std::fill(m_mouseDownThisFrame.begin(), m_mouseDownThisFrame.end(), false);
+    std::fill(m_mouseUpThisFrame.begin(), m_mouseUpThisFrame.end(), false);
+    m_recordedFrame = engine::Time::frameCount();
     for (int i = 0; i < m_maxFingerCount; ++i)
     {
         const size_t index = static_cast<size_t>(i);
@@ -97,19 +103,12 @@ void VXInputController::Update()
                 held = !up;
             }
         }
-        // Latched: a press stays recorded until LateUpdate clears it, even if read late.
         if (down)
             m_mouseDownThisFrame[index] = true;
         if (up)
             m_mouseUpThisFrame[index] = true;
         m_mouseDown[index] = held;
     }
-}
-
-void VXInputController::LateUpdate()
-{
-    std::fill(m_mouseDownThisFrame.begin(), m_mouseDownThisFrame.end(), false);
-    std::fill(m_mouseUpThisFrame.begin(), m_mouseUpThisFrame.end(), false);
 }
 
 size_t VXInputController::GetShowingPopUpCount() const
@@ -134,12 +133,13 @@ bool VXInputController::Read(const std::vector<bool>& states, int fingerIndex) c
 
 bool VXInputController::GetMouseButtonDown(int fingerIndex) const
 {
-    return Read(m_mouseDownThisFrame, fingerIndex);
+    // Before this frame's Update (fixed steps) the recorded states are the last frame's.
+    return m_recordedFrame == engine::Time::frameCount() && Read(m_mouseDownThisFrame, fingerIndex);
 }
 
 bool VXInputController::GetMouseButtonUp(int fingerIndex) const
 {
-    return Read(m_mouseUpThisFrame, fingerIndex);
+    return m_recordedFrame == engine::Time::frameCount() && Read(m_mouseUpThisFrame, fingerIndex);
 }
 
 bool VXInputController::GetMouseButton(int fingerIndex) const

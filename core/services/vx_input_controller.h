@@ -1,7 +1,9 @@
 // The input gate: per-finger down / held / up states of the frame, hidden while a blocking pop-up
 // or an interstitial is showing. A component on the persistent object "VXInputController"
 // created at start-up. It records in Update (it is created before the game's components, so
-// they read this frame's state) and clears the this-frame states in LateUpdate. Main thread only.
+// they read this frame's state); the this-frame states hold until the next frame's Update replaces
+// them, so LateUpdate readers see them too (reads in a later frame before that Update give
+// false). Main thread only.
 #pragma once
 
 #include <memory>
@@ -40,11 +42,12 @@ public:
     void CoreEvents_PopupClosed(engine::Component* popUp);
 
     void Update() override;
-    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
     bool IsBlocked() const;
+    // Frame whose Update recorded the this-frame states (-1 before the first).
+    int m_recordedFrame = -1;
     bool Read(const std::vector<bool>& states, int fingerIndex) const;
     // Whether `popUp` has the type of one of the blocking templates' components.
     bool IsBlockingType(const engine::Component& popUp) const;

@@ -47,6 +47,8 @@ void PopUpBase::InitialiseBase(Callback closedCallback)
     m_uiAnimator = engine::Handle<UIAnimator>(GetComponent<UIAnimator>());
     UIEvents::SendPopUpShownEvent(s_popupsActive);
     CoreEvents::SystemBackPressed.Subscribe(this, &PopUpBase::HandleBackPressed);
+    // Every shown pop-up keeps its "player_popup" record open until it closes.
+    CreateSchema();
 }
 
 void PopUpBase::Close()

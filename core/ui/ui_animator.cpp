@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <utility>
 
+#include "engine/animation/animation_clip.h"
+#include "engine/animation/animator.h"
 #include "engine/math/mathf.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
@@ -221,17 +223,32 @@ void UIAnimator::LateUpdate()
     // fresh pose, and adding again would drift.
     if (!animator || !animator->isActiveAndEnabled())
         return;
+    if (!m_isRelativePosition && !m_isOverrideFirstPosition)
+        return;
+    // Only the axes the playing clips animate carry a fresh pose this frame; an axis no clip
+    // touches still holds what was written last frame, and blending it again would drift.
+    bool animatedAxis[3] = {false, false, false};
+    for (const engine::AnimatorClipInfo& info : animator->GetCurrentAnimatorClipInfo(m_layer))
+        if (info.clip)
+            for (const engine::ClipCurve& curve : info.clip->curves())
+                if (curve.path.empty() && curve.channel >= engine::AnimatedChannel::POSITION_X &&
+                    curve.channel <= engine::AnimatedChannel::POSITION_Z)
+                    animatedAxis[static_cast<int>(curve.channel) -
+                                 static_cast<int>(engine::AnimatedChannel::POSITION_X)] = true;
     engine::Transform& t = transform();
     const engine::Vector3 animated = t.localPosition();
-    if (m_isRelativePosition)
+    engine::Vector3 blended = animated;
+    const float progress = engine::Mathf::Clamp01(m_animStarted ? m_currentClipTime : 0.0f);
+    for (int axis = 0; axis < 3; ++axis)
     {
-        t.SetLocalPosition(animated + m_startPosition);
+        if (!animatedAxis[axis])
+            continue;
+        if (m_isRelativePosition)
+            blended[axis] = animated[axis] + m_startPosition[axis];
+        else
+            blended[axis] = animated[axis] + (m_startPosition[axis] - animated[axis]) * (1.0f - progress);
     }
-    else if (m_isOverrideFirstPosition)
-    {
-        const float progress = engine::Mathf::Clamp01(m_animStarted ? m_currentClipTime : 0.0f);
-        t.SetLocalPosition(animated + (m_startPosition - animated) * (1.0f - progress));
-    }
+    t.SetLocalPosition(blended);
 }
 
 void UIAnimator::OnEnable()

@@ -15,6 +15,8 @@
 #include <new>
 #include <system_error>
 
+#include "engine/platform/log.h"
+
 namespace VXCore::Utils
 {
 namespace
@@ -519,12 +521,20 @@ private:
         Commit(std::to_chars(p, p + NUMBER_ROOM, value).ptr);
     }
 
+    void WriteNonFinite()
+    {
+        PutText("null");
+        engine::Log::Warning("JsonSerializer: a non-finite number (NaN or infinity) was written as null");
+    }
+
     bool WriteDouble(double value)
     {
         if (!std::isfinite(value))
         {
-            // No JSON spelling exists; failing keeps a caller from storing text it cannot read.
-            return false;
+            // No JSON spelling exists: null, so that one bad number cannot keep a whole bucket or
+            // record from being written.
+            WriteNonFinite();
+            return true;
         }
         if (value == 0.0)
         {
@@ -548,7 +558,8 @@ private:
     {
         if (!std::isfinite(value))
         {
-            return false;
+            WriteNonFinite();
+            return true;
         }
         if (value == 0.0f)
         {

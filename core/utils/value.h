@@ -86,6 +86,10 @@ public:
         Value& Set(std::string key, Value value);
         // Removes the member and keeps the order of the others; false when it was absent.
         bool Erase(std::string_view key);
+        // Removes every member whose key `remove` accepts, keeping the order of the others, in one
+        // pass (O(n), where n single Erase calls would be O(n^2)). Returns the number removed.
+        template <class Pred>
+        std::size_t EraseIf(Pred remove);
 
         // Members in insertion order.
         std::vector<Member>::iterator begin() { return m_members.begin(); }
@@ -340,6 +344,22 @@ inline const Value& Value::operator[](std::size_t index) const
     const List* list = AsList();
     assert(list != nullptr && index < list->size());
     return (*list)[index];
+}
+
+template <class Pred>
+std::size_t Value::Map::EraseIf(Pred remove)
+{
+    const std::size_t before = m_members.size();
+    std::erase_if(m_members,
+                  [&remove](const Member& member) { return remove(std::string_view(member.first)); });
+    const std::size_t removed = before - m_members.size();
+    if (removed == 0)
+        return 0;
+    if (m_members.size() > SMALL_MAP_SIZE)
+        RebuildIndex(m_members.size());
+    else
+        m_index.reset();
+    return removed;
 }
 
 }  // namespace VXCore::Utils

@@ -100,6 +100,14 @@ void HandleEvent(HostState& s, const SDL_Event& e)
         case SDL_QUIT:
             s.quit = true;
             break;
+        // Escape on a desktop, the back key on Android (SDL maps it to AC_BACK).
+        case SDL_KEYDOWN:
+            if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+                s.world.SendBackPressed();
+            break;
+        case SDL_APP_LOWMEMORY:
+            s.world.SendLowMemory();
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event)
             {

@@ -183,16 +183,44 @@ void PreferenceStore::SetString(const std::string& key, const std::string& value
     m_dirty = true;
 }
 
+bool PreferenceStore::Fail(std::string why)
+{
+    m_lastError = std::move(why);
+    Log::Error("preferences: " + m_lastError);
+    return false;
+}
+
+bool PreferenceStore::CanWrite(std::string& why) const
+{
+    if (m_path.empty())
+        return true;
+    std::string reason;
+    if (!Application::CreateDataFolder(m_folder, reason))
+    {
+        why = "cannot create the data folder " + m_folder + ": " + reason;
+        return false;
+    }
+    const std::string probe = (fs::path(m_folder) / ".write-test").string();
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+    {
+        why = "cannot write in the data folder " + m_folder + ": " + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
 bool PreferenceStore::Save()
 {
     if (m_path.empty() || !m_dirty)
-        return true;
-    std::string why;
-    if (!Application::CreateDataFolder(m_folder, why))
     {
-        Log::Error("preferences: cannot create the data folder " + m_folder + ": " + why);
-        return false;
+        m_lastError.clear();
+        return true;
     }
+    if (std::string reason; !Application::CreateDataFolder(m_folder, reason))
+        return Fail("cannot create the data folder " + m_folder + ": " + reason);
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, value] : m_values)
     {
@@ -210,32 +238,33 @@ bool PreferenceStore::Save()
     const std::string tmp = m_path + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
-    {
-        Log::Error("preferences: cannot write " + tmp + ": " + std::strerror(errno));
-        return false;
-    }
+        return Fail("cannot write " + tmp + ": " + std::strerror(errno));
     bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+    const int writeErrno = errno;
     ok = (::close(fd) == 0) && ok;
     if (!ok)
     {
-        Log::Error("preferences: writing " + tmp + " failed: " + std::strerror(errno));
         ::unlink(tmp.c_str());
-        return false;
+        return Fail("writing " + tmp + " failed: " + std::strerror(writeErrno ? writeErrno : errno));
     }
     if (::rename(tmp.c_str(), m_path.c_str()) != 0)
     {
-        Log::Error("preferences: cannot replace " + m_path + ": " + std::strerror(errno));
+        const int renameErrno = errno;
         ::unlink(tmp.c_str());
-        return false;
+        return Fail("cannot replace " + m_path + ": " + std::strerror(renameErrno));
     }
-    // Make the rename itself durable.
+    // Make the rename itself durable: until the folder is synced a crash may bring the old file back.
     int dir = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0)
-    {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (dir < 0)
+        return Fail("cannot open the data folder " + m_folder + " to sync it: " + std::strerror(errno));
+    // A file system that cannot sync folders (EINVAL, ENOTSUP) has nothing more to make durable.
+    const bool synced = ::fsync(dir) == 0 || errno == EINVAL || errno == ENOTSUP;
+    const int syncErrno = errno;
+    ::close(dir);
+    if (!synced)
+        return Fail("syncing the data folder " + m_folder + " failed: " + std::strerror(syncErrno));
     m_dirty = false;
+    m_lastError.clear();
     return true;
 }
 
@@ -291,10 +320,13 @@ void PlayerPrefs::SetString(const std::string& key, const std::string& v)
     if (P())
         P()->SetString(key, v);
 }
-void PlayerPrefs::Save()
+bool PlayerPrefs::Save()
 {
-    if (P())
-        P()->Save();
+    return P() ? P()->Save() : true;
+}
+std::string PlayerPrefs::LastSaveError()
+{
+    return P() ? P()->lastError() : std::string();
 }
 
 }  // namespace engine

@@ -30,9 +30,17 @@ public:
     void SetFloat(const std::string& key, float value);
     void SetString(const std::string& key, const std::string& value);
 
-    // Writes the file if anything changed since the last save. Returns false (error logged)
-    // when it could not be written; the in-memory values are kept either way.
+    // Writes the file if anything changed since the last save. Returns false (error logged,
+    // lastError() set) when it could not be written or made durable (write, fsync, rename, folder
+    // sync); the previous file then stays as it was, and the in-memory values are kept (still
+    // pending) either way, so a later Save tries again.
     bool Save();
+    // Why the last Save failed; empty after a successful one.
+    const std::string& lastError() const { return m_lastError; }
+    // Whether a file can be created in the store's folder (created when missing): a start-up
+    // check, so an unwritable data folder is reported before anything is lost. True for a
+    // memory-only store. `why` receives the reason on failure.
+    bool CanWrite(std::string& why) const;
     // The path of the file behind the store (empty when memory-only).
     const std::string& path() const { return m_path; }
     size_t Count() const { return m_values.size(); }
@@ -42,8 +50,10 @@ private:
     void Load();
     std::string m_folder;
     std::string m_path;
+    bool Fail(std::string why);
     std::map<std::string, Value> m_values;
     bool m_dirty = false;
+    std::string m_lastError;
 };
 
 // Static accessors of the current world's preference store.
@@ -59,7 +69,10 @@ public:
     static void SetInt(const std::string& key, int value);
     static void SetFloat(const std::string& key, float value);
     static void SetString(const std::string& key, const std::string& value);
-    static void Save();
+    // The current store's Save(); true when there is no world (nothing to write).
+    static bool Save();
+    // The current store's lastError(); empty without a world.
+    static std::string LastSaveError();
 };
 
 }  // namespace engine

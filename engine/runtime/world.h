@@ -28,6 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/events/event.h"
 #include "engine/input/input.h"
 #include "engine/net/http_client.h"
 #include "engine/platform/application.h"
@@ -119,6 +120,12 @@ public:
     bool quitRequested() const { return m_quitRequested; }
     void RequestQuit() { m_quitRequested = true; }
     bool quitting() const { return m_quitSent; }
+    // The device's back control (Escape on a desktop, the Android back key), raised by the host.
+    Event<> backPressed;
+    // The platform reports low memory, raised by the host.
+    Event<> lowMemory;
+    void SendBackPressed() { backPressed.Send(); }
+    void SendLowMemory() { lowMemory.Send(); }
 
     // ---- Services ----
     Clock& clock() { return m_clock; }

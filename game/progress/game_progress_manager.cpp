@@ -1,25 +1,14 @@
 #include "game/progress/game_progress_manager.h"
 
+#include <memory>
+
+#include "analytics/schemas/schemas.h"
 #include "core/services/nexum.h"
 #include "game/save/game_buckets.h"
 #include "game/save/vorlix.h"
 
 namespace VXGameplay
 {
-namespace
-{
-GameProgressManager::ProgressRecordFactory& RecordFactory()
-{
-    static GameProgressManager::ProgressRecordFactory s_factory;
-    return s_factory;
-}
-}  // namespace
-
-void GameProgressManager::SetProgressRecordFactory(ProgressRecordFactory factory)
-{
-    RecordFactory() = std::move(factory);
-}
-
 int GameProgressManager::CurrentLevel()
 {
     GameProgressManager* instance = Instance();
@@ -41,10 +30,10 @@ void GameProgressManager::Init()
 void GameProgressManager::Report(int level, int stage, int state)
 {
     Vorlix::SendProgressionEvent(level, stage, LEVEL_PROGRESS, state, 0);
-    VXCore::AnalyticsAccess* analytics = VXCore::Nexum::Analytics();
-    if (analytics && RecordFactory())
-        if (auto record = RecordFactory()(level, stage, state))
-            analytics->AddEvent(std::move(record));
+    using VXAnalytics::Analytics::GameLevelProgressSchema;
+    if (VXCore::AnalyticsAccess* analytics = VXCore::Nexum::Analytics())
+        analytics->AddEvent(std::make_shared<GameLevelProgressSchema>(
+            level, stage, static_cast<GameLevelProgressSchema::ProgressState>(state)));
 }
 
 void GameProgressManager::StartStage()
@@ -69,6 +58,9 @@ bool GameProgressManager::CompleteStage(int levelSize, int /*score*/)
     }
     // The report names the stage that was played, not the one now current; the score is not sent.
     Report(level, stage, PROGRESS_COMPLETE);
+    // Winning is an explicit save request: a crash or kill after this keeps the level won.
+    // (Purchases and unlocks of the kit should do the same when they land.)
+    Vorlix::Save();
     return completedLevel;
 }
 

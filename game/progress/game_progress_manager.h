@@ -3,16 +3,8 @@
 // stage reports a progression event. A single-instance component (MonoSingleton).
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include "core/services/mono_singleton.h"
 #include "engine/events/event.h"
-
-namespace VXAnalytics::Analytics
-{
-class BaseSchema;
-}
 
 namespace VXGameplay
 {
@@ -29,12 +21,6 @@ public:
     // Sent when a level is completed.
     inline static engine::Event<> LevelCompleted;
 
-    // Builds the "game_level_progress" record (level, stage, state) for AddEvent; set by the
-    // analytics layer. Without it no record is added.
-    using ProgressRecordFactory =
-        std::function<std::shared_ptr<VXAnalytics::Analytics::BaseSchema>(int, int, int)>;
-    static void SetProgressRecordFactory(ProgressRecordFactory factory);
-
     // The current level / stage of the single instance (created and loaded on first use); 0
     // when no instance can exist (no world, or quitting).
     static int CurrentLevel();
@@ -43,7 +29,8 @@ public:
     // Reports the start of the current stage; counters unchanged.
     void StartStage();
     // Advances the stage; when `levelSize` > 0 and the stage reaches it, the level is completed
-    // (stage back to 0, level + 1, LevelCompleted sent) and the result is true.
+    // (stage back to 0, level + 1, LevelCompleted sent) and the result is true. The changed
+    // counters are written to disk at once (an explicit save), so a crash keeps the progress.
     bool CompleteStage(int levelSize, int score);
     // Reports a failed attempt; counters unchanged.
     void FailStage();

@@ -1,5 +1,6 @@
 #include "game/round/game_manager.h"
 
+#include "core/services/core_events.h"
 #include "core/ui/screen_manager.h"
 #include "engine/content/type_registry.h"
 #include "engine/ui/canvas.h"
@@ -23,6 +24,8 @@ void GameManager::Reflect(engine::TypeBuilder<GameManager>& b)
 
 void GameManager::Init()
 {
+    GameplayEvents::GameStarted.Subscribe(this, &GameManager::GameplayEvents_GameStarted);
+    m_subscribed = true;
     if (VXUserInterface::ScreenManager* screens = VXUserInterface::ScreenManager::Instance())
         screens->SetRootCanvas(m_canvas.Get());
     // Play starts directly on the game screen.
@@ -69,14 +72,38 @@ void GameManager::FinishedCleaning_callback()
     GenerateScenario();
 }
 
+void GameManager::OnDestroy()
+{
+    if (m_subscribed)
+        GameplayEvents::GameStarted.Unsubscribe(this, &GameManager::GameplayEvents_GameStarted);
+    m_subscribed = false;
+    MonoSingleton::OnDestroy();
+}
+
+void GameManager::GameplayEvents_GameStarted()
+{
+    m_playInProgress = true;
+    VXCore::CoreEvents::SendNewPlayRecordedEvent();
+    if (GameProgressManager* progress = GameProgressManager::Instance())
+        progress->StartStage();
+}
+
 void GameManager::GameOver()
 {
+    // The first death of a play fails its stage; later ones only schedule their notification.
+    if (m_playInProgress)
+    {
+        m_playInProgress = false;
+        if (GameProgressManager* progress = GameProgressManager::Instance())
+            progress->FailStage();
+    }
     StartRoutine(
         VXGameplay::CoroutineUtils::Delay(GAME_OVER_DELAY, [] { GameplayEvents::SendGameOverEvent(); }));
 }
 
 void GameManager::LevelComplete()
 {
+    m_playInProgress = false;
     GameplayEvents::SendLevelCompleteEvent();
     if (GameProgressManager* progress = GameProgressManager::Instance())
         progress->CompleteStage(1, -1);

@@ -27,8 +27,11 @@ public:
     void FinishedCleaning_callback();
     // A death of the President: GameOver is sent 0.65 s of game time later (once per call).
     void GameOver();
-    // The win: LevelComplete, the stage counted, and the level-complete screen.
+    // The win: LevelComplete, the stage counted (and saved), and the level-complete screen.
     void LevelComplete();
+    // The run control was pressed: a play starts. Counted in the usage statistics
+    // ("total_number_of_plays") and reported as the start of the stage.
+    void GameplayEvents_GameStarted();
 
     // Level index of the level built last (-1 before the first build).
     int CurrentScenarioGenerated() const { return m_currentScenarioGenerated; }
@@ -45,7 +48,11 @@ public:
 protected:
     // Hands the canvas to the screen stack, pushes the game screen and builds the current level.
     void Init() override;
+    void OnDestroy() override;
 
 private:
     int m_currentScenarioGenerated = -1;
+    // A play has started and has not been won or lost yet (its failure is reported once).
+    bool m_playInProgress = false;
+    bool m_subscribed = false;
 };

@@ -1,5 +1,10 @@
 #include "game/save/vorlix.h"
 
+#include <memory>
+#include <typeinfo>
+
+#include "analytics/schemas/schemas.h"
+
 using VXCore::Nexum;
 
 int Vorlix::GetInt(std::string_view bucketKey, int defaultValue, std::string_view subKey)
@@ -51,9 +56,9 @@ int Vorlix::IncrementAndSetInt(std::string_view bucketKey, std::string_view subK
     return sum;
 }
 
-void Vorlix::Save()
+bool Vorlix::Save()
 {
-    Nexum::Core()->SaveBucketData();
+    return Nexum::Core()->SaveBucketData();
 }
 
 void Vorlix::SendEvent(const std::string& eventName)
@@ -66,6 +71,18 @@ void Vorlix::SendProgressionEvent(int level, int stage, int phase, int progressS
 {
     if (auto* analytics = Nexum::Analytics())
         analytics->SendProgressionEvent(level, stage, phase, progressState, score);
+}
+
+void Vorlix::IncreaseRewardAdOfferedCount()
+{
+    using VXAnalytics::Analytics::RewardAdOfferedSchema;
+    auto* analytics = Nexum::Analytics();
+    if (!analytics)
+        return;
+    auto open = analytics->GetOrJoinEvent(typeid(RewardAdOfferedSchema),
+                                          [] { return std::make_shared<RewardAdOfferedSchema>(); });
+    if (auto* record = dynamic_cast<RewardAdOfferedSchema*>(open.get()))
+        record->SetOfferedCount(record->OfferedCount() + 1);
 }
 
 void Vorlix::PlaySFX(const VXAudio::AudioClipReference* clipRef, float delay, bool force, bool looping,

@@ -52,11 +52,14 @@ public:
     }
     // Reads the int (default 0), adds `increment`, stores and returns the sum.
     static int IncrementAndSetInt(std::string_view bucketKey, std::string_view subKey, int increment);
-    // Writes every changed bucket and flushes the preference storage.
-    static void Save();
+    // Writes every changed bucket and flushes the preference storage. False (reported on the
+    // save channel) when something could not be written.
+    static bool Save();
 
     static void SendEvent(const std::string& eventName);
     static void SendProgressionEvent(int level, int stage, int phase, int progressState, int score);
+    // Gets or joins the open "ad_reward_offered" record and raises its offered count by 1.
+    static void IncreaseRewardAdOfferedCount();
 
     static void PlaySFX(const VXAudio::AudioClipReference* clipRef, float delay = 0.0f, bool force = false,
                         bool looping = false, std::function<void()> callback = {}, int channel = 2,

@@ -29,6 +29,8 @@ TEST(CommandLineTest, AcceptsTheDocumentedOptions)
     ASSERT_TRUE(assets.options) << assets.error;
     EXPECT_EQ(assets.options->assetsDir, "/opt/guardline/assets");
     EXPECT_NE(guardline::UsageText().find("--assets DIR"), std::string::npos);
+    EXPECT_TRUE(ParseCommandLine({"--analytics-debug"}).options->analyticsDebug);
+    EXPECT_FALSE(ParseCommandLine({}).options->analyticsDebug);
 
     auto s = ParseCommandLine({"--screenshot", "out.png", "--screenshot-frame", "1"});
     ASSERT_TRUE(s.options) << s.error;

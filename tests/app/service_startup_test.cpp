@@ -10,8 +10,12 @@
 #include "app/game_setup.h"
 #include "common/world/world_fixture.h"
 #include "core/debugging/debugger.h"
+#include "core/periphery/app_delegate_loudspeaker.h"
 #include "core/services/bootstrap.h"
+#include "core/services/core_events.h"
 #include "core/services/nexum.h"
+#include "core/utils/compression.h"
+#include "core/utils/json_serializer.h"
 #include "engine/content/scene_manager.h"
 #include "game/progress/game_progress_manager.h"
 
@@ -89,4 +93,45 @@ TEST_F(ServiceStartupTest, RecordsFlushedAtQuitReachTheDisk)
     Reset();  // a restart over the same data folder
     ASSERT_TRUE(world->prefs().HasKey("BUCKET_ANALYTICS_PROVIDER_LOCAL_STORAGE"))
         << "the local event store was not written at quit";
+}
+
+TEST_F(ServiceStartupTest, RecordsMadeAfterTheQuitFlushAreStoredBeforeTheServicesGo)
+{
+    ASSERT_TRUE(world->scenes().LoadSceneNow("Boot", engine::LoadSceneMode::Single));
+    Step(5);
+    world->SendApplicationQuit();
+    // Late work of the quit (a pop-up closing, a toggle) still makes records; they wait in the
+    // data stream's cache, suspended, until the start-up component ends with the world.
+    using VXAnalytics::Analytics::PlayerInteractionSchema;
+    ASSERT_NE(VXCore::Nexum::Analytics(), nullptr);
+    VXCore::Nexum::Analytics()->AddEvent(std::make_shared<PlayerInteractionSchema>(
+        "late", PlayerInteractionSchema::InteractionAction::TOGGLED, 1));
+    Reset();  // the world ends without another save, then a restart over the same folder
+    VXCore::Nexum::Reset();
+    const std::string bucket = world->prefs().GetString("BUCKET_ANALYTICS_PROVIDER_LOCAL_STORAGE");
+    ASSERT_FALSE(bucket.empty()) << "the cache was dropped with the facade";
+    bool ok = false;
+    const VXCore::Utils::Value record = VXCore::Utils::JsonSerializer::JsonDecode(bucket, ok);
+    ASSERT_TRUE(ok);
+    auto data = VXCore::Utils::Compression::DecompressStringGZip(*record.Find("data")->AsString());
+    ASSERT_TRUE(data);
+    EXPECT_NE(data->find("late"), std::string::npos);
+}
+
+TEST_F(ServiceStartupTest, TheHostsBackControlAndLowMemoryReachTheFramework)
+{
+    ASSERT_TRUE(world->scenes().LoadSceneNow("Boot", engine::LoadSceneMode::Single));
+    VXCore::AppDelegateLoudspeaker* loudspeaker = VXCore::Bootstrap::Instance()->GetAppDelegateLoudspeaker();
+    ASSERT_NE(loudspeaker, nullptr);
+    int warnings = 0, backs = 0;
+    loudspeaker->MemoryWarning.Subscribe(
+        engine::Delegate<void()>::FromCallable(&warnings, [&] { ++warnings; }));
+    VXCore::CoreEvents::SystemBackPressed.Subscribe(
+        engine::Delegate<void()>::FromCallable(&backs, [&] { ++backs; }));
+    world->SendLowMemory();
+    world->SendBackPressed();
+    world->SendBackPressed();
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(backs, 2);
+    VXCore::CoreEvents::SystemBackPressed.Unsubscribe(engine::Delegate<void()>::FromCallable(&backs, [] {}));
 }

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analytics/cloud/credentials_source.h"
@@ -107,6 +109,16 @@ std::vector<std::string> ReadStream(const std::string& endpoint)
 class FirehoseTest : public AnalyticsWorldTest
 {
 protected:
+    // A kill: nothing runs any more (no completion, no save); the next start sees only the disk.
+    void Kill()
+    {
+        VXCore::Nexum::Reset();  // the provider's last-chance store finds no save store
+        provider.reset();
+        http.reset();
+        store.reset();
+        Reset();
+        StartStore();
+    }
     void SetUp() override
     {
         AnalyticsWorldTest::SetUp();
@@ -290,6 +302,102 @@ TEST_F(FirehoseKinesaliteTest, StoppedStreamSendsRecordsToTheStoreAndTheNextStar
     EXPECT_EQ(ReadStream(peer.Url()).size(), 20u);
 }
 
+// A kill while the re-send of stored records is in flight (the stream took them, the answer never
+// arrived): the next start re-sends each of them once more, with the same id, and after that the
+// store is empty and nothing is sent again.
+TEST_F(FirehoseKinesaliteTest, AKillDuringTheResendResendsEachStoredRecordOnceMore)
+{
+    // While the stream is down (not configured here) the records are stored, on disk at once.
+    engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
+    StartProvider(AnalyticsSettings{});
+    LogLevels(*provider, 1, 20);
+    ASSERT_EQ(StoredCount(), 20);
+    std::multiset<std::string> storedIds;
+    for (int page = 0; page < 20; ++page)
+    {
+        bool ok = false;
+        const Value record = JsonSerializer::JsonDecode(StoredPage(page), ok);
+        storedIds.insert(AnalyticProviderLocalStorage::RecordId(record));
+    }
+    ASSERT_EQ(std::set<std::string>(storedIds.begin(), storedIds.end()).size(), 20u);
+    Kill();
+
+    // Next start: the puts reach the stream through a proxy, whose answer is never delivered.
+    engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    std::atomic<int> putsForwarded{0};
+    const std::string upstream = peer.Url();
+    engine::HttpClient forwarder;
+    TestNet::LoopbackServer proxy(
+        [&](const ServerRequest& request)
+        {
+            engine::HttpRequest forward;
+            forward.method = "POST";
+            forward.url = upstream;
+            for (const auto& [name, value] : request.headers)
+                if (name != "Host" && name != "host" && name != "Content-Length" && name != "content-length")
+                    forward.headers.emplace_back(name, value);
+            forward.body = request.body;
+            std::optional<engine::HttpResponse> answer;
+            forwarder.Send(forward, [&](const engine::HttpResponse& r) { answer = r; });
+            forwarder.WaitIdle(20.0);
+            ServerResponse response;
+            const std::string* target = request.Header("X-Amz-Target");
+            if (answer && !(target && target->find("PutRecords") != std::string::npos))
+            {
+                response.status = answer->status;
+                response.body = answer->body;
+                response.headers.emplace_back("Content-Type", "application/x-amz-json-1.1");
+                return response;
+            }
+            ++putsForwarded;
+            response.drop = true;
+            return response;
+        });
+    http = std::make_shared<engine::HttpClient>();
+    StartProvider(StreamSettings(proxy.Url("/")));
+    ASSERT_TRUE(WaitDiscovery());
+    // Discovery re-loaded the store and started the re-send; no frame runs after the stream has
+    // the records, so their answer is never seen: the kill comes first.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (putsForwarded == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(putsForwarded, 1);
+    EXPECT_EQ(provider->GetStats().recordsReloaded, 20u);
+    Kill();
+    EXPECT_EQ(StoredCount(), 20) << "not acknowledged, so still stored";
+
+    // The start after that re-sends them straight to the stream, which acknowledges them.
+    http = std::make_shared<engine::HttpClient>();
+    StartProvider(StreamSettings(peer.Url()));
+    ASSERT_TRUE(WaitDiscovery());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(provider->GetStats().recordsShipped, 20u);
+    EXPECT_EQ(StoredCount(), 0);
+    Kill();
+
+    // And once more: nothing left to send.
+    http = std::make_shared<engine::HttpClient>();
+    StartProvider(StreamSettings(peer.Url()));
+    ASSERT_TRUE(WaitDiscovery());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(provider->GetStats().recordsReloaded, 0u);
+
+    // Every stored record reached the stream exactly twice (the interrupted send and its one
+    // re-send), both copies with its id, so a consumer keeps one of each.
+    std::multiset<std::string> streamIds;
+    for (const std::string& text : ReadStream(peer.Url()))
+    {
+        bool ok = false;
+        const Value record =
+            JsonSerializer::JsonDecode(std::string_view(text).substr(0, text.size() - 1), ok);
+        ASSERT_TRUE(ok) << text;
+        streamIds.insert(AnalyticProviderLocalStorage::RecordId(record));
+    }
+    ASSERT_EQ(streamIds.size(), 40u);
+    for (const std::string& id : storedIds)
+        EXPECT_EQ(streamIds.count(id), 2u) << id;
+}
+
 TEST_F(FirehoseTest, OfflineRecordsFillPagesInOrder)
 {
     engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
@@ -380,6 +488,8 @@ TEST_F(FirehoseTest, FailedOrImpossiblePostsKeepTheRecords)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        // Stored records are on disk at once: every case starts from an empty folder.
+        world->prefs().DeleteAll();
         StartStore();
         TestNet::LoopbackServer endpoint(c.answer);
         engine::Application::SetInternetReachability(
@@ -473,6 +583,8 @@ TEST_F(FirehoseTest, HostileStreamAnswersCostNoRecord)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        // Stored records are on disk at once: every case starts from an empty folder.
+        world->prefs().DeleteAll();
         StartStore();
         TestNet::LoopbackServer kinesis(
             [&](const ServerRequest& request)

@@ -1,4 +1,5 @@
-// The local event store: page layout, re-loading with damaged pages, and its bound.
+// The local event store: page layout, durability (stored means on disk, pages stay until the
+// stream took them), record ids, re-loading with damaged pages, and its bound.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,9 +35,27 @@ Value Record(int n)
     return record;
 }
 
-using LocalStorageTest = AnalyticsTest::AnalyticsWorldTest;
+class LocalStorageTest : public AnalyticsTest::AnalyticsWorldTest
+{
+protected:
+    // A kill: nothing more is saved; a new world and store start from what is on disk.
+    void Kill()
+    {
+        VXCore::Nexum::Reset();
+        store.reset();
+        Reset();
+        StartStore();
+    }
+    static std::vector<std::string> Ids(const std::vector<Value>& records)
+    {
+        std::vector<std::string> ids;
+        for (const Value& record : records)
+            ids.push_back(AnalyticProviderLocalStorage::RecordId(record));
+        return ids;
+    }
+};
 
-TEST_F(LocalStorageTest, ReloadSkipsDamagedPagesAndEmptiesTheStore)
+TEST_F(LocalStorageTest, ReloadSkipsDamagedPagesAndKeepsTheRestUntilTheStreamTookThem)
 {
     VXCore::CoreAccess* core = VXCore::Nexum::Core();
     const std::vector<std::string> pages = {R"({"n": 0})", "{not json", "[1, 2]", "{}", "",
@@ -53,11 +72,54 @@ TEST_F(LocalStorageTest, ReloadSkipsDamagedPagesAndEmptiesTheStore)
     ASSERT_EQ(receiver.received.size(), 2u);
     EXPECT_EQ(receiver.received[0].Find("n")->AsInt(), 0);
     EXPECT_EQ(receiver.received[1].Find("n")->AsInt(), 5);
-    EXPECT_EQ(storage.NumPages(), 0);
-    EXPECT_EQ(core->GetInt(Bucket::ITEM_COUNT, -1), 0);
-    // Re-loading an empty store hands over nothing.
-    storage.HandleGameSettingsUpdated();
-    EXPECT_EQ(receiver.calls, 1);
+    const std::vector<std::string> ids = Ids(receiver.received);
+    EXPECT_EQ(ids[0].size(), 36u) << "pages without an id get one";
+    EXPECT_NE(ids[0], ids[1]);
+
+    // A kill before the stream answered: the next start re-loads the same records, same ids.
+    Kill();
+    Receiver again;
+    AnalyticProviderLocalStorage next;
+    next.Initialise(&again);
+    next.HandleGameSettingsUpdated();
+    ASSERT_EQ(again.received.size(), 2u);
+    EXPECT_EQ(Ids(again.received), ids);
+
+    // Only what the stream took leaves the store, on disk at once; the last one empties it.
+    next.ForgetRecords({ids[0], "not-stored"});
+    Kill();
+    Receiver third;
+    AnalyticProviderLocalStorage after;
+    after.Initialise(&third);
+    after.HandleGameSettingsUpdated();
+    ASSERT_EQ(third.received.size(), 1u);
+    EXPECT_EQ(Ids(third.received), std::vector<std::string>{ids[1]});
+    after.ForgetRecords({ids[1]});
+    EXPECT_EQ(after.NumPages(), 0);
+    EXPECT_EQ(VXCore::Nexum::Core()->GetInt(Bucket::ITEM_COUNT, -1), 0);
+    after.HandleGameSettingsUpdated();
+    EXPECT_EQ(third.calls, 1) << "an empty store hands over nothing";
+}
+
+TEST_F(LocalStorageTest, StoredRecordsAreOnDiskAtOnceAndNeverStoredTwice)
+{
+    AnalyticProviderLocalStorage storage;
+    storage.Initialise(nullptr);
+    std::vector<Value> batch = {Record(1), Record(2)};
+    storage.SaveEvents(batch);
+    Kill();  // no pause, no quit
+
+    Receiver receiver;
+    AnalyticProviderLocalStorage next;
+    next.Initialise(&receiver);
+    EXPECT_EQ(next.NumPages(), 2);
+    next.HandleGameSettingsUpdated();
+    ASSERT_EQ(receiver.received.size(), 2u);
+    // A re-send that failed hands the records back: they keep their pages, no copies are made.
+    next.SaveEvents(receiver.received);
+    next.SaveEvents({Record(3)});
+    EXPECT_EQ(next.NumPages(), 3);
+    EXPECT_EQ(next.KnownRecordCount(), 3u);
 }
 
 TEST_F(LocalStorageTest, ADamagedCountNeverWalksPastTheBound)
@@ -89,9 +151,9 @@ TEST_F(LocalStorageTest, KeepsTheNewestPagesWhenFull)
     EXPECT_EQ(receiver.received.back().Find("n")->AsInt(), max + 6);
 }
 
-TEST_F(LocalStorageTest, UnencodableRecordsUseAPageButKeepTheRest)
+TEST_F(LocalStorageTest, NonFiniteNumbersAreStoredAsNull)
 {
-    Value bad = Value::MakeMap();
+    Value bad = Record(2);
     bad["x"] = std::numeric_limits<double>::infinity();
     AnalyticProviderLocalStorage storage;
     Receiver receiver;
@@ -99,8 +161,9 @@ TEST_F(LocalStorageTest, UnencodableRecordsUseAPageButKeepTheRest)
     storage.SaveEvents({Record(1), bad, Record(3)});
     EXPECT_EQ(storage.NumPages(), 3);
     storage.HandleGameSettingsUpdated();
-    ASSERT_EQ(receiver.received.size(), 2u);
-    EXPECT_EQ(receiver.received[1].Find("n")->AsInt(), 3);
+    ASSERT_EQ(receiver.received.size(), 3u);
+    EXPECT_TRUE(receiver.received[1].Find("x")->IsNull());
+    EXPECT_EQ(receiver.received[2].Find("n")->AsInt(), 3);
 }
 
 }  // namespace

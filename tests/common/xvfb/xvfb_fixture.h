@@ -58,8 +58,11 @@ inline int WaitForChild(pid_t pid, double seconds)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A private X server on a free display, chosen by the server itself (-displayfd), so parallel
-// test runs do not collide. Stopped when the fixture ends.
+// A private X server on a free display, stopped when the fixture ends. The display number is
+// drawn at random from a wide range rather than left to the server (which takes the lowest free
+// one): a number just freed by a server that is still shutting down would be reused at once, and
+// that server's exit removes the new server's socket. A number already taken makes the server
+// exit, and another is drawn.
 class XvfbTest : public ::testing::Test
 {
 protected:
@@ -71,35 +74,51 @@ protected:
         const std::string xvfb = FindOnPath("Xvfb");
         if (xvfb.empty())
             GTEST_SKIP() << "Xvfb is not installed (package xvfb); skipping the window host test";
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        server = ::fork();
-        ASSERT_GE(server, 0);
-        if (server == 0)
+        static unsigned s_draw =
+            static_cast<unsigned>(::getpid()) * 2654435761u ^
+            static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+        for (int attempt = 0; attempt < 8 && display.empty(); ++attempt)
         {
+            s_draw = s_draw * 1103515245u + 12345u;
+            const std::string wanted = ":" + std::to_string(100 + (s_draw >> 8) % 30000);
+            int fds[2];
+            ASSERT_EQ(::pipe(fds), 0);
+            server = ::fork();
+            ASSERT_GE(server, 0);
+            if (server == 0)
+            {
+                ::close(fds[0]);
+                const std::string fd = std::to_string(fds[1]);
+                const int devnull = ::open("/dev/null", O_WRONLY);
+                ::dup2(devnull, STDERR_FILENO);
+                ::dup2(devnull, STDOUT_FILENO);
+                ::execl(xvfb.c_str(), "Xvfb", wanted.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+                        "1280x1024x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            ::close(fds[1]);
+            // The server writes its display number once it accepts connections; it closes the
+            // pipe without a number when it cannot have that display.
+            std::string number;
+            pollfd p{fds[0], POLLIN, 0};
+            while (::poll(&p, 1, 15000) > 0)
+            {
+                char c = 0;
+                if (::read(fds[0], &c, 1) != 1 || c == '\n')
+                    break;
+                number += c;
+            }
             ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const int devnull = ::open("/dev/null", O_WRONLY);
-            ::dup2(devnull, STDERR_FILENO);
-            ::dup2(devnull, STDOUT_FILENO);
-            ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                    "-nolisten", "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        // The server writes its display number once it accepts connections.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (::poll(&p, 1, 15000) > 0)
-        {
-            char c = 0;
-            if (::read(fds[0], &c, 1) != 1 || c == '\n')
+            if (!number.empty())
+            {
+                display = ":" + number;
                 break;
-            number += c;
+            }
+            ::kill(server, SIGTERM);
+            WaitForChild(server, 10);
+            server = -1;
         }
-        ::close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not report a display";
-        display = ":" + number;
+        ASSERT_FALSE(display.empty()) << "Xvfb did not report a display";
     }
 
     void TearDown() override
@@ -109,11 +128,15 @@ protected:
             ::kill(server, SIGTERM);
             WaitForChild(server, 10);
         }
+        server = -1;
+        display.clear();
     }
 
     // Runs `program` to its end with DISPLAY set to this server; returns its exit status. A
     // failed start (a loaded machine can make the first connections to a fresh server fail) is
-    // tried again, twice, a second apart, and every status is reported.
+    // tried again, twice, each time on a fresh server (an earlier server on the same display
+    // number, stopping while this one started, can remove its socket file on the way out), and
+    // every status is reported.
     int RunWithDisplay(const std::string& program, const std::vector<std::string>& args, double seconds)
     {
         int status = WaitForChild(StartWithDisplay(program, args), seconds);
@@ -121,7 +144,11 @@ protected:
         {
             std::fprintf(stderr, "%s exited with %d under %s; trying again\n", program.c_str(), status,
                          display.c_str());
-            ::sleep(1);
+            std::fprintf(
+                stderr, "the socket of %s %s\n", display.c_str(),
+                std::filesystem::exists("/tmp/.X11-unix/X" + display.substr(1)) ? "exists" : "is gone");
+            TearDown();
+            SetUp();
             status = WaitForChild(StartWithDisplay(program, args), seconds);
         }
         return status;

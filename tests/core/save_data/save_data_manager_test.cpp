@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -371,16 +372,45 @@ TEST_F(SaveDataTest, ListAndDictionaryHoldersRoundTrip)
               (std::map<std::string, int>{{"a", 1}}));
 }
 
-TEST_F(SaveDataTest, ValueThatCannotBeEncodedLeavesTheStoredTextAlone)
+TEST_F(SaveDataTest, NonFiniteFloatDoesNotBlockTheBucketsSave)
 {
     store->SetInt("int_key", "", 1);
     store->SaveToDisk();
-    const std::string before = engine::PlayerPrefs::GetString(TEST_BUCKET);
+    store->SetInt("int_key", "", 2);
     store->SetValue("float_key", "", Value(std::numeric_limits<double>::quiet_NaN()));
-    const size_t errors = ErrorCount();
-    store->SaveToDisk();
-    EXPECT_EQ(engine::PlayerPrefs::GetString(TEST_BUCKET), before);
-    EXPECT_EQ(ErrorCount(), errors + 1);
+    EXPECT_TRUE(store->SaveToDisk());
+    // The other change reaches storage; the bad number comes back as null, read as the default.
+    Restart();
+    EXPECT_EQ(store->GetInt("int_key", "", 0), 2);
+    EXPECT_EQ(store->GetFloat("float_key", "", 7.0f), 7.0f);
+}
+
+TEST_F(SaveDataTest, FailedSaveIsReportedOnTheSaveChannelAndRetried)
+{
+    Debugger::RegisterSystemNames({"CORE", "SAVE_DATA", "MAX_SYSTEMS"});
+    Debugger::Init({});
+    Debugger::SetLoggingEnabled(true, Debugger::FindSystemIndex("SAVE_DATA"));
+    store->SetInt("int_key", "", 1);
+    ASSERT_TRUE(store->Save());
+    const std::string before = testing_support::ReadText(data.File("prefs.json"));
+
+    // A folder where the temporary file must go makes every write fail, even for root.
+    std::filesystem::create_directory(data.File("prefs.json.tmp"));
+    store->SetInt("int_key", "", 2);
+    EXPECT_FALSE(store->Save());
+    EXPECT_TRUE(store->LastSaveFailed());
+    const auto& reports = Debugger::GetSystemLogs(Debugger::FindSystemIndex("SAVE_DATA"));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports.back().find("could not save"), std::string::npos) << reports.back();
+    EXPECT_NE(testing_support::ReadText(Debugger::GetLogFilePath()).find("could not save"), std::string::npos)
+        << "the report reaches the log file";
+    EXPECT_EQ(testing_support::ReadText(data.File("prefs.json")), before) << "the previous file is untouched";
+
+    // The change is still pending: once the disk is writable again the next save writes it.
+    std::filesystem::remove(data.File("prefs.json.tmp"));
+    EXPECT_TRUE(store->Save());
+    Restart();
+    EXPECT_EQ(store->GetInt("int_key", "", 0), 2);
 }
 
 }  // namespace

@@ -28,6 +28,13 @@ protected:
     struct Probe : engine::Component
     {
         bool down = false, held = false, up = false, outOfRange = true;
+        bool lateDown = false, lateUp = false;
+        // Readers after all updates see the frame's states too.
+        void LateUpdate() override
+        {
+            lateDown = Nexum::Core()->GetMouseButtonDown(0);
+            lateUp = Nexum::Core()->GetMouseButtonUp(0);
+        }
         void Update() override
         {
             down = Nexum::Core()->GetMouseButtonDown(0);
@@ -46,16 +53,22 @@ TEST_F(InputGateTest, ReportsTheFramesOfATouch)
     world->input().QueuePointer(engine::PointerAction::Down, {100, 100});
     Step();
     EXPECT_TRUE(probe->down);
+    EXPECT_TRUE(probe->lateDown);
     EXPECT_TRUE(probe->held);
     EXPECT_FALSE(probe->outOfRange);
     Step();
     EXPECT_FALSE(probe->down);
+    EXPECT_FALSE(probe->lateDown);
     EXPECT_TRUE(probe->held);
     world->input().QueuePointer(engine::PointerAction::Up, {100, 100});
     Step();
     EXPECT_TRUE(probe->up);
+    EXPECT_TRUE(probe->lateUp);
     EXPECT_FALSE(probe->held);
-    // After the frame the this-frame states are cleared.
+    // The next frame replaces the this-frame states.
+    Step();
+    EXPECT_FALSE(probe->up);
+    EXPECT_FALSE(probe->lateUp);
     EXPECT_FALSE(gate->GetMouseButtonUp(0));
 }
 

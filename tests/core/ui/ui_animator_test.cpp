@@ -52,6 +52,10 @@ protected:
         AnimatorController::AddState(layer, "Hop", MakeClip(1.0f, false));
         AnimatorController::AddState(layer, "Rise", MakeClip(1.0f, true, {0, 1, 0}, true));
         AnimatorController::AddState(layer, "Home", MakeClip(1.0f, false, {0, 0, 0}, true));
+        // Animates y only: x and z are the object's own.
+        auto lift = MakeClip(1.0f, true);
+        lift->AddCurve("", "localPosition.y", engine::Curve::Constant(0, 1.0f, 1.0f));
+        AnimatorController::AddState(layer, "Lift", lift);
         // Hop hands over to Idle half-way through.
         engine::AnimatorControllerTransition hop;
         hop.fromState = layer.FindState(engine::Animator::StringToHash("Hop"));
@@ -63,7 +67,7 @@ protected:
         animator = object->AddComponent<engine::Animator>();
         animator->SetRuntimeAnimatorController(controller);
         ui = object->AddComponent<UIAnimator>();
-        for (const char* name : {"Idle", "Pop", "Loop", "Zero", "Hop", "Rise", "Home", "Missing"})
+        for (const char* name : {"Idle", "Pop", "Loop", "Zero", "Hop", "Rise", "Home", "Lift", "Missing"})
             ui->AddState(name);
         Step();
     }
@@ -217,6 +221,21 @@ TEST_F(UIAnimatorTest, RelativeAndFirstPositionBlending)
     EXPECT_NEAR(object->transform().localPosition().x, 2.0f, 0.25f);
     Step(40);
     EXPECT_EQ(object->transform().localPosition(), (Vector3{0, 0, 0}));
+}
+
+TEST_F(UIAnimatorTest, RelativePlaybackLeavesAxesTheClipDoesNotAnimate)
+{
+    for (const char* state : {"Lift", "Rise"})
+    {
+        SCOPED_TRACE(state);
+        ui->GetAnimStateFromAnimationName(state)->isPositionRelative = true;
+        object->transform().SetLocalPosition({5, 0, 0});
+        ui->PlayAnimation(state);
+        Step(10);
+        EXPECT_EQ(object->transform().localPosition(), (Vector3{5, 1, 0}));
+        Step(50);
+        EXPECT_EQ(object->transform().localPosition(), (Vector3{5, 1, 0}));
+    }
 }
 
 TEST_F(UIAnimatorTest, ReEnabledObjectResumesWhereItStopped)

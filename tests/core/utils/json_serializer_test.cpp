@@ -161,13 +161,26 @@ TEST(JsonEncodeTest, ContainersUseCommaSpaceAndInsertionOrder)
     }
 }
 
-TEST(JsonEncodeTest, FailsOnNonFiniteNumbersAndExcessiveDepth)
+TEST(JsonEncodeTest, WritesNonFiniteNumbersAsNull)
+{
+    // One bad number must not keep a whole record or bucket from being written.
+    const std::pair<Value, std::string> cases[] = {
+        {Value(std::numeric_limits<double>::quiet_NaN()), "null"},
+        {Value(std::numeric_limits<double>::infinity()), "null"},
+        {Value(-std::numeric_limits<float>::infinity()), "null"},
+        {Value(Value::Map{{"ok", 1}, {"bad", Value(std::nanf(""))}}), R"({"ok":1, "bad":null})"},
+    };
+    for (const auto& [value, expected] : cases)
+    {
+        const std::optional<std::string> text = JsonSerializer::JsonEncode(value);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(Encode(value), expected);
+    }
+}
+
+TEST(JsonEncodeTest, FailsOnExcessiveDepth)
 {
     const Value failing[] = {
-        Value(std::numeric_limits<double>::quiet_NaN()),
-        Value(std::numeric_limits<double>::infinity()),
-        Value(-std::numeric_limits<float>::infinity()),
-        Value(Value::Map{{"ok", 1}, {"bad", Value(std::nanf(""))}}),
         Nested(JsonSerializer::MAX_DEPTH + 1, false),
         Nested(JsonSerializer::MAX_DEPTH + 1, true),
     };
@@ -179,7 +192,7 @@ TEST(JsonEncodeTest, FailsOnNonFiniteNumbersAndExcessiveDepth)
 
     // The appending overload leaves the buffer untouched on failure.
     std::string buffer = "prefix";
-    EXPECT_FALSE(JsonSerializer::JsonEncode(failing[3], buffer));
+    EXPECT_FALSE(JsonSerializer::JsonEncode(failing[0], buffer));
     EXPECT_EQ(buffer, "prefix");
     EXPECT_TRUE(JsonSerializer::JsonEncode(Value(1), buffer));
     EXPECT_EQ(buffer, "prefix1");

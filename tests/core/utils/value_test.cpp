@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -170,6 +171,31 @@ TEST(ValueTest, LargeMapLookupStaysConsistentThroughEraseCopyAndMove)
     }
     EXPECT_EQ(small.Find("11")->AsInt(), 11);
     EXPECT_EQ(small.Find("3"), nullptr);
+}
+
+TEST(ValueTest, EraseIfRemovesInOnePassAndKeepsOrderAndLookup)
+{
+    for (int size : {10, 40})  // below and above the hashed-index threshold
+    {
+        SCOPED_TRACE(size);
+        Value::Map map;
+        for (int i = 0; i < size; ++i)
+            map.Set("k" + std::to_string(i), Value(i));
+        const std::size_t removed = map.EraseIf([](std::string_view key) { return key.back() % 2 == 0; });
+        EXPECT_EQ(removed, static_cast<std::size_t>(size / 2));
+        int expected = 1;
+        for (const auto& [key, value] : map)
+        {
+            EXPECT_EQ(key, "k" + std::to_string(expected));
+            expected += 2;
+        }
+        EXPECT_EQ(map.Find("k0"), nullptr);
+        ASSERT_NE(map.Find("k" + std::to_string(size - 1)), nullptr);
+        EXPECT_EQ(map.Find("k" + std::to_string(size - 1))->AsInt(), size - 1);
+        map.Set("k0", Value(100));
+        EXPECT_EQ(map.Find("k0")->AsInt(), 100);
+        EXPECT_EQ(map.EraseIf([](std::string_view) { return false; }), 0u);
+    }
 }
 
 TEST(ValueTest, ListAccessAndPush)

@@ -2,6 +2,7 @@
 // render demo with a screenshot and checks the image; plus the no-display paths in process.
 #include "engine/host/window_host.h"
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "common/xvfb/xvfb_fixture.h"
+#include "engine/runtime/time.h"
 #include "engine/runtime/world.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -88,6 +90,48 @@ TEST_F(XvfbTest, TerminateSignalEndsTheRunNormally)
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ::kill(demo, SIGTERM);
     EXPECT_EQ(WaitForChild(demo, 30), 0);
+}
+
+// Escape (or the Android back key) and the platform's low-memory event reach the world's
+// notifications, in the frame after they arrive.
+TEST_F(XvfbTest, BackKeysAndLowMemoryReachTheWorld)
+{
+    const char* savedDisplay = std::getenv("DISPLAY");
+    const std::string saved = savedDisplay ? savedDisplay : "";
+    ::setenv("DISPLAY", display.c_str(), 1);
+    struct Pusher : engine::Component
+    {
+        void Update() override
+        {
+            if (engine::Time::frameCount() != 3)
+                return;
+            for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_AC_BACK, SDLK_a})
+            {
+                SDL_Event e{};
+                e.type = SDL_KEYDOWN;
+                e.key.keysym.sym = key;
+                SDL_PushEvent(&e);
+            }
+            SDL_Event low{};
+            low.type = SDL_APP_LOWMEMORY;
+            SDL_PushEvent(&low);
+        }
+    };
+    engine::World world;
+    world.CreateGameObject("Pusher")->AddComponent<Pusher>();
+    int backs = 0, lows = 0;
+    world.backPressed.Subscribe(engine::Delegate<void()>::FromCallable(&backs, [&] { ++backs; }));
+    world.lowMemory.Subscribe(engine::Delegate<void()>::FromCallable(&lows, [&] { ++lows; }));
+    engine::HostOptions options;
+    options.frames = 8;
+    options.hidden = true;
+    EXPECT_EQ(engine::RunWindowHost(world, options), 0);
+    EXPECT_EQ(backs, 2) << "Escape and the back key; other keys are not the back control";
+    EXPECT_EQ(lows, 1);
+    if (savedDisplay)
+        ::setenv("DISPLAY", saved.c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
 }
 
 // Without any display the host declines with a status instead of crashing.

@@ -1,4 +1,4 @@
-// The round controller on the shipped game scene and content: boot to the game screen and level
+// The round controller on the shipped first scene and content: boot to the game screen and level
 // 0, a scripted loss (GameOver 0.65 s of game time later, the transition, RestartedGame in the
 // frame of the clean request, the same level rebuilt the frame after, a fresh game screen), and
 // a scripted win (the counter moves on, the level-complete screen's continue control builds the
@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/game_setup.h"
+#include "core/debugging/debugger.h"
 #include "engine/content/scene_manager.h"
 #include "engine/runtime/time.h"
 #include "engine/ui/graphic.h"
@@ -26,10 +28,17 @@ namespace
 class RoundTest : public game_test::GameWorldTest
 {
 protected:
+    // The shipped first scene, as the executable starts it (start-up component and services).
     void Boot()
     {
-        ASSERT_TRUE(world->scenes().LoadSceneNow("Game", engine::LoadSceneMode::Single));
+        guardline::RegisterAllTypes();
+        ASSERT_TRUE(world->scenes().LoadSceneNow(guardline::FirstSceneName(), engine::LoadSceneMode::Single));
         ASSERT_TRUE(GameManager::HasInstance());
+    }
+    void TearDown() override
+    {
+        game_test::GameWorldTest::TearDown();
+        VXCore::Debugging::Debugger::Shutdown();
     }
     GameScreen* CurrentGameScreen() const
     {

@@ -78,7 +78,7 @@ protected:
         for (int i = 0; i < world->scenes().sceneCount(); ++i)
         {
             const std::string name = world->scenes().GetSceneAt(i).name;
-            if (name != "Game" && world->scenes().CanLoad(name))
+            if (name != "Boot" && world->scenes().CanLoad(name))
                 names.push_back(name);
         }
         return names;

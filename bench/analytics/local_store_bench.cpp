@@ -1,0 +1,158 @@
+// The local event store at 1,000 to 10,000 pages of records like the game's (about 400 bytes of
+// JSON each): re-loading every page, storing a batch of that many records, and forgetting them
+// once the stream took them. Storing and forgetting include the explicit save they request (JSON,
+// gzip, Base64 of the whole bucket) into an in-memory preference store (no file, no fsync).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analytics/providers/analytic_provider_local_storage.h"
+#include "core/save_data/save_data_manager.h"
+#include "core/services/nexum.h"
+#include "engine/runtime/world.h"
+
+namespace
+{
+using VXAnalytics::Analytics::AnalyticProviderLocalStorage;
+using VXCore::Utils::Value;
+
+Value Record(int i)
+{
+    Value record = Value::MakeMap();
+    record["event_info_created"] = static_cast<int64_t>(1766620800000 + i);
+    record["event_info_timezone_offset"] = 0;
+    record["app_session_id"] = static_cast<int64_t>(4242424242);
+    record["game_info_id"] = "Vorlix.Guardline";
+    record["game_vendor_id"] = "3F2A9C1E77B44F0E9D1A2B8C6E5F4A31";
+    record["game_level_value"] = i % 97;
+    record["game_stage_value"] = 0;
+    record["game_stage_context"] = "complete";
+    record["event_info_type"] = "game_level_progress";
+    record["event_info_submitted"] = static_cast<int64_t>(1766620800500 + i);
+    AnalyticProviderLocalStorage::EnsureRecordId(record);
+    return record;
+}
+
+class NullDelegate : public AnalyticProviderLocalStorage::IDelegate
+{
+public:
+    void SendSavedEvents(std::vector<Value> savedAnalytics) override
+    {
+        received = savedAnalytics.size();
+        kept = std::move(savedAnalytics);
+    }
+    std::size_t received = 0;
+    std::vector<Value> kept;  // freed outside the timed part (the provider keeps them)
+};
+
+// A world with an in-memory preference store and a registered save store.
+struct Fixture
+{
+    Fixture()
+    {
+        store.Initialise(nullptr);
+        VXCore::Nexum::InitialiseCoreNexum(&store, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~Fixture() { VXCore::Nexum::Reset(); }
+    engine::World world;
+    VXCore::SaveData::SaveDataManager store;
+};
+
+std::vector<Value> Batch(int n)
+{
+    std::vector<Value> batch;
+    batch.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        batch.push_back(Record(i));
+    return batch;
+}
+
+void BM_LocalStoreReload(benchmark::State& state)
+{
+    Fixture fixture;
+    const auto pages = static_cast<int>(state.range(0));
+    NullDelegate receiver;
+    AnalyticProviderLocalStorage storage;
+    storage.Initialise(&receiver);
+    storage.SaveEvents(Batch(pages));
+    for (auto _ : state)
+    {
+        // Pages stay stored until forgotten, so every iteration re-loads all of them.
+        AnalyticProviderLocalStorage next;
+        next.Initialise(&receiver);
+        next.HandleGameSettingsUpdated();
+        benchmark::DoNotOptimize(receiver.received);
+        state.PauseTiming();
+        receiver.kept.clear();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(pages);
+    state.counters["pages"] = static_cast<double>(receiver.received);
+}
+BENCHMARK(BM_LocalStoreReload)
+    ->RangeMultiplier(2)
+    ->Range(1250, 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// Storing a batch of N records into an empty store, with the explicit save it requests.
+void BM_LocalStoreStoreAndSave(benchmark::State& state)
+{
+    const auto pages = static_cast<int>(state.range(0));
+    const std::vector<Value> batch = Batch(pages);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto fixture = std::make_unique<Fixture>();
+        AnalyticProviderLocalStorage storage;
+        storage.Initialise(nullptr);
+        state.ResumeTiming();
+        storage.SaveEvents(batch);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(storage.NumPages());
+        fixture.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(pages);
+}
+BENCHMARK(BM_LocalStoreStoreAndSave)
+    ->RangeMultiplier(2)
+    ->Range(1250, 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// Forgetting every re-loaded record after the stream took them (one pass, then the save).
+void BM_LocalStoreForgetAndSave(benchmark::State& state)
+{
+    const auto pages = static_cast<int>(state.range(0));
+    const std::vector<Value> batch = Batch(pages);
+    std::vector<std::string> ids;
+    for (const Value& record : batch)
+        ids.push_back(AnalyticProviderLocalStorage::RecordId(record));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto fixture = std::make_unique<Fixture>();
+        NullDelegate receiver;
+        AnalyticProviderLocalStorage storage;
+        storage.Initialise(&receiver);
+        storage.SaveEvents(batch);
+        storage.HandleGameSettingsUpdated();
+        state.ResumeTiming();
+        storage.ForgetRecords(ids);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(storage.NumPages());
+        fixture.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(pages);
+}
+BENCHMARK(BM_LocalStoreForgetAndSave)
+    ->RangeMultiplier(2)
+    ->Range(1250, 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The executable's saves survive what a real device does to it: a kill right after a won level
+// keeps the level (winning is an explicit save), and a data folder that cannot be written is
+// reported at start-up and ends the run with exit status 4 ("could not save").
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/world/temp_dir.h"
+#include "core/utils/compression.h"
+
+namespace
+{
+// A started guardline process whose stdout and stderr go to one pipe.
+struct Child
+{
+    pid_t pid = -1;
+    int output = -1;
+};
+
+// Starts the executable; `asNobody` drops root to the unprivileged "nobody" ids first (file modes
+// do not stop root).
+Child Start(const std::vector<std::string>& args, bool asNobody = false)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::dup2(fds[1], 1);
+        ::dup2(fds[1], 2);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        if (asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(120);
+        std::vector<char*> argv;
+        std::string exe = GUARDLINE_EXE;
+        argv.push_back(exe.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(exe.c_str(), argv.data());
+        ::_exit(121);
+    }
+    ::close(fds[1]);
+    return {pid, fds[0]};
+}
+
+// Waits for the process, gathering its output; the exit status, or -1 when it did not exit.
+int Finish(const Child& child, std::string& output)
+{
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(child.output, buffer, sizeof buffer)) > 0)
+        output.append(buffer, static_cast<size_t>(n));
+    ::close(child.output);
+    int status = 0;
+    ::waitpid(child.pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// "progress_manager_level" in the stored game progress bucket, or -1.
+int SavedLevel(const std::string& prefsPath)
+{
+    const auto prefs = nlohmann::json::parse(testing_support::ReadText(prefsPath), nullptr, false);
+    if (!prefs.is_object() || !prefs.contains("BUCKET_GAMEPLAYSUBMODULE"))
+        return -1;
+    const auto entry =
+        nlohmann::json::parse(prefs["BUCKET_GAMEPLAYSUBMODULE"].get<std::string>(), nullptr, false);
+    if (!entry.is_object())
+        return -1;
+    auto text = VXCore::Utils::Compression::DecompressStringGZip(entry.value("data", std::string()));
+    if (!text)
+        return -1;
+    const auto bucket = nlohmann::json::parse(*text, nullptr, false);
+    return bucket.is_object() ? bucket.value("progress_manager_level", -1) : -1;
+}
+}  // namespace
+
+TEST(DurableSaveTest, AKillAfterAWonLevelKeepsTheLevel)
+{
+    testing_support::TempDir dir;
+    const std::string solution = std::string(GUARDLINE_ASSETS_DIR) + "/solutions/B03.json";
+    // Far more frames than the level needs: the run never reaches its own quit.
+    Child child = Start({"--headless", "--frames", "200000", "--data-dir", dir.path(), "--script", solution});
+    ASSERT_GT(child.pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (SavedLevel(dir.File("prefs.json")) < 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(child.pid, SIGKILL);
+    std::string output;
+    EXPECT_EQ(Finish(child, output), -1) << "killed, not ended: " << output;
+    EXPECT_EQ(SavedLevel(dir.File("prefs.json")), 1) << "the won level is on disk without a quit";
+
+    // The next run starts from it.
+    Child next = Start({"--headless", "--frames", "10", "--data-dir", dir.path()});
+    EXPECT_EQ(Finish(next, output), 0) << output;
+    EXPECT_EQ(SavedLevel(dir.File("prefs.json")), 1);
+}
+
+TEST(DurableSaveTest, AnUnwritableDataFolderIsReportedAndEndsWithStatusFour)
+{
+    testing_support::TempDir dir;
+    const std::string data = dir.File("data");
+    std::filesystem::create_directory(data);
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(data.c_str(), 0555);
+    Child child = Start({"--headless", "--frames", "30", "--data-dir", data}, ::geteuid() == 0);
+    ASSERT_GT(child.pid, 0);
+    std::string output;
+    EXPECT_EQ(Finish(child, output), 4) << output;
+    EXPECT_NE(output.find("cannot write in the data folder " + data), std::string::npos)
+        << "reported at start-up: " << output;
+    EXPECT_NE(output.find("guardline: could not save the game state in " + data), std::string::npos)
+        << output;
+    EXPECT_FALSE(std::filesystem::exists(data + "/prefs.json"));
+    ::chmod(data.c_str(), 0755);
+}
