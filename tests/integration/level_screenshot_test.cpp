@@ -252,12 +252,15 @@ TEST_F(LevelScreenshotTest, WonLevelShowsThePresidentSeatedInTheCar)
 {
     // The solution wins level 1 about 395 frames after the level appears (30 frames in, as the
     // script is moved); by frame 400 the President sits and the zoom has ended.
-    constexpr int WIN_FRAME = 400;
+    // Frames of exactly 1/60 s, so the picture is the same moment on every machine: the President
+    // sits in the car with the camera on him, before the level-complete screen dims the scene.
+    constexpr int WIN_FRAME = 360;
     const std::string file = LevelFramesDir() + "/level1_won.png";
     std::filesystem::remove(file);
     const std::string script = FirstRouteScript(dir, true);
     const std::vector<std::string> args = {"--data-dir",
                                            dir.path(),
+                                           "--fixed-frames",
                                            "--seed",
                                            "7",
                                            "--script",
