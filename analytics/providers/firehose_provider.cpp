@@ -1,5 +1,7 @@
 #include "analytics/providers/firehose_provider.h"
 
+#include <algorithm>
+
 #include "analytics/cloud/cognito_credentials.h"
 #include "analytics/cloud/facebook_client.h"
 #include "analytics/cloud/kinesis_client.h"
@@ -57,6 +59,27 @@ void FirehoseProvider::StoreUnsent()
     std::vector<Value> records;
     records.swap(m_eventCache);
     Store(records);
+}
+
+void FirehoseProvider::StoreInFlight()
+{
+    std::vector<std::shared_ptr<std::vector<Value>>> batches;
+    batches.swap(m_inFlight);
+    for (const auto& batch : batches)
+    {
+        engine::Log::Warning("analytics: " + std::to_string(batch->size()) +
+                             " records still unanswered at quit; kept locally");
+        Store(*batch);
+    }
+}
+
+bool FirehoseProvider::Answered(const std::shared_ptr<std::vector<Value>>& batch)
+{
+    const auto it = std::find(m_inFlight.begin(), m_inFlight.end(), batch);
+    if (it == m_inFlight.end())
+        return false;
+    m_inFlight.erase(it);
+    return true;
 }
 
 void FirehoseProvider::LogEventInternal(BaseSchema& baseSchema)
@@ -206,11 +229,12 @@ void FirehoseProvider::SendPut(std::vector<std::string> data, std::shared_ptr<st
         entries.push_back(std::move(entry));
     }
     ++m_stats.putRequests;
+    m_inFlight.push_back(maps);
     std::weak_ptr<bool> alive = m_alive;
     _kinesisFirehoseClient->PutRecords(m_settings.streamName, std::move(entries),
                                        [this, alive, maps](const Cloud::PutRecordsResult& result)
                                        {
-                                           if (!alive.expired())
+                                           if (!alive.expired() && Answered(maps))
                                                OnPutRecords(result, *maps);
                                        });
 }
@@ -270,12 +294,13 @@ void FirehoseProvider::SendEventsToHTTP(std::vector<Value> records)
     request.connectTimeoutSeconds = HTTPS_TIMEOUT_SECONDS;
     request.maxResponseBytes = 64u * 1024u;
     ++m_stats.httpsPosts;
+    m_inFlight.push_back(maps);
     std::weak_ptr<bool> alive = m_alive;
     m_http->Send(
         std::move(request),
         [this, alive, maps](const engine::HttpResponse& response)
         {
-            if (alive.expired())
+            if (alive.expired() || !Answered(maps))
                 return;
             if (response.Ok())
             {

@@ -88,6 +88,13 @@ public:
     // Hands every record still in the cache to the local store (which saves at once). The owner
     // calls it before the save store goes away; the destructor calls it too.
     void StoreUnsent();
+    // Stores the records of every put or post still waiting for its answer (the quit path's
+    // wait ran out): they would vanish with the HTTP client. A late answer is then ignored; a
+    // batch the stream did take comes back once more next launch, with its record ids, so that a
+    // consumer can drop the copy.
+    void StoreInFlight();
+    // Batches sent and not yet answered.
+    std::size_t InFlightBatches() const { return m_inFlight.size(); }
 
     // Waits at most `maxSeconds` for every request in flight (puts and posts) to finish,
     // delivering completions meanwhile. True when none is left. For the quit path.
@@ -116,6 +123,10 @@ private:
     std::shared_ptr<engine::HttpClient> m_http;
     AnalyticProviderLocalStorage m_localStorage;
     std::vector<VXCore::Utils::Value> m_eventCache;
+    // The records of each put or post until its answer arrives; owned here, not by the request.
+    std::vector<std::shared_ptr<std::vector<VXCore::Utils::Value>>> m_inFlight;
+    // Takes `batch` out of the in-flight list; false when it was no longer there (stored at quit).
+    bool Answered(const std::shared_ptr<std::vector<VXCore::Utils::Value>>& batch);
     std::string CognitoIdentityRegion;
     std::unique_ptr<Cloud::CognitoCredentials> _credentials;
     std::unique_ptr<Cloud::KinesisClient> _kinesisFirehoseClient;

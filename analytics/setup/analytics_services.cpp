@@ -91,7 +91,11 @@ void AnalyticsServices::ManagerFlushSession()
 
 void AnalyticsServices::FinishQuit()
 {
-    m_http->WaitIdle(QUIT_WAIT_SECONDS);
+    // What has not been answered within the wait is stored, so that it is sent next launch
+    // instead of vanishing with the client.
+    if (!m_http->WaitIdle(QUIT_WAIT_SECONDS))
+        if (FirehoseProvider* provider = DataStream())
+            provider->StoreInFlight();
     VXCore::Nexum::Core()->SaveBucketData();
 }
 

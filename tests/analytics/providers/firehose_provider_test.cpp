@@ -630,3 +630,64 @@ TEST_F(FirehoseTest, FailedDiscoveryStillPostsOnPause)
 }
 
 }  // namespace
+
+TEST_F(FirehoseTest, RecordsOfRequestsUnansweredWithinTheQuitWaitAreStored)
+{
+    // A put and a post whose answers come long after the quit path has stopped waiting: their
+    // records go to the local store instead of vanishing with the request, and the late answer,
+    // should it still be delivered, changes nothing.
+    struct Case
+    {
+        const char* name;
+        bool stream;
+    };
+    const Case cases[] = {{"put to the stream", true}, {"suspend-time post", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        world->prefs().DeleteAll();
+        StartStore();
+        TestNet::LoopbackServer server(
+            [&](const ServerRequest& request)
+            {
+                const std::string* target = request.Header("X-Amz-Target");
+                ServerResponse r;
+                if (target && target->find("DescribeStream") != std::string::npos)
+                {
+                    r.body =
+                        R"({"StreamDescription": {"StreamName": "guardline-test", "StreamStatus": "ACTIVE", "HasMoreShards": false,)"
+                        R"( "Shards": [{"ShardId": "shardId-000000000000", "HashKeyRange": {"StartingHashKey": "0", "EndingHashKey": "340282366920938463463374607431768211455"}}]}})";
+                    return r;
+                }
+                r.delaySeconds = 10;  // cut short when the server stops
+                r.body = R"({"FailedRecordCount": 0, "Records": []})";
+                return r;
+            });
+        if (c.stream)
+        {
+            StartProvider(StreamSettings(server.Url("/")));
+            ASSERT_TRUE(WaitDiscovery());
+            LogLevels(*provider, 1, 20);
+        }
+        else
+        {
+            AnalyticsSettings settings;
+            settings.httpsEndpoint = server.Url("/events");
+            StartProvider(settings);
+            provider->AppSuspendHasBegun(true);
+            LogLevels(*provider, 1, 5);
+            provider->FlushSession();
+        }
+        const int sent = c.stream ? 20 : 5;
+        ASSERT_EQ(provider->InFlightBatches(), 1u);
+        EXPECT_FALSE(provider->WaitForPendingRequests(0.3));
+        EXPECT_EQ(StoredCount(), 0);
+        provider->StoreInFlight();
+        EXPECT_EQ(provider->InFlightBatches(), 0u);
+        EXPECT_EQ(StoredCount(), sent);
+        // A fresh save store over the same preferences finds them.
+        StartStore();
+        EXPECT_EQ(StoredCount(), sent);
+        provider.reset();
+    }
+}
