@@ -18,6 +18,9 @@
 #include "game/round/register_round.h"
 #include "gameplay_kit/analytics/analytics.h"
 #include "gameplay_kit/economy/register_economy.h"
+#include "gameplay_kit/hud/register_hud.h"
+#include "gameplay_kit/ranking/register_ranking.h"
+#include "gameplay_kit/rewards/register_rewards.h"
 #include "haptics/manager/haptics_setup.h"
 
 namespace guardline
@@ -52,6 +55,10 @@ void RegisterAllTypes()
     VXAnalytics::Analytics::RegisterAnalyticsTypes();
     VXGameplay::RegisterGameplayKitAnalyticsTypes();
     VXGameplay::RegisterEconomyTypes();
+    // Cosmetics come with the progress rewards that build on them.
+    VXGameplay::RegisterRewardsTypes();
+    VXGameplay::RegisterRankingTypes();
+    VXGameplay::RegisterHudTypes();
     VXAudio::RegisterAudioUiTypes();
     VXHaptics::Haptics::RegisterHapticsTypes();
     // Start-up creates the services through hooks that only this layer can install.
