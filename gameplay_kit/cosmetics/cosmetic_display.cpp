@@ -6,6 +6,10 @@
 
 namespace VXGameplay
 {
+void CosmeticDisplay::Reflect(engine::TypeBuilder<CosmeticDisplay>& b)
+{
+    b.Field("m_nameCaption", &CosmeticDisplay::m_nameCaption);
+}
 
 // Polled rather than subscribed: the equipped id is also set by loading the saves, which raises
 // no notification, and one string comparison a frame is cheap.
@@ -27,6 +31,8 @@ void CosmeticDisplay::Show(const std::string& clientID)
     m_model.Reset();
     CosmeticManager* manager = CosmeticManager::PeekInstance();
     std::shared_ptr<CosmeticData> item = manager ? manager->GetCosmeticFromClientID(clientID) : nullptr;
+    if (engine::Text* caption = m_nameCaption.Get())
+        caption->SetText(item ? item->localKey : std::string());
     if (item && item->gameObject)
         m_model = engine::Handle<engine::GameObject>(item->gameObject->Instantiate(&transform()));
 }

@@ -4,6 +4,7 @@
 #include "engine/content/type_registry.h"
 #include "gameplay_kit/cosmetics/cosmetic_display.h"
 #include "gameplay_kit/cosmetics/cosmetic_manager.h"
+#include "gameplay_kit/cosmetics/cosmetic_unlock_button.h"
 #include "gameplay_kit/cosmetics/pop_up_cosmetic_unlock.h"
 
 namespace VXGameplay
@@ -18,5 +19,6 @@ void RegisterCosmeticsTypes()
     registry.RegisterComponent<CosmeticManager>("CosmeticManager");
     registry.RegisterComponent<PopUpCosmeticUnlock>("PopUpCosmeticUnlock");
     registry.RegisterComponent<CosmeticDisplay>("CosmeticDisplay");
+    registry.RegisterComponent<CosmeticUnlockButton>("CosmeticUnlockButton");
 }
 }  // namespace VXGameplay

@@ -1,5 +1,5 @@
 // Registers the cosmetics types (CosmeticData, CosmeticManager, PopUpCosmeticUnlock,
-// CosmeticDisplay) with the content registry. Registers the framework UI types first.
+// CosmeticDisplay, CosmeticUnlockButton) with the content registry. Registers the framework UI types first.
 #pragma once
 
 namespace VXGameplay

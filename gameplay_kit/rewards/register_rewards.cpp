@@ -6,6 +6,7 @@
 #include "gameplay_kit/rewards/pop_up_progress_reward.h"
 #include "gameplay_kit/rewards/pop_up_rewarded_video_stand_in.h"
 #include "gameplay_kit/rewards/prize_box_key_cell.h"
+#include "gameplay_kit/rewards/prize_box_key_row.h"
 #include "gameplay_kit/rewards/progress_reward_item.h"
 
 namespace VXGameplay
@@ -23,6 +24,7 @@ void RegisterRewardsTypes()
     registry.RegisterComponent<PopUpProgressReward>("PopUpProgressReward");
     registry.RegisterComponent<ProgressRewardItem>("ProgressRewardItem");
     registry.RegisterComponent<PrizeBoxKeyCell>("PrizeBoxKeyCell");
+    registry.RegisterComponent<PrizeBoxKeyRow>("PrizeBoxKeyRow");
     registry.RegisterComponent<PopUpRewardedVideoStandIn>("PopUpRewardedVideoStandIn");
 }
 }  // namespace VXGameplay
