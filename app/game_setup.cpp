@@ -18,9 +18,13 @@
 #include "game/round/register_round.h"
 #include "gameplay_kit/analytics/analytics.h"
 #include "gameplay_kit/economy/register_economy.h"
+#include "gameplay_kit/experience/register_experience.h"
 #include "gameplay_kit/hud/register_hud.h"
 #include "gameplay_kit/ranking/register_ranking.h"
 #include "gameplay_kit/rewards/register_rewards.h"
+#include "gameplay_kit/sample/kit_sample_round.h"
+#include "gameplay_kit/score/score_widget.h"
+#include "gameplay_kit/upgrades/upgrade_setup.h"
 #include "haptics/manager/haptics_setup.h"
 
 namespace guardline
@@ -55,6 +59,10 @@ void RegisterAllTypes()
     VXAnalytics::Analytics::RegisterAnalyticsTypes();
     VXGameplay::RegisterGameplayKitAnalyticsTypes();
     VXGameplay::RegisterEconomyTypes();
+    VXGameplay::RegisterUpgradeTypes();
+    VXGameplay::RegisterExperienceTypes();
+    VXGameplay::RegisterScoreTypes();
+    VXGameplay::RegisterKitSampleTypes();
     // Cosmetics come with the progress rewards that build on them.
     VXGameplay::RegisterRewardsTypes();
     VXGameplay::RegisterRankingTypes();

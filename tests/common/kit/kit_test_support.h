@@ -16,7 +16,9 @@
 #include "core/debugging/debugger.h"
 #include "core/services/bootstrap.h"
 #include "core/services/core_events.h"
+#include "core/services/core_interfaces.h"
 #include "core/services/nexum.h"
+#include "engine/content/resources.h"
 #include "engine/platform/log.h"
 #include "engine/platform/wall_clock.h"
 #include "game/save/game_buckets.h"
@@ -96,12 +98,18 @@ protected:
         VXCore::CoreEvents::ClearAllForTests();
     }
     // Starts the framework: the save store with the game's buckets and the analytics stand-in.
-    void Boot()
+    // With `withPopUps` also the screen and pop-up layer over the shipped framework canvas (the
+    // core and engine UI types must be registered then).
+    void Boot(bool withPopUps = false)
     {
+        m_withPopUps = withPopUps;
         engine::GameObject* object = world->CreateGameObject("Bootstrap");
         object->SetActive(false);
-        object->AddComponent<VXCore::Bootstrap>()->SetSaveDataInterface(
-            std::make_shared<ProjectSaveDataInterface>());
+        auto* boot = object->AddComponent<VXCore::Bootstrap>();
+        boot->SetSaveDataInterface(std::make_shared<ProjectSaveDataInterface>());
+        if (withPopUps)
+            boot->SetCoreUIInterface(
+                engine::Resources::Load<VXCore::CoreUIInterface>("Config/CoreUIInterface"));
         object->SetActive(true);
         auto access = std::make_unique<RecordingAnalytics>();
         analytics = access.get();
@@ -113,7 +121,7 @@ protected:
         world->SendApplicationQuit();
         ClearStatics();
         Reset();
-        Boot();
+        Boot(m_withPopUps);
     }
     bool HasError(const std::string& fragment) const
     {
@@ -122,6 +130,7 @@ protected:
     }
 
     RecordingAnalytics* analytics = nullptr;
+    bool m_withPopUps = false;
     std::shared_ptr<std::vector<std::string>> m_errors = std::make_shared<std::vector<std::string>>();
     engine::Log::Sink m_previousSink;
 };

@@ -1,0 +1,7 @@
+// Registers LevelData, ExpData, Experience, ExperienceManager and ExperienceWidget. Idempotent.
+#pragma once
+
+namespace VXGameplay
+{
+void RegisterExperienceTypes();
+}
