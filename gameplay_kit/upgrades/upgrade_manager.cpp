@@ -243,8 +243,9 @@ void UpgradeManager::HandlePause(bool pause)
 
 void UpgradeManager::HandleQuit()
 {
-    // Quitting is leaving too: the next start pays the time since.
-    if (m_hasOfflineEarnings && m_initialised)
+    // Quitting is leaving too: the next start pays the time since. An offline pop-up still
+    // showing was never collected, so its absence stays open and the next start pays all of it.
+    if (m_hasOfflineEarnings && m_initialised && !OfflineEarningsPopUp::IsShowing())
         ResetOfflineTime();
 }
 }  // namespace VXGameplay

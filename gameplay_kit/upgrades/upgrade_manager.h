@@ -87,7 +87,8 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
-    // Fields of the spec'd data model, public for inspection in tests and debug pages.
+    // The manager's state, public for inspection by tests and debug pages (change it only
+    // through the operations above).
     std::map<std::string, int> m_upgradeIndex;
     std::vector<int> m_upgradeLevel;
     std::vector<std::shared_ptr<UpgradeData>> m_upgradeData;

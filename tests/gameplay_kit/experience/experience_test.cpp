@@ -2,7 +2,11 @@
 // boots, the XP bar's easing and captions, and a table without levels.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "common/kit/kit_test_support.h"
+#include "engine/content/resources.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/setup/engine_setup.h"
 #include "gameplay_kit/experience/experience_manager.h"
@@ -16,7 +20,7 @@ using VXGameplay::Experience;
 using VXGameplay::ExperienceManager;
 using VXGameplay::ExperienceWidget;
 
-std::shared_ptr<ExpData> Table(std::initializer_list<int> targets)
+std::shared_ptr<ExpData> Table(const std::vector<int>& targets)
 {
     auto table = std::make_shared<ExpData>();
     int reward = 10;
@@ -32,7 +36,23 @@ protected:
     {
         engine::RegisterEngineTypes();
         VXGameplay::RegisterExperienceTypes();
+        m_listen = true;
         KitWorldTest::SetUp();
+    }
+    void TearDown() override
+    {
+        m_listen = false;
+        KitWorldTest::TearDown();
+    }
+    // Clears the kit's state; while a test runs (also at each Restart) listens again.
+    void ClearStatics() override
+    {
+        KitWorldTest::ClearStatics();
+        ExperienceManager::ResetForTests();
+        ExperienceManager::LevelUp.Clear();
+        ExperienceManager::XPChanged.Clear();
+        if (!m_listen)
+            return;
         ExperienceManager::LevelUp.Subscribe(
             engine::Delegate<void(int, int)>::FromCallable(&levelUps,
                                                            [this](int level, int reward) {
@@ -40,13 +60,6 @@ protected:
                                                            }));
         ExperienceManager::XPChanged.Subscribe(
             engine::Delegate<void(float)>::FromCallable(&changes, [this](float v) { changes.push_back(v); }));
-    }
-    void ClearStatics() override
-    {
-        KitWorldTest::ClearStatics();
-        ExperienceManager::ResetForTests();
-        ExperienceManager::LevelUp.Clear();
-        ExperienceManager::XPChanged.Clear();
     }
     ExperienceManager* MakeManager(std::shared_ptr<ExpData> table, bool accumulative, bool save)
     {
@@ -63,6 +76,7 @@ protected:
 
     std::vector<std::pair<int, int>> levelUps;
     std::vector<float> changes;
+    bool m_listen = false;
 };
 
 TEST_F(ExperienceTest, GrantsCompleteAtMostOneLevelEach)
@@ -77,7 +91,7 @@ TEST_F(ExperienceTest, GrantsCompleteAtMostOneLevelEach)
     {
         const char* what;
         bool accumulative;
-        std::initializer_list<int> targets;
+        std::vector<int> targets;
         std::vector<Grant> grants;
     };
     const Case cases[] = {
@@ -108,6 +122,7 @@ TEST_F(ExperienceTest, GrantsCompleteAtMostOneLevelEach)
                 EXPECT_EQ(levelUps.back(), (std::pair<int, int>{g.level, 10 + g.level}))
                     << "the new level's reward";
             }
+            ASSERT_FALSE(changes.empty());
             EXPECT_FLOAT_EQ(changes.back(), g.normalized);
         }
     }
@@ -204,5 +219,29 @@ TEST_F(ExperienceTest, TheBarEasesUpAndSnapsDownAndCaptionsAreOneBased)
     manager->GiveXP(100);
     Step(60);
     EXPECT_FLOAT_EQ(fill->fillAmount(), 120.0f / 200.0f);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(ExperienceTest, LevelTablesAreCheckedWhenLoaded)
+{
+    EXPECT_EQ(engine::Resources::Load<ExpData>("Data/Experience/KitXP")->levelData.size(), 8u);
+    EXPECT_TRUE(m_errors->empty());
+
+    testing_support::TempDir content;
+    const std::filesystem::path folder = std::filesystem::path(content.path()) / "resources";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Empty.json") << R"({"type": "ExpData", "fields": {"levelData": []}})";
+    std::ofstream(folder / "Zero.json")
+        << R"({"type": "ExpData", "fields": {"levelData": [{"nextLevelXP": 0}]}})";
+    engine::WorldSettings settings;
+    settings.assetsPath = content.path();
+    Reset(settings);
+    ASSERT_TRUE(engine::Resources::Load<ExpData>("Empty"));
+    EXPECT_TRUE(HasError("Empty.json"));
+    EXPECT_TRUE(HasError("'levelData' has no levels"));
+    ASSERT_TRUE(engine::Resources::Load<ExpData>("Zero"));
+    EXPECT_TRUE(HasError("'levelData[0].nextLevelXP' is 0"));
 }
 }  // namespace

@@ -158,3 +158,24 @@ TEST_F(UpgradeButtonTest, AnUnknownUpgradeLeavesTheCaptionsAsAuthored)
         << "said once, not on every refresh";
 }
 }  // namespace
+
+namespace
+{
+TEST_F(UpgradeButtonTest, APressThatLeavesTooFewCoinsEndsDisabledAfterThePressAnimation)
+{
+    Upgrades()->Register("speed", Linear(60, 40, 1, 1), 0);
+    Bank()->OverrideMoney(100);
+    UpgradeButton* button = MakeButton("speed");
+    // The template's click runs both bindings, in this order.
+    button->OnPressed();
+    button->PlayPressAnim();
+    Step();
+    EXPECT_EQ(State(button), "Press");
+    Step(40);
+    EXPECT_EQ(State(button), "Disabled");
+    const engine::Color color = button->gameObject().GetComponent<engine::Image>()->color();
+    EXPECT_NEAR(color.r, 0.45f, 1e-3f);
+    EXPECT_NEAR(color.b, 0.5f, 1e-3f);
+    EXPECT_FALSE(Interactable(button));
+}
+}  // namespace

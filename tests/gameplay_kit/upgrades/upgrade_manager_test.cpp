@@ -161,6 +161,13 @@ TEST_F(UpgradeManagerTest, QuittingStampsTheAbsenceForTheNextStart)
     SetUpOffline(4);
     ASSERT_EQ(PopUps().size(), 1u);
     EXPECT_EQ(PopUps()[0]->Amount(), 20);
+    // Quitting without collecting keeps the absence open: the next start pays all of it.
+    Restart();
+    OfflineEarningsPopUp::ResetForTests();  // a new program
+    MoveClock(2 * 60);
+    SetUpOffline(4);
+    ASSERT_EQ(PopUps().size(), 1u);
+    EXPECT_EQ(PopUps()[0]->Amount(), 28);
 }
 
 TEST_F(UpgradeManagerTest, TheManagerWorksWithoutUpgrades)

@@ -1,0 +1,186 @@
+// The kit's sample scene through the executable: a headless run whose input script plays rounds
+// and buys an upgrade (the saved coins, upgrade level, XP level, score and resource are checked
+// in the data folder), then a second run with the wall clock moved on two minutes that shows
+// the offline-earnings pop-up and pays it; and the same two moments in a window under Xvfb.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/world/temp_dir.h"
+#include "common/xvfb/xvfb_fixture.h"
+#include "core/utils/compression.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+namespace
+{
+const std::string SCRIPTS = GUARDLINE_KIT_SCRIPTS;
+
+int RunGame(const std::string& args)
+{
+    const std::string cmd = std::string(GUARDLINE_EXE) + " " + args + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+nlohmann::json ReadPrefs(const testing_support::TempDir& dir)
+{
+    std::ifstream in(dir.File("prefs.json"));
+    std::stringstream s;
+    s << in.rdbuf();
+    return nlohmann::json::parse(s.str(), nullptr, false);
+}
+
+// The kit's bucket: stored as {"version", "compressed", "data": Base64 of gzip of JSON}.
+nlohmann::json KitBucket(const nlohmann::json& prefs)
+{
+    if (!prefs.contains("BUCKET_GAMEPLAYSUBMODULE"))
+        return {};
+    const auto entry =
+        nlohmann::json::parse(prefs["BUCKET_GAMEPLAYSUBMODULE"].get<std::string>(), nullptr, false);
+    auto text = VXCore::Utils::Compression::DecompressStringGZip(entry.value("data", std::string()));
+    return text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+}
+
+// Whole numbers in the bucket are written as numbers, or as text for 64-bit values.
+long long Number(const nlohmann::json& bucket, const std::string& key)
+{
+    if (!bucket.contains(key))
+        return -1;
+    const auto& v = bucket[key];
+    return v.is_string() ? std::stoll(v.get<std::string>()) : v.get<long long>();
+}
+
+std::string SampleRun(const testing_support::TempDir& dir, const std::string& script,
+                      const std::string& extra = {})
+{
+    return "--headless --scene KitSample --frames 90 --data-dir " + dir.path() + " --script " + SCRIPTS +
+           script + " " + extra;
+}
+}  // namespace
+
+TEST(KitSampleRunTest, RoundsAndAnUpgradeAreSavedAndALaterRunPaysTheAbsence)
+{
+    testing_support::TempDir dir;
+    // Three rounds of 25 coins, then the coin-value upgrade for 40.
+    ASSERT_EQ(RunGame(SampleRun(dir, "play_and_upgrade.json")), 0);
+    nlohmann::json prefs = ReadPrefs(dir);
+    nlohmann::json bucket = KitBucket(prefs);
+    ASSERT_TRUE(bucket.is_object()) << prefs.dump();
+    EXPECT_EQ(Number(bucket, "simple_bank_money"), 35) << bucket.dump();
+    EXPECT_EQ(Number(bucket, "upgrade_manager_upgradecoin_value"), 1);
+    EXPECT_EQ(Number(bucket, "upgrade_purchasedcoin_value"), 1);
+    EXPECT_EQ(prefs.value("Resource_gems", ""), "3");
+    EXPECT_EQ(prefs.value("current_level", -1), 1) << "120 XP passes the first target of 100";
+    EXPECT_EQ(prefs.value("current_xp", -1), 120);
+    EXPECT_GE(prefs.value("bestScoreDetaulf", -1), 50);
+    const long long leftAt = Number(bucket, "while_away_time_stamp");
+    EXPECT_GT(leftAt, 0) << "quitting stamps the absence";
+
+    // Started again "two minutes later": the pop-up opens and its continue pays 2 x 5 coins.
+    ASSERT_EQ(RunGame(SampleRun(dir, "collect.json", "--clock-offset 120")), 0);
+    bucket = KitBucket(ReadPrefs(dir));
+    EXPECT_EQ(Number(bucket, "simple_bank_money"), 45) << bucket.dump();
+    EXPECT_GE(Number(bucket, "while_away_time_stamp"), leftAt + 120) << "collecting restarts the clock";
+
+    // At once again: no absence, no pop-up, so the same press does nothing.
+    ASSERT_EQ(RunGame(SampleRun(dir, "collect.json", "--clock-offset 120")), 0);
+    EXPECT_EQ(Number(KitBucket(ReadPrefs(dir)), "simple_bank_money"), 45);
+}
+
+namespace
+{
+struct Picture
+{
+    int w = 0;
+    int h = 0;
+    std::vector<unsigned char> rgba;
+    // Pixel at (x, y) of the 1080 x 1920 reference screen, origin bottom-left.
+    const unsigned char* AtReference(int x, int y) const
+    {
+        const int px = x * w / 1080;
+        const int py = h - 1 - y * h / 1920;
+        return rgba.data() + (static_cast<size_t>(py) * w + px) * 4;
+    }
+};
+
+class KitSampleScreenshotTest : public testing_support::XvfbTest
+{
+protected:
+    Picture Shoot(const std::string& name, const std::string& script,
+                  const std::vector<std::string>& extra = {})
+    {
+        const std::string out = dir.File(name);
+        // Frame 150: well after the last press, whatever the window's frame rate, so the press
+        // animation has given way to the button's resting look.
+        std::vector<std::string> args = {"--scene",
+                                         "KitSample",
+                                         "--data-dir",
+                                         dir.path(),
+                                         "--screenshot",
+                                         out,
+                                         "--screenshot-frame",
+                                         "150",
+                                         "--frames",
+                                         "151",
+                                         "--seed",
+                                         "7"};
+        if (!script.empty())
+        {
+            args.push_back("--script");
+            args.push_back(SCRIPTS + script);
+        }
+        args.insert(args.end(), extra.begin(), extra.end());
+        Picture p;
+        const pid_t game = StartWithDisplay(GUARDLINE_EXE, args);
+        EXPECT_EQ(testing_support::WaitForChild(game, 120), 0);
+        int channels = 0;
+        stbi_uc* pixels = stbi_load(out.c_str(), &p.w, &p.h, &channels, 4);
+        if (!pixels)
+        {
+            ADD_FAILURE() << out << ": " << stbi_failure_reason();
+            return p;
+        }
+        p.rgba.assign(pixels, pixels + static_cast<size_t>(p.w) * p.h * 4);
+        stbi_image_free(pixels);
+        return p;
+    }
+    testing_support::TempDir dir;
+};
+
+bool Near(const unsigned char* px, int r, int g, int b, int tolerance = 40)
+{
+    return std::abs(px[0] - r) <= tolerance && std::abs(px[1] - g) <= tolerance &&
+           std::abs(px[2] - b) <= tolerance;
+}
+}  // namespace
+
+TEST_F(KitSampleScreenshotTest, ShowsTheKitWidgetsAndThenTheOfflineEarningsPopUp)
+{
+    const Picture sample = Shoot("kit_sample.png", "play_and_upgrade.json");
+    ASSERT_EQ(sample.w, 540);
+    ASSERT_EQ(sample.h, 960);
+    // The round control (green), an affordable upgrade button (blue, "Default"), the filled part
+    // of the XP bar (green) and the new-best tag (red) of the round result (with seed 7 the third
+    // round beats the first two).
+    EXPECT_TRUE(Near(sample.AtReference(640, 1280), 41, 184, 84)) << "round control";
+    EXPECT_TRUE(Near(sample.AtReference(410, 1040), 41, 158, 219)) << "upgrade button in its default look";
+    EXPECT_TRUE(Near(sample.AtReference(260, 1610), 77, 217, 102)) << "XP bar fill";
+    EXPECT_TRUE(Near(sample.AtReference(160, 1220), 230, 51, 64)) << "new-best tag";
+    // Below the upgrade row the screen is left to the other kit widgets: background only.
+    EXPECT_TRUE(Near(sample.AtReference(540, 400), 51, 61, 82, 12)) << "free lower band";
+
+    // Started again two minutes later (no input): the offline-earnings pop-up covers the screen.
+    const Picture popUp = Shoot("offline_pop_up.png", "", {"--clock-offset", "120"});
+    ASSERT_EQ(popUp.w, 540);
+    EXPECT_TRUE(Near(popUp.AtReference(140, 960), 242, 242, 247, 20)) << "pop-up panel";
+    EXPECT_TRUE(Near(popUp.AtReference(340, 710), 41, 184, 84)) << "collect button";
+    EXPECT_TRUE(Near(popUp.AtReference(1060, 1900), 20, 24, 32, 20)) << "dimmed backdrop";
+}
