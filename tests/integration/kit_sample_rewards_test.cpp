@@ -171,10 +171,10 @@ TEST_F(KitSampleScreenshotTest, RankingAndTheProgressRewardPopUp)
     EXPECT_GT(localRow, 3000) << "no local player row";
     EXPECT_GT(firstBadge, 300) << "no first-place badge";
 
-    // One stand-in round: the pop-up shows the reward filling (panel and bar in the middle).
+    // One reward round: the pop-up shows the reward filling (panel and bar in the middle).
     const std::string play = dir.File("play.jsonl");
-    std::ofstream(play) << "{\"frame\": 30, \"pointer\": \"down\", \"screen\": [810, 1360]}\n"
-                           "{\"frame\": 32, \"pointer\": \"up\", \"screen\": [810, 1360]}\n";
+    std::ofstream(play) << "{\"frame\": 30, \"pointer\": \"down\", \"screen\": [430, 140]}\n"
+                           "{\"frame\": 32, \"pointer\": \"up\", \"screen\": [430, 140]}\n";
     const Picture popUp = Shoot("reward.png", 150, play);
     const int panel =
         popUp.Count(60, 200, 480, 760, [](int r, int g, int b) { return r > 230 && g > 230 && b > 235; });
