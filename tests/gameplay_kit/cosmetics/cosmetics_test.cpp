@@ -1,12 +1,14 @@
 // Cosmetics: the first run, unlock / skip / seen / equip rules and their saves across a restart,
 // cycling over the unlocked items, the seen-list reset, bad catalogues and stale saves, and the
-// unlock pop-up.
+// unlock pop-up, and buying the next item, written to disk at once.
 #include <gtest/gtest.h>
 
 #include "core/services/core_events.h"
 #include "cosmetics_fixture.h"
 #include "gameplay_kit/cosmetics/cosmetic_display.h"
+#include "gameplay_kit/cosmetics/cosmetic_unlock_button.h"
 #include "gameplay_kit/cosmetics/pop_up_cosmetic_unlock.h"
+#include "gameplay_kit/economy/simple_bank.h"
 
 namespace
 {
@@ -216,5 +218,58 @@ TEST_F(CosmeticsTest, DisplayShowsTheEquippedItemsModel)
     Step(2);
     EXPECT_EQ(display->ShownModel(), nullptr);
     EXPECT_EQ(head->transform().childCount(), 0);
+}
+}  // namespace
+
+namespace
+{
+class CosmeticShopTest : public CosmeticsTest
+{
+protected:
+    void ClearStatics() override
+    {
+        CosmeticsTest::ClearStatics();
+        VXGameplay::SimpleBank::ResetForTests();
+        VXGameplay::SimpleBank::MoneyValueChanged.Clear();
+    }
+    // A world over the same data folder without the quit that saves: what a crash leaves.
+    void RestartWithoutQuit()
+    {
+        ClearStatics();
+        Reset();
+        BootWithCanvas();
+    }
+};
+
+TEST_F(CosmeticShopTest, BuyingTheNextItemIsOnDiskAtOnce)
+{
+    CosmeticManager* m = MakeManager({"a", "b", "c"});
+    auto* shop = world->CreateGameObject("Shop")->AddComponent<VXGameplay::CosmeticUnlockButton>();
+    shop->m_price = 50;
+    VXGameplay::SimpleBank* bank = VXGameplay::SimpleBank::Instance();
+    bank->AddMoney(40);
+    EXPECT_FALSE(shop->TryUnlockNext()) << "40 coins do not buy a 50-coin item";
+    EXPECT_FALSE(VXCore::UI::PopUpBase::IsTherePopupActive());
+    bank->AddMoney(30);
+    ASSERT_TRUE(shop->TryUnlockNext());
+    EXPECT_EQ(bank->Money(), 20);
+    EXPECT_FALSE(shop->TryUnlockNext()) << "one offer at a time";
+    auto* popUp = world->FindObjectOfType<VXGameplay::PopUpCosmeticUnlock>();
+    ASSERT_NE(popUp, nullptr);
+    EXPECT_EQ(popUp->m_unlockData->clientID, "b");
+    popUp->OnCloseButtonPressed();
+    Step(30);
+    EXPECT_EQ(m->GetClientIDOfCurrentCosmetic(), "b");
+
+    RestartWithoutQuit();
+    m = MakeManager({"a", "b", "c"});
+    EXPECT_TRUE(m->HasUnlockedCosmetic("b")) << "the unlock was written without waiting for a quit";
+    EXPECT_EQ(m->GetClientIDOfCurrentCosmetic(), "b");
+    EXPECT_EQ(VXGameplay::SimpleBank::Instance()->Money(), 20);
+    m->DebugUnlockAllCosmetics();
+    EXPECT_EQ(m->GetClientIDOfCurrentCosmetic(), "c") << "the last entry ends up equipped";
+    auto* shop2 = world->CreateGameObject("Shop")->AddComponent<VXGameplay::CosmeticUnlockButton>();
+    EXPECT_EQ(shop2->NextLocked(), nullptr);
+    EXPECT_FALSE(shop2->TryUnlockNext());
 }
 }  // namespace

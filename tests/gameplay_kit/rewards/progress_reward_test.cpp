@@ -1,6 +1,6 @@
 // Progress rewards: the kit's delivered defaults, stored percentages, the caption and fills, the
 // pop-up's decline and award paths, the catalogue-ordered flow with its stand-in rewarded video
-// from empty to awarded, and the prize-box key cell.
+// from empty to awarded, and the prize-box key cell and key row.
 #include <gtest/gtest.h>
 
 #include "gameplay_kit/cosmetics/cosmetics_fixture.h"
@@ -8,6 +8,7 @@
 #include "gameplay_kit/rewards/pop_up_progress_reward.h"
 #include "gameplay_kit/rewards/pop_up_rewarded_video_stand_in.h"
 #include "gameplay_kit/rewards/prize_box_key_cell.h"
+#include "gameplay_kit/rewards/prize_box_key_row.h"
 #include "gameplay_kit/rewards/progress_reward_item.h"
 #include "gameplay_kit/rewards/register_rewards.h"
 
@@ -227,5 +228,45 @@ TEST_F(ProgressRewardTest, PrizeBoxKeyCellPlaysItsStatesAndCallsBackAfterTheAwar
     EXPECT_FALSE(cell->gameObject().activeSelf());
     cell->ShowKey();
     EXPECT_TRUE(cell->gameObject().activeSelf());
+}
+}  // namespace
+
+namespace
+{
+TEST_F(ProgressRewardTest, KeyRowOpensTheBoxOnItsLastKeyAndRemembersHeldKeys)
+{
+    auto makeRow = [this]
+    {
+        engine::GameObject* object = world->CreateGameObject("Keys");
+        auto* row = object->AddComponent<VXGameplay::PrizeBoxKeyRow>();
+        auto cellTemplate = engine::Resources::Load("Prefabs/Kit/PrizeBoxKeyCell");
+        for (int i = 0; i < 3; ++i)
+            row->m_cells.push_back(engine::Handle<VXGameplay::PrizeBoxKeyCell>(
+                cellTemplate->Instantiate(&object->transform())
+                    ->GetComponent<VXGameplay::PrizeBoxKeyCell>()));
+        return row;
+    };
+    VXGameplay::PrizeBoxKeyRow* row = makeRow();
+    Step(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        row->AwardKey();
+        StepSeconds(1.0f);
+    }
+    EXPECT_EQ(row->BoxesOpened(), 1);
+    EXPECT_EQ(row->Keys(), 0);
+    for (auto& cell : row->m_cells)
+        EXPECT_EQ(cell->m_anim->GetCurrentAnim(), VXGameplay::PrizeBoxKeyCell::ANIM_PRIZECHEST_KEYUNLOCKED);
+    row->AwardKey();
+    EXPECT_EQ(VXCore::Nexum::Core()->GetInt(VXGameplay::PrizeBoxKeyRow::PRIZE_BOX_KEYS, -1), 1);
+
+    RestartWithCanvas();
+    row = makeRow();
+    Step(3);
+    EXPECT_EQ(row->Keys(), 1);
+    EXPECT_EQ(row->m_cells[0]->m_anim->GetCurrentAnim(),
+              VXGameplay::PrizeBoxKeyCell::ANIM_PRIZECHEST_KEYIDLE);
+    EXPECT_EQ(row->m_cells[1]->m_anim->GetCurrentAnim(),
+              VXGameplay::PrizeBoxKeyCell::ANIM_PRIZECHEST_KEYLOCKED);
 }
 }  // namespace
