@@ -27,8 +27,11 @@
 #include "gameplay_kit/economy/register_economy.h"
 #include "gameplay_kit/experience/register_experience.h"
 #include "gameplay_kit/helpers/register_helpers.h"
+#include "gameplay_kit/hud/register_hud.h"
 #include "gameplay_kit/patterns/pattern.h"
 #include "gameplay_kit/pool/timed_pool_spawner.h"
+#include "gameplay_kit/ranking/register_ranking.h"
+#include "gameplay_kit/rewards/register_rewards.h"
 #include "gameplay_kit/sample/kit_sample_round.h"
 #include "gameplay_kit/score/score_widget.h"
 #include "gameplay_kit/splines/spline_users.h"
@@ -73,6 +76,10 @@ void RegisterAllTypes()
     VXGameplay::RegisterExperienceTypes();
     VXGameplay::RegisterScoreTypes();
     VXGameplay::RegisterKitSampleTypes();
+    // Cosmetics come with the progress rewards that build on them.
+    VXGameplay::RegisterRewardsTypes();
+    VXGameplay::RegisterRankingTypes();
+    VXGameplay::RegisterHudTypes();
     VXAudio::RegisterAudioUiTypes();
     VXHaptics::Haptics::RegisterHapticsTypes();
     VXUserInterface::RegisterSettingsTypes();
