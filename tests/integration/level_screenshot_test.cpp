@@ -50,8 +50,7 @@ protected:
             args.push_back(script);
         }
         Picture p;
-        const pid_t game = StartWithDisplay(GUARDLINE_EXE, args);
-        EXPECT_EQ(testing_support::WaitForChild(game, 120), 0);
+        EXPECT_EQ(RunWithDisplay(GUARDLINE_EXE, args, 120), 0);
         int channels = 0;
         stbi_uc* pixels = stbi_load(out.c_str(), &p.w, &p.h, &channels, 4);
         if (!pixels)
