@@ -25,7 +25,9 @@ function(guardline_configure target)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
   if(GUARDLINE_FUZZ)
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+    # clang 14 cannot emit its function-type check in coroutines ("Cannot represent a difference
+    # across sections"); that one check is left out.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
                                              -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()

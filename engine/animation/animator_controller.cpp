@@ -1,5 +1,7 @@
 #include "engine/animation/animator_controller.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/animation/animator.h"
 #include "engine/content/asset_database.h"
 

@@ -1,5 +1,7 @@
 #include "engine/animation/register_animation.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/animation/animator.h"
 #include "engine/animation/sequence_player.h"
 #include "engine/content/asset_database.h"

@@ -1,6 +1,7 @@
 #include "engine/audio/register_audio.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/audio/audio_source.h"

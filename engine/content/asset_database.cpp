@@ -1,6 +1,7 @@
 #include "engine/content/asset_database.h"
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "engine/content/content_loader.h"
 #include "engine/content/resources.h"

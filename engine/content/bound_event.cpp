@@ -1,5 +1,7 @@
 #include "engine/content/bound_event.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/platform/log.h"
 #include "engine/scene/game_object.h"
 

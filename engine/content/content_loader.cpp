@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <unordered_set>
 
@@ -58,6 +59,15 @@ bool ReadJsonFile(const std::string& filePath, Json& out, std::string& outError)
             reason = reason.substr(colon + 2);
         outError =
             "bad JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason;
+        return false;
+    }
+    catch (const Json::exception& e)
+    {
+        // Well-formed text the parser still refuses, such as a number beyond the double range.
+        std::string reason = e.what();
+        if (auto bracket = reason.find("] "); bracket != std::string::npos)
+            reason = reason.substr(bracket + 2);
+        outError = "bad JSON: " + reason;
         return false;
     }
 }

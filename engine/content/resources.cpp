@@ -1,5 +1,7 @@
 #include "engine/content/resources.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/content/content_loader.h"
 #include "engine/content/scene_manager.h"
 #include "engine/platform/log.h"

@@ -7,6 +7,7 @@
 #include "engine/content/type_registry.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <typeinfo>
 
 #include "engine/content/asset_database.h"
@@ -239,6 +240,75 @@ bool TypeRegistry::ReadFields(const TypeInfo& info, void* instance, const Json& 
 
 namespace detail
 {
+bool IsNull(const Json& v)
+{
+    return v.is_null();
+}
+
+bool ReadEnum(const Json& v, std::type_index enumType, long long& out, LoadContext& ctx)
+{
+    if (v.is_string())
+    {
+        const auto value = TypeRegistry::Instance().EnumValue(enumType, v.get<std::string>());
+        if (!value)
+        {
+            ctx.Error("unknown enumeration name '" + v.get<std::string>() + "'");
+            return false;
+        }
+        out = *value;
+        return true;
+    }
+    double d = 0;
+    if (!ReadNumber(v, d, ctx))
+        return false;
+    out = static_cast<long long>(d);
+    return true;
+}
+
+bool ReadList(const Json& v, LoadContext& ctx, const std::function<void(size_t)>& size,
+              const std::function<void(const Json&)>& element)
+{
+    if (!v.is_array())
+    {
+        ctx.Error("expected a list");
+        return false;
+    }
+    size(v.size());
+    for (const Json& entry : v)
+        element(entry);
+    return true;
+}
+
+bool ReadAssetPath(const Json& v, std::string& out, LoadContext& ctx)
+{
+    out.clear();
+    if (v.is_null())
+        return true;
+    if (!v.is_string())
+    {
+        ctx.Error("expected an asset path");
+        return false;
+    }
+    out = v.get<std::string>();
+    return true;
+}
+
+bool ReadRecord(const Json& v, std::type_index type, void* record, LoadContext& ctx)
+{
+    const TypeInfo* info = TypeRegistry::Instance().Find(type);
+    if (!info)
+    {
+        ctx.Error("record type is not registered");
+        return false;
+    }
+    if (!v.is_object())
+    {
+        ctx.Error("expected an object for record '" + info->name + "'");
+        return false;
+    }
+    return TypeRegistry::Instance().ReadFields(*info, record, v, ctx);
+}
+
 bool ReadNumber(const Json& v, double& out, LoadContext& ctx)
 {
     if (!v.is_number())

@@ -16,12 +16,16 @@
 // object), handles to objects and components of the same file ({"ref": id} or
 // {"ref": id, "path": "Child/Name"}), asset references (a resource path string) and event
 // bindings. The registry is process-wide metadata, filled before the first world runs.
+//
+// This header sees only nlohmann's forward declarations: the codecs here reach JSON values
+// through the detail functions below (type_registry.cpp), and a source file that reads or
+// builds Json values itself includes <nlohmann/json.hpp>.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -177,6 +181,18 @@ bool ReadFloats(const Json& v, float* out, int minCount, int maxCount, LoadConte
 Component* FindComponentOfType(GameObject& object, const std::function<bool(Component*)>& match);
 GameObject* HandleTargetObject(const Json& v, LoadContext& ctx, Component** outComponent);
 std::shared_ptr<Asset> LoadAssetForField(std::type_index type, const std::string& path, LoadContext& ctx);
+bool IsNull(const Json& v);
+// An enumeration value by number or registered name (errors reported).
+bool ReadEnum(const Json& v, std::type_index enumType, long long& out, LoadContext& ctx);
+// Calls `element` for each entry of a JSON list, after `size` with the entry count. False (error
+// reported) when `v` is not a list.
+bool ReadList(const Json& v, LoadContext& ctx, const std::function<void(size_t)>& size,
+              const std::function<void(const Json&)>& element);
+// An asset path string; false (error reported) when `v` is neither a string nor null. A null
+// value gives an empty path.
+bool ReadAssetPath(const Json& v, std::string& out, LoadContext& ctx);
+// Reads a JSON object into a record of the registered `type` (errors reported).
+bool ReadRecord(const Json& v, std::type_index type, void* record, LoadContext& ctx);
 
 template <class T>
 concept HasReflect = requires(TypeBuilder<T>& b)
@@ -212,21 +228,10 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>>
 {
     static bool Read(const Json& v, E& out, LoadContext& ctx)
     {
-        if (v.is_string())
-        {
-            auto value = TypeRegistry::Instance().EnumValue(typeid(E), v.get<std::string>());
-            if (!value)
-            {
-                ctx.Error("unknown enumeration name '" + v.get<std::string>() + "'");
-                return false;
-            }
-            out = static_cast<E>(*value);
-            return true;
-        }
-        double d = 0;
-        if (!detail::ReadNumber(v, d, ctx))
+        long long value = 0;
+        if (!detail::ReadEnum(v, typeid(E), value, ctx))
             return false;
-        out = static_cast<E>(static_cast<long long>(d));
+        out = static_cast<E>(value);
         return true;
     }
 };
@@ -272,23 +277,23 @@ struct FieldCodec<std::vector<T>>
 {
     static bool Read(const Json& v, std::vector<T>& out, LoadContext& ctx)
     {
-        if (!v.is_array())
-        {
-            ctx.Error("expected a list");
-            return false;
-        }
-        out.clear();
-        out.reserve(v.size());
         bool ok = true;
-        for (const auto& element : v)
-        {
-            T item{};
-            if (FieldCodec<T>::Read(element, item, ctx))
-                out.push_back(std::move(item));
-            else
-                ok = false;
-        }
-        return ok;
+        const bool list = detail::ReadList(
+            v, ctx,
+            [&](size_t count)
+            {
+                out.clear();  // only a list replaces the field's value
+                out.reserve(count);
+            },
+            [&](const Json& element)
+            {
+                T item{};
+                if (FieldCodec<T>::Read(element, item, ctx))
+                    out.push_back(std::move(item));
+                else
+                    ok = false;
+            });
+        return list && ok;
     }
 };
 // Handles to objects and components of the same file.
@@ -298,7 +303,7 @@ struct FieldCodec<Handle<T>>
     static bool Read(const Json& v, Handle<T>& out, LoadContext& ctx)
     {
         out.Reset();
-        if (v.is_null())
+        if (detail::IsNull(v))
             return true;
         Component* direct = nullptr;
         GameObject* object = detail::HandleTargetObject(v, ctx, &direct);
@@ -335,17 +340,15 @@ struct FieldCodec<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset, 
     static bool Read(const Json& v, std::shared_ptr<A>& out, LoadContext& ctx)
     {
         out.reset();
-        if (v.is_null())
-            return true;
-        if (!v.is_string())
-        {
-            ctx.Error("expected an asset path");
+        std::string path;
+        if (!detail::ReadAssetPath(v, path, ctx))
             return false;
-        }
-        auto asset = detail::LoadAssetForField(typeid(A), v.get<std::string>(), ctx);
+        if (path.empty())
+            return true;
+        auto asset = detail::LoadAssetForField(typeid(A), path, ctx);
         out = std::dynamic_pointer_cast<A>(asset);
         if (asset && !out)
-            ctx.Error("asset '" + v.get<std::string>() + "' is not of the field's type");
+            ctx.Error("asset '" + path + "' is not of the field's type");
         return out != nullptr;
     }
 };
@@ -356,18 +359,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_class_v<T> && detail::HasReflect<T
 {
     static bool Read(const Json& v, T& out, LoadContext& ctx)
     {
-        const TypeInfo* info = TypeRegistry::Instance().Find(typeid(T));
-        if (!info)
-        {
-            ctx.Error("record type is not registered");
-            return false;
-        }
-        if (!v.is_object())
-        {
-            ctx.Error("expected an object for record '" + info->name + "'");
-            return false;
-        }
-        return TypeRegistry::Instance().ReadFields(*info, &out, v, ctx);
+        return detail::ReadRecord(v, typeid(T), &out, ctx);
     }
 };
 

@@ -2,6 +2,8 @@
 // properties, and clip events sent to bindings once per pass.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "animation_test_support.h"
 #include "engine/animation/animated_property.h"
 #include "engine/math/mathf.h"

@@ -1,6 +1,7 @@
 #include "content_fixture.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/content/asset_database.h"

@@ -202,6 +202,9 @@ TEST_F(SceneFileTest, BadJsonNamesLineAndColumn)
     EXPECT_TRUE(HasError({"badjson.json", "line 3, column"})) << AllErrors();
     EXPECT_FALSE(world->scenes().LoadSceneNow("notascene", LoadSceneMode::Single));
     EXPECT_TRUE(HasError({"notascene.json", "not a scene file"})) << AllErrors();
+    // Well-formed but beyond the parser's number range: an error, not an exception.
+    EXPECT_FALSE(world->scenes().LoadSceneNow("hugenumber", LoadSceneMode::Single));
+    EXPECT_TRUE(HasError({"hugenumber.json", "bad JSON", "number overflow"})) << AllErrors();
     EXPECT_EQ(world->scenes().sceneCount(), 0);
 }
 
