@@ -117,6 +117,14 @@ void World::ReleaseObject(Object* object)
             ++m_deadComponents;
         }
         c->m_updateIndex = -1;
+        for (int phase = 0; phase < 3; ++phase)
+        {
+            const int at = c->m_phaseIndex[phase];
+            if (at >= 0 && static_cast<size_t>(at) < m_phaseLists[phase].size() &&
+                m_phaseLists[phase][static_cast<size_t>(at)] == c)
+                m_phaseLists[phase][static_cast<size_t>(at)] = nullptr;
+            c->m_phaseIndex[phase] = -1;
+        }
         // Null the entry rather than erase it: tearing down many unstarted components (a scene
         // reload) would otherwise cost quadratic time.
         if (c->m_unstartedIndex >= 0 && static_cast<size_t>(c->m_unstartedIndex) < m_unstarted.size() &&
@@ -141,6 +149,14 @@ void World::RegisterComponent(Component* component)
     RegisterObject(component);
     component->m_updateIndex = static_cast<int>(m_components.size());
     m_components.push_back(component);
+    component->m_castTable = detail::CastTableFor(typeid(*component));
+    for (int phase = 0; phase < 3; ++phase)
+    {
+        if (!(component->m_phaseHooks & (1u << phase)))
+            continue;
+        component->m_phaseIndex[phase] = static_cast<int>(m_phaseLists[phase].size());
+        m_phaseLists[phase].push_back(component);
+    }
 }
 
 void World::NotifyActivated(Component* component)
@@ -173,6 +189,7 @@ GameObject* World::CreateGameObjectInactive(std::string name, SceneHandle scene)
     go->m_suspended = true;
     go->m_activeInHierarchy = false;
     auto transform = std::make_unique<Transform>();
+    detail::ComponentHooks::Stamp(*transform);
     go->m_transform = transform.get();
     transform->m_awakened = true;
     transform->m_started = true;
@@ -362,7 +379,7 @@ GameObject* World::Find(std::string_view name) const
     }
     for (Component* c : m_components)
     {
-        auto* t = dynamic_cast<Transform*>(c);
+        auto* t = c ? c->As<Transform>() : nullptr;
         if (!t || t->IsDestroyed())
             continue;
         GameObject& go = t->gameObject();
@@ -393,7 +410,7 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) con
     std::vector<GameObject*> out;
     for (Component* c : m_components)
     {
-        auto* t = dynamic_cast<Transform*>(c);
+        auto* t = c ? c->As<Transform>() : nullptr;
         if (!t || t->IsDestroyed())
             continue;
         GameObject& go = t->gameObject();
@@ -408,7 +425,7 @@ std::vector<GameObject*> World::GetRootObjects(SceneHandle scene) const
     std::vector<GameObject*> out;
     for (Component* c : m_components)
     {
-        auto* t = dynamic_cast<Transform*>(c);
+        auto* t = c ? c->As<Transform>() : nullptr;
         if (!t || t->IsDestroyed() || t->parent())
             continue;
         GameObject& go = t->gameObject();
@@ -447,6 +464,26 @@ void World::RunStarts()
     m_unstarted.swap(waiting);
 }
 
+void World::RunPhase(int phase)
+{
+    // Indexed, and bounded by the size at the start: components created during the pass (and
+    // appended) wait for the next one, and the list may grow meanwhile.
+    std::vector<Component*>& list = m_phaseLists[phase];
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        Component* c = list[i];
+        if (!c || !c->m_started || !c->m_enabled || c->m_destroyed || !c->m_gameObject->m_activeInHierarchy)
+            continue;
+        if (phase == 0)
+            c->FixedUpdate();
+        else if (phase == 1)
+            c->Update();
+        else
+            c->LateUpdate();
+    }
+}
+
 void World::RunFrame(double realDeltaSeconds)
 {
     MakeCurrent();
@@ -478,13 +515,7 @@ void World::RunFrame(double realDeltaSeconds)
         m_clock.fixedAccumulator -= m_clock.fixedDeltaTime;
         m_clock.inFixedStep = true;
         m_clock.fixedTime += m_clock.fixedDeltaTime;
-        const size_t n = m_components.size();
-        for (size_t i = 0; i < n; ++i)
-        {
-            Component* c = m_components[i];
-            if (c && c->m_started && c->m_enabled && !c->m_destroyed && c->m_gameObject->m_activeInHierarchy)
-                c->FixedUpdate();
-        }
+        RunPhase(0);
         for (size_t i = 0; i < m_systems.size(); ++i)
             m_systems[i]->OnFixedStep(m_clock.fixedDeltaTime);
         m_clock.inFixedStep = false;
@@ -496,15 +527,7 @@ void World::RunFrame(double realDeltaSeconds)
     RunStarts();
 
     // 5. Update, in creation order. Components created during the loop wait for next frame.
-    {
-        const size_t n = m_components.size();
-        for (size_t i = 0; i < n; ++i)
-        {
-            Component* c = m_components[i];
-            if (c && c->m_started && c->m_enabled && !c->m_destroyed && c->m_gameObject->m_activeInHierarchy)
-                c->Update();
-        }
-    }
+    RunPhase(1);
 
     // 6. Routines.
     m_routines->RunPhase();
@@ -514,15 +537,7 @@ void World::RunFrame(double realDeltaSeconds)
         m_systems[i]->OnAnimate(scaled, unscaled);
 
     // 8. LateUpdate.
-    {
-        const size_t n = m_components.size();
-        for (size_t i = 0; i < n; ++i)
-        {
-            Component* c = m_components[i];
-            if (c && c->m_started && c->m_enabled && !c->m_destroyed && c->m_gameObject->m_activeInHierarchy)
-                c->LateUpdate();
-        }
-    }
+    RunPhase(2);
 
     // 9. Render.
     if (onRender)
@@ -580,6 +595,19 @@ void World::CompactComponents()
     }
     m_components.resize(out);
     m_deadComponents = 0;
+    for (int phase = 0; phase < 3; ++phase)
+    {
+        std::vector<Component*>& list = m_phaseLists[phase];
+        size_t kept = 0;
+        for (Component* c : list)
+        {
+            if (!c)
+                continue;
+            c->m_phaseIndex[phase] = static_cast<int>(kept);
+            list[kept++] = c;
+        }
+        list.resize(kept);
+    }
 }
 
 // ---- Application notifications ----
