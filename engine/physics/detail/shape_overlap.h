@@ -15,8 +15,9 @@ constexpr float BOX_MARGIN = 0.04f;
 // counts, as with its contact points at zero distance), for the pairs it can answer directly:
 // spheres and capsules (the distance of their core segments against the sum of the radii, which
 // is what Bullet computes for them) and a sphere or capsule against a box (the box rounded by
-// its collision margin, as Bullet's convex test sees it). Returns nothing for two boxes, and for
-// a sphere or capsule so close to a box's surface that only Bullet's own solver can say which
-// side it is on: those pairs go to Bullet.
+// its collision margin, as Bullet's convex test sees it) and two boxes when the full boxes are
+// apart or their cores (less the margins) overlap. Returns nothing for the pairs in between (two
+// boxes whose rounded edges decide) and for shapes so close to a box's surface that only
+// Bullet's own solver can say which side they are on: those pairs go to Bullet.
 std::optional<bool> ShapesOverlap(const WorldShape& a, const WorldShape& b);
 }  // namespace engine::detail

@@ -234,6 +234,19 @@ TEST_F(ShapeOverlapTest, TableOfPairsMatchesBulletInBothOrders)
          false},
         {"boxes", {BOX, unitBox, {0.9f, 0, 0}, {0, 30, 0}}, {BOX, unitBox, {}, {}}, true},
         {"boxes apart", {BOX, unitBox, {1.8f, 0, 0}, {0, 10, 0}}, {BOX, unitBox, {}, {}}, false},
+        {"boxes apart across an edge pair",
+         {BOX, unitBox, {1.0f, 1.0f, 0}, {0, 0, 45}},
+         {BOX, unitBox, {}, {45, 0, 0}},
+         false},
+        {"box in a flat box",
+         {BOX, {0.5f, 0.5f, 0.5f}, {0, 0.1f, 0}, {10, 20, 30}},
+         {BOX, {4, 0, 4}, {}, {}},
+         true},
+        {"sphere on a flat box", {SPHERE, {0.3f, 0, 0}, {1, 0.25f, 1}, {}}, {BOX, {4, 0, 4}, {}, {}}, true},
+        {"sphere over a flat box",
+         {SPHERE, {0.3f, 0, 0}, {1, 0.35f, 1}, {}},
+         {BOX, {4, 0, 4}, {}, {}},
+         false},
     };
     for (const Case& c : cases)
     {
@@ -246,13 +259,8 @@ TEST_F(ShapeOverlapTest, TableOfPairsMatchesBulletInBothOrders)
             const bool reference = bullet.Overlap(first, second);
             EXPECT_EQ(reference, c.overlap) << "the case does not show what it says";
             const std::optional<bool> direct = detail::ShapesOverlap(first, second);
-            if (c.a.kind == BOX && c.b.kind == BOX)
-                EXPECT_FALSE(direct.has_value()) << "two boxes are Bullet's";
-            else
-            {
-                ASSERT_TRUE(direct.has_value()) << "a clear case must be answered directly";
-                EXPECT_EQ(*direct, reference);
-            }
+            ASSERT_TRUE(direct.has_value()) << "a clear case must be answered directly";
+            EXPECT_EQ(*direct, reference);
         }
     }
 }
@@ -275,32 +283,41 @@ TEST_F(ShapeOverlapTest, SweepsAcrossBoxSurfacesAgreeWithBullet)
         seed = seed * 1664525u + 1013904223u;
         return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
     };
-    int answered = 0, total = 0;
-    for (int i = 0; i < 3000; ++i)
+    int roundPairsLeft = 0, boxPairsLeft = 0;
+    for (int i = 0; i < 4500; ++i)
     {
         Side box{BOX,
                  {0.2f + 2 * next(), 0.2f + 2 * next(), 0.2f + 2 * next()},
                  {},
                  {360 * next(), 360 * next(), 360 * next()}};
+        if (i % 7 == 0)
+            box.size.y = 0;  // a flat box (a plane's shape)
         box.scale = Vector3{0.5f + next(), 0.5f + next(), 0.5f + next()};
         box.parentEuler = Vector3{90 * next(), 0, 90 * next()};
         box.parentScale = Vector3{1, 0.5f + next(), 1};
-        const bool capsule = (i % 2) == 1;
-        Side round{capsule ? CAPSULE : SPHERE,
-                   {0.05f + 0.5f * next(), 0.5f + 2 * next(), static_cast<float>(i % 3)},
-                   {4 * next() - 2, 4 * next() - 2, 4 * next() - 2},
-                   {360 * next(), 360 * next(), 0}};
-        const WorldShape a = Make(round), b = Make(box);
+        const WorldShape::Kind kinds[3] = {SPHERE, CAPSULE, BOX};
+        const WorldShape::Kind kind = kinds[i % 3];
+        const Vector3 size =
+            kind == BOX ? Vector3{0.1f + next(), 0.1f + next(), 0.1f + next()}
+                        : Vector3{0.05f + 0.5f * next(), 0.5f + 2 * next(), static_cast<float>(i % 3)};
+        Side other{
+            kind, size, {4 * next() - 2, 4 * next() - 2, 4 * next() - 2}, {360 * next(), 360 * next(), 0}};
+        const WorldShape a = Make(other), b = Make(box);
         const bool reference = bullet.Overlap(a, b);
         for (const std::optional<bool>& direct : {detail::ShapesOverlap(a, b), detail::ShapesOverlap(b, a)})
         {
-            ++total;
             if (!direct)
+            {
+                boxPairsLeft += kind == BOX;
+                roundPairsLeft += kind != BOX;
                 continue;
-            ++answered;
+            }
             ASSERT_EQ(*direct, reference) << "sample " << i;
         }
     }
-    EXPECT_GT(answered, total * 99 / 100);
+    // Out of 6,000 sphere and capsule answers and 3,000 box ones; two boxes go to Bullet when
+    // only their rounded edges can decide (within both margins of touching).
+    EXPECT_LT(roundPairsLeft, 6000 / 100);
+    EXPECT_LT(boxPairsLeft, 3000 / 10);
 }
 }  // namespace
