@@ -108,6 +108,7 @@ void World::ReleaseObject(Object* object)
         m_freeSlots.push_back(id.index);
     }
     object->m_destroyed = true;
+    Transform::HierarchyChanged();
     if (auto* c = dynamic_cast<Component*>(object))
     {
         if (c->m_updateIndex >= 0 && static_cast<size_t>(c->m_updateIndex) < m_components.size() &&
@@ -147,6 +148,7 @@ Object* World::Resolve(uint32_t index, uint32_t generation) const
 void World::RegisterComponent(Component* component)
 {
     RegisterObject(component);
+    Transform::HierarchyChanged();
     component->m_updateIndex = static_cast<int>(m_components.size());
     m_components.push_back(component);
     component->m_castTable = detail::CastTableFor(typeid(*component));
@@ -323,6 +325,7 @@ void World::TearDown(GameObject* go)
     go->transform().DetachFromParent();
     for (Transform* child : go->transform().m_children)
         child->m_parent = nullptr;
+    Transform::HierarchyChanged();
     go->transform().m_children.clear();
     for (auto& c : go->m_components)
     {
