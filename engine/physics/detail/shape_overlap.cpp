@@ -179,7 +179,10 @@ float SegmentBoxSqr(const Segment& seg, const Vector3& h)
                 cuts[count++] = t;
         }
     }
-    std::sort(cuts, cuts + count);
+    // At most eight: an insertion sort.
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j)
+            std::swap(cuts[j], cuts[j - 1]);
     float best = std::min(PointBoxSqr(seg.p, h), PointBoxSqr(seg.q, h));
     for (int k = 0; k + 1 < count && best > 0; ++k)
     {
