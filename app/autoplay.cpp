@@ -1,6 +1,7 @@
 #include "app/autoplay.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -127,7 +128,11 @@ int PlayLevels(engine::World& world, const AutoplayOptions& options)
                 return finish(1);
             const int nextFrame = world.clock().frameCount + 1;
             player.Feed(nextFrame - appearFrame - 1 + SOLUTION_FIRST_FRAME, world.input());
+            const auto begin = std::chrono::steady_clock::now();
             world.RunFrame(1.0 / 60.0);
+            if (options.onLevelFrame)
+                options.onLevelFrame(
+                    scene, std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
             ++frames;
         }
         const int total = world.clock().frameCount - appearFrame;

@@ -2,6 +2,7 @@
 // path, one line per level on stdout.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/runtime/world.h"
@@ -17,6 +18,9 @@ struct AutoplayOptions
     int levels = 7;
     int maxFramesPerLevel = 60 * 90;  // a level that neither ends nor fails in 90 s is a failure
     std::string solutionsFolder;      // default: <assets>/solutions
+    // Called after every replayed frame of a level with the wall time the frame took (frame
+    // timing; the levels' own frames only, not the screens between them).
+    std::function<void(const std::string& scene, double frameSeconds)> onLevelFrame;
 };
 
 // Plays `options.levels` levels from the current one. Returns 0 when every level was won,

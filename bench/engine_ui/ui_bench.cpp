@@ -68,7 +68,7 @@ void BM_LayoutPass(benchmark::State& state)
     for (auto _ : state)
         ui.UpdateLayout();
 }
-BENCHMARK(BM_LayoutPass)->Arg(200);
+BENCHMARK(BM_LayoutPass)->Arg(200)->Arg(800)->Arg(1600);
 
 void BM_CollectDrawList(benchmark::State& state)
 {
@@ -78,7 +78,7 @@ void BM_CollectDrawList(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(ui::CollectDrawList(world));
 }
-BENCHMARK(BM_CollectDrawList)->Arg(200);
+BENCHMARK(BM_CollectDrawList)->Arg(200)->Arg(800)->Arg(1600);
 
 void BM_RaycastAll(benchmark::State& state)
 {
@@ -106,6 +106,6 @@ void BM_FrameWithPointer(benchmark::State& state)
         world.RunFrame(1.0 / 60.0);
     }
 }
-BENCHMARK(BM_FrameWithPointer)->Arg(200);
+BENCHMARK(BM_FrameWithPointer)->Arg(200)->Arg(800)->Arg(1600);
 
 }  // namespace

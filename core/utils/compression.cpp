@@ -1,12 +1,12 @@
-// Compression: gzip through zlib, then Base64.
+// Compression: gzip through libdeflate (whole buffers, plain RFC 1952 members that zlib and gzip
+// read), then Base64.
 #include "core/utils/compression.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
-#include <array>
-#include <climits>
 #include <cstdint>
+#include <memory>
 
 #include "engine/net/base64.h"
 
@@ -14,129 +14,96 @@ namespace VXCore::Utils
 {
 namespace
 {
-// Window bits 15 with 16 added: zlib writes and reads the gzip wrapper (RFC 1952), not zlib's.
-constexpr int GZIP_WINDOW_BITS = 15 + 16;
-constexpr int MEMORY_LEVEL = 8;
+// zlib's default level, which the saved buckets have always used.
+constexpr int GZIP_LEVEL = 6;
+constexpr std::size_t GZIP_TRAILER_BYTES = 8;  // CRC-32, then the member's size modulo 2^32
 
-// zlib counts in 32-bit uInt; larger buffers are fed in pieces.
-constexpr std::size_t ZLIB_CHUNK_LIMIT = UINT_MAX;
-
-uInt ChunkSize(std::size_t remaining)
+struct CompressorFree
 {
-    return static_cast<uInt>(std::min(remaining, ZLIB_CHUNK_LIMIT));
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+struct DecompressorFree
+{
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// One compressor and one decompressor per thread, kept for the thread's life (their tables are
+// the costly part of a small call).
+libdeflate_compressor* Compressor()
+{
+    thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+        libdeflate_alloc_compressor(GZIP_LEVEL));
+    return compressor.get();
+}
+libdeflate_decompressor* Decompressor()
+{
+    thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(
+        libdeflate_alloc_decompressor());
+    return decompressor.get();
+}
+
+// The size a gzip stream's last member says it holds (modulo 2^32): a first guess of the output.
+std::size_t LastMemberSize(std::string_view data)
+{
+    if (data.size() < GZIP_TRAILER_BYTES)
+        return 0;
+    const auto* tail = reinterpret_cast<const unsigned char*>(data.data() + data.size() - 4);
+    return static_cast<std::size_t>(tail[0]) | static_cast<std::size_t>(tail[1]) << 8 |
+           static_cast<std::size_t>(tail[2]) << 16 | static_cast<std::size_t>(tail[3]) << 24;
 }
 }  // namespace
 
 std::optional<std::string> Compression::GZipCompress(std::string_view data)
 {
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, GZIP_WINDOW_BITS, MEMORY_LEVEL,
-                     Z_DEFAULT_STRATEGY) != Z_OK)
-    {
+    libdeflate_compressor* compressor = Compressor();
+    if (!compressor)
         return std::nullopt;
-    }
-    std::string output;
-    // deflateBound is exact enough that one pass normally suffices; the loop covers the rest.
-    output.resize(static_cast<std::size_t>(deflateBound(&stream, static_cast<uLong>(data.size()))) + 64);
-    std::size_t written = 0;
-    std::size_t consumed = 0;
-    int status = Z_OK;
-    while (status != Z_STREAM_END)
-    {
-        if (written == output.size())
-        {
-            output.resize(output.size() * 2);
-        }
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + consumed));
-        stream.avail_in = ChunkSize(data.size() - consumed);
-        stream.next_out = reinterpret_cast<Bytef*>(output.data() + written);
-        stream.avail_out = ChunkSize(output.size() - written);
-        const uInt inBefore = stream.avail_in;
-        const uInt outBefore = stream.avail_out;
-        const bool lastInput = data.size() - consumed == stream.avail_in;
-        status = deflate(&stream, lastInput ? Z_FINISH : Z_NO_FLUSH);
-        consumed += inBefore - stream.avail_in;
-        written += outBefore - stream.avail_out;
-        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
-        {
-            deflateEnd(&stream);
-            return std::nullopt;
-        }
-    }
-    deflateEnd(&stream);
+    std::string output(libdeflate_gzip_compress_bound(compressor, data.size()), '\0');
+    const std::size_t written =
+        libdeflate_gzip_compress(compressor, data.data(), data.size(), output.data(), output.size());
+    if (written == 0)
+        return std::nullopt;
     output.resize(written);
     return output;
 }
 
 std::optional<std::string> Compression::GZipDecompress(std::string_view data, std::size_t maxOutputBytes)
 {
-    z_stream stream{};
-    if (inflateInit2(&stream, GZIP_WINDOW_BITS) != Z_OK)
-    {
+    libdeflate_decompressor* decompressor = Decompressor();
+    if (!decompressor || data.empty())  // an empty input is not a stream either
         return std::nullopt;
-    }
     // One byte past the cap tells "exactly at the cap" from "beyond it".
     const std::size_t capacityLimit = maxOutputBytes + 1;
     std::string output;
-    output.resize(std::min(capacityLimit, std::max<std::size_t>(data.size() * 4, 1024)));
+    output.resize(
+        std::min(capacityLimit, std::max({LastMemberSize(data), data.size() * 4, std::size_t{1024}})));
     std::size_t written = 0;
     std::size_t consumed = 0;
-    bool memberOpen = true;  // an empty input is not a stream either
-    while (true)
+    // Member after member (as `cat a.gz b.gz` makes); anything else after a member fails there.
+    while (consumed < data.size())
     {
-        if (written == output.size())
+        std::size_t memberIn = 0;
+        std::size_t memberOut = 0;
+        const libdeflate_result result = libdeflate_gzip_decompress_ex(
+            decompressor, data.data() + consumed, data.size() - consumed, output.data() + written,
+            output.size() - written, &memberIn, &memberOut);
+        if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
         {
+            // A whole-buffer decoder: grow and decode the member again. Past the cap it is a
+            // bomb, or simply too large to accept.
             if (output.size() >= capacityLimit)
-            {
-                // Still inflating past the cap: a bomb, or simply too large to accept.
-                inflateEnd(&stream);
                 return std::nullopt;
-            }
             output.resize(std::min(capacityLimit, output.size() * 2));
-        }
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + consumed));
-        stream.avail_in = ChunkSize(data.size() - consumed);
-        stream.next_out = reinterpret_cast<Bytef*>(output.data() + written);
-        stream.avail_out = ChunkSize(output.size() - written);
-        const uInt inBefore = stream.avail_in;
-        const uInt outBefore = stream.avail_out;
-        const int status = inflate(&stream, Z_NO_FLUSH);
-        consumed += inBefore - stream.avail_in;
-        written += outBefore - stream.avail_out;
-        if (status == Z_STREAM_END)
-        {
-            memberOpen = false;
-            if (consumed == data.size())
-            {
-                break;
-            }
-            // Another gzip member follows (as `cat a.gz b.gz` makes); anything else fails there.
-            if (inflateReset(&stream) != Z_OK)
-            {
-                inflateEnd(&stream);
-                return std::nullopt;
-            }
-            memberOpen = true;
             continue;
         }
-        const bool stalled = inBefore == stream.avail_in && outBefore == stream.avail_out;
-        if (status == Z_OK && !stalled)
-        {
-            continue;
-        }
-        if ((status == Z_OK || status == Z_BUF_ERROR) && stream.avail_out == 0)
-        {
-            continue;  // output full: grow and go on
-        }
-        // Data error, dictionary request, or input exhausted before the stream ended (truncated).
-        inflateEnd(&stream);
-        return std::nullopt;
+        // Corrupt or truncated data, or a bad checksum or size in the trailer.
+        if (result != LIBDEFLATE_SUCCESS || memberIn == 0)
+            return std::nullopt;
+        consumed += memberIn;
+        written += memberOut;
     }
-    inflateEnd(&stream);
-    if (memberOpen || written > maxOutputBytes)
-    {
+    if (written > maxOutputBytes)
         return std::nullopt;
-    }
     output.resize(written);
     return output;
 }

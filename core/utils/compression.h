@@ -1,7 +1,8 @@
-// Gzip (RFC 1952, through zlib) and Base64 for the text of save buckets.
+// Gzip (RFC 1952, through libdeflate) and Base64 for the text of save buckets.
 //
-// Byte strings are std::string / std::string_view holding raw bytes. Stateless; every function is
-// thread-safe. Failures never throw: they come back as nullopt (or an empty string where noted).
+// Byte strings are std::string / std::string_view holding raw bytes. Every function is
+// thread-safe (each thread keeps its own compressor). Failures never throw: they come back as nullopt (or an
+// empty string where noted).
 #pragma once
 
 #include <cstddef>
@@ -20,7 +21,7 @@ public:
     // tampered save cannot exhaust memory.
     static constexpr std::size_t MAX_DECOMPRESSED_BYTES = 256u * 1024u * 1024u;
 
-    // Base64 of the gzip stream (default level) of `text`'s bytes. Empty only if zlib itself
+    // Base64 of the gzip stream (level 6) of `text`'s bytes. Empty only if the compressor itself
     // fails (out of memory), which a valid result never is.
     static std::string CompressStringGZip(std::string_view text);
     // The text inside Base64 `base64` of a gzip stream; nullopt on bad Base64, a corrupt or
@@ -28,7 +29,8 @@ public:
     // read one after another. The bytes are returned as they are (UTF-8 is not validated).
     static std::optional<std::string> DecompressStringGZip(std::string_view base64);
 
-    // The raw gzip stream of `data`; nullopt only if zlib fails.
+    // The raw gzip stream of `data` (one member, readable by zlib and gzip); nullopt only if the
+    // compressor fails.
     static std::optional<std::string> GZipCompress(std::string_view data);
     // The bytes inside gzip stream `data`; nullopt as DecompressStringGZip (without Base64).
     static std::optional<std::string> GZipDecompress(std::string_view data,

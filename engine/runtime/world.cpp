@@ -108,6 +108,7 @@ void World::ReleaseObject(Object* object)
         m_freeSlots.push_back(id.index);
     }
     object->m_destroyed = true;
+    Transform::HierarchyChanged();
     if (auto* c = dynamic_cast<Component*>(object))
     {
         if (c->m_updateIndex >= 0 && static_cast<size_t>(c->m_updateIndex) < m_components.size() &&
@@ -117,6 +118,14 @@ void World::ReleaseObject(Object* object)
             ++m_deadComponents;
         }
         c->m_updateIndex = -1;
+        for (int phase = 0; phase < 3; ++phase)
+        {
+            const int at = c->m_phaseIndex[phase];
+            if (at >= 0 && static_cast<size_t>(at) < m_phaseLists[phase].size() &&
+                m_phaseLists[phase][static_cast<size_t>(at)] == c)
+                m_phaseLists[phase][static_cast<size_t>(at)] = nullptr;
+            c->m_phaseIndex[phase] = -1;
+        }
         // Null the entry rather than erase it: tearing down many unstarted components (a scene
         // reload) would otherwise cost quadratic time.
         if (c->m_unstartedIndex >= 0 && static_cast<size_t>(c->m_unstartedIndex) < m_unstarted.size() &&
@@ -139,8 +148,17 @@ Object* World::Resolve(uint32_t index, uint32_t generation) const
 void World::RegisterComponent(Component* component)
 {
     RegisterObject(component);
+    Transform::HierarchyChanged();
     component->m_updateIndex = static_cast<int>(m_components.size());
     m_components.push_back(component);
+    component->m_castTable = detail::CastTableFor(typeid(*component));
+    for (int phase = 0; phase < 3; ++phase)
+    {
+        if (!(component->m_phaseHooks & (1u << phase)))
+            continue;
+        component->m_phaseIndex[phase] = static_cast<int>(m_phaseLists[phase].size());
+        m_phaseLists[phase].push_back(component);
+    }
 }
 
 void World::NotifyActivated(Component* component)
@@ -173,6 +191,7 @@ GameObject* World::CreateGameObjectInactive(std::string name, SceneHandle scene)
     go->m_suspended = true;
     go->m_activeInHierarchy = false;
     auto transform = std::make_unique<Transform>();
+    detail::ComponentHooks::Stamp(*transform);
     go->m_transform = transform.get();
     transform->m_awakened = true;
     transform->m_started = true;
@@ -320,6 +339,7 @@ void World::TearDown(GameObject* go)
     go->transform().DetachFromParent();
     for (Transform* child : go->transform().m_children)
         child->m_parent = nullptr;
+    Transform::HierarchyChanged();
     go->transform().m_children.clear();
     for (auto& c : go->m_components)
     {
@@ -376,7 +396,7 @@ GameObject* World::Find(std::string_view name) const
     }
     for (Component* c : m_components)
     {
-        auto* t = dynamic_cast<Transform*>(c);
+        auto* t = c ? c->As<Transform>() : nullptr;
         if (!t || t->IsDestroyed())
             continue;
         GameObject& go = t->gameObject();
@@ -407,7 +427,7 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) con
     std::vector<GameObject*> out;
     for (Component* c : m_components)
     {
-        auto* t = dynamic_cast<Transform*>(c);
+        auto* t = c ? c->As<Transform>() : nullptr;
         if (!t || t->IsDestroyed())
             continue;
         GameObject& go = t->gameObject();
@@ -422,7 +442,7 @@ std::vector<GameObject*> World::GetRootObjects(SceneHandle scene) const
     std::vector<GameObject*> out;
     for (Component* c : m_components)
     {
-        auto* t = dynamic_cast<Transform*>(c);
+        auto* t = c ? c->As<Transform>() : nullptr;
         if (!t || t->IsDestroyed() || t->parent())
             continue;
         GameObject& go = t->gameObject();
@@ -468,6 +488,26 @@ void World::RunStarts()
     m_unstarted.swap(waiting);
 }
 
+void World::RunPhase(int phase)
+{
+    // Indexed, and bounded by the size at the start: components created during the pass (and
+    // appended) wait for the next one, and the list may grow meanwhile.
+    std::vector<Component*>& list = m_phaseLists[phase];
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        Component* c = list[i];
+        if (!c || !c->m_started || !c->m_enabled || c->m_destroyed || !c->m_gameObject->m_activeInHierarchy)
+            continue;
+        if (phase == 0)
+            c->FixedUpdate();
+        else if (phase == 1)
+            c->Update();
+        else
+            c->LateUpdate();
+    }
+}
+
 void World::RunFrame(double realDeltaSeconds)
 {
     MakeCurrent();
@@ -505,13 +545,7 @@ void World::RunFrame(double realDeltaSeconds)
         m_clock.fixedAccumulator -= m_clock.fixedDeltaTime;
         m_clock.inFixedStep = true;
         m_clock.fixedTime += m_clock.fixedDeltaTime;
-        const size_t n = m_components.size();
-        for (size_t i = 0; i < n; ++i)
-        {
-            Component* c = m_components[i];
-            if (c && c->m_started && c->m_enabled && !c->m_destroyed && c->m_gameObject->m_activeInHierarchy)
-                c->FixedUpdate();
-        }
+        RunPhase(0);
         for (size_t i = 0; i < m_systems.size(); ++i)
             m_systems[i]->OnFixedStep(m_clock.fixedDeltaTime);
         m_clock.inFixedStep = false;
@@ -520,15 +554,7 @@ void World::RunFrame(double realDeltaSeconds)
         m_clock.fixedAccumulator = 0;
 
     // 5. Update, in creation order. Components created during the loop wait for next frame.
-    {
-        const size_t n = m_components.size();
-        for (size_t i = 0; i < n; ++i)
-        {
-            Component* c = m_components[i];
-            if (c && c->m_started && c->m_enabled && !c->m_destroyed && c->m_gameObject->m_activeInHierarchy)
-                c->Update();
-        }
-    }
+    RunPhase(1);
 
     // 6. Routines.
     m_routines->RunPhase();
@@ -538,15 +564,7 @@ void World::RunFrame(double realDeltaSeconds)
         m_systems[i]->OnAnimate(scaled, unscaled);
 
     // 8. LateUpdate.
-    {
-        const size_t n = m_components.size();
-        for (size_t i = 0; i < n; ++i)
-        {
-            Component* c = m_components[i];
-            if (c && c->m_started && c->m_enabled && !c->m_destroyed && c->m_gameObject->m_activeInHierarchy)
-                c->LateUpdate();
-        }
-    }
+    RunPhase(2);
 
     // 9. Render.
     if (onRender)
@@ -604,6 +622,19 @@ void World::CompactComponents()
     }
     m_components.resize(out);
     m_deadComponents = 0;
+    for (int phase = 0; phase < 3; ++phase)
+    {
+        std::vector<Component*>& list = m_phaseLists[phase];
+        size_t kept = 0;
+        for (Component* c : list)
+        {
+            if (!c)
+                continue;
+            c->m_phaseIndex[phase] = static_cast<int>(kept);
+            list[kept++] = c;
+        }
+        list.resize(kept);
+    }
 }
 
 // ---- Application notifications ----

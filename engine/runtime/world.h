@@ -183,6 +183,7 @@ private:
     void TearDown(GameObject* object);
     void DestroyComponentNow(Component* component);
     void RunStarts();
+    void RunPhase(int phase);
     void CompleteDestructions(bool all);
     void CompactComponents();
     void SetSceneRecursive(GameObject* object, SceneHandle scene);
@@ -202,6 +203,9 @@ private:
     std::vector<uint32_t> m_freeSlots;
     std::vector<std::unique_ptr<GameObject>> m_objects;
     std::vector<Component*> m_components;  // creation order; nullptr where destroyed
+    // Per phase (FixedUpdate, Update, LateUpdate): the components whose class overrides it, in
+    // creation order; nullptr where destroyed.
+    std::vector<Component*> m_phaseLists[3];
     std::vector<Component*> m_unstarted;
     std::vector<PendingDestroy> m_pendingDestroy;
     size_t m_deadComponents = 0;
@@ -244,7 +248,7 @@ T* World::FindObjectOfType(bool includeInactive) const
             continue;
         if (!includeInactive && !c->gameObject().activeInHierarchy())
             continue;
-        if (auto* t = dynamic_cast<T*>(c))
+        if (auto* t = c->template As<T>())
             return t;
     }
     return nullptr;
@@ -260,7 +264,7 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const
             continue;
         if (!includeInactive && !c->gameObject().activeInHierarchy())
             continue;
-        if (auto* t = dynamic_cast<T*>(c))
+        if (auto* t = c->template As<T>())
             out.push_back(t);
     }
     return out;

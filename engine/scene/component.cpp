@@ -1,5 +1,9 @@
 #include "engine/scene/component.h"
 
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
 #include "engine/content/type_registry.h"
 #include "engine/platform/log.h"
 #include "engine/routines/routine_scheduler.h"
@@ -7,7 +11,40 @@
 
 namespace engine
 {
+namespace detail
+{
+uint32_t NextCastTarget()
+{
+    static uint32_t next = 0;
+    return next++;
+}
+
+const CastTable* CastTableFor(const std::type_info& type)
+{
+    // One table per concrete class, alive for the program (classes do not go away).
+    static std::unordered_map<std::type_index, std::unique_ptr<CastTable>> tables;
+    auto& table = tables[std::type_index(type)];
+    if (!table)
+        table = std::make_unique<CastTable>();
+    return table.get();
+}
+}  // namespace detail
+
 Component::~Component() = default;
+
+void* Component::CastSlow(uint32_t target, void* (*cast)(Component*))
+{
+    void* result = cast(this);
+    if (!m_castTable)
+        return result;
+    // The cast of one concrete class to one target always gives the same answer and offset.
+    auto& offsets = m_castTable->offsets;
+    if (offsets.size() <= target)
+        offsets.resize(target + 1, detail::CastTable::UNKNOWN);
+    offsets[target] =
+        result ? static_cast<char*>(result) - reinterpret_cast<char*>(this) : detail::CastTable::NONE;
+    return result;
+}
 
 Transform& Component::transform() const
 {

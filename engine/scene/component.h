@@ -4,9 +4,11 @@
 // A component is owned by its scene object; destroy it with engine::Destroy(component).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/routines/routine.h"
@@ -21,7 +23,12 @@ class Collider;
 namespace detail
 {
 struct ComponentHooks;
-}
+struct CastTable;
+// A dense id per target type of a component lookup (GetComponent<T> and the like).
+uint32_t NextCastTarget();
+// The (program-long) lookup table of one concrete component class.
+const CastTable* CastTableFor(const std::type_info& type);
+}  // namespace detail
 
 // Bits of Component::triggerHooks(): which trigger hooks a component's class overrides.
 enum TriggerHookBits : uint8_t
@@ -30,6 +37,15 @@ enum TriggerHookBits : uint8_t
     TRIGGER_HOOK_STAY = 2,
     TRIGGER_HOOK_EXIT = 4,
     TRIGGER_HOOKS_ALL = 7
+};
+
+// Bits of Component::phaseHooks(): which per-frame phases a component's class overrides.
+enum PhaseHookBits : uint8_t
+{
+    PHASE_HOOK_FIXED_UPDATE = 1,
+    PHASE_HOOK_UPDATE = 2,
+    PHASE_HOOK_LATE_UPDATE = 4,
+    PHASE_HOOKS_ALL = 7
 };
 
 // Base class of every scene component. Main thread only.
@@ -100,6 +116,19 @@ public:
     // components made by AddComponent<T> or by a registered type's factory; all bits for a
     // component attached any other way. The physics world skips hooks whose bit is clear.
     uint8_t triggerHooks() const { return m_triggerHooks; }
+    // The frame phases (PhaseHookBits) this component's class overrides, known as exactly as
+    // triggerHooks(). The world only calls a component in the phases whose bit is set.
+    uint8_t phaseHooks() const { return m_phaseHooks; }
+
+    // This component as a T (a base, the class itself or a cross-cast interface), or nullptr:
+    // dynamic_cast's answer, remembered per concrete class so repeated lookups cost a table read.
+    template <class T>
+    T* As();
+    template <class T>
+    const T* As() const
+    {
+        return const_cast<Component*>(this)->As<T>();
+    }
 
 private:
     friend struct detail::ComponentHooks;
@@ -114,6 +143,11 @@ private:
     int m_updateIndex = -1;          // slot in the world's creation-ordered list
     int m_unstartedIndex = -1;       // slot in the world's list of components awaiting Start
     uint8_t m_triggerHooks = TRIGGER_HOOKS_ALL;
+    uint8_t m_phaseHooks = PHASE_HOOKS_ALL;
+    int m_phaseIndex[3] = {-1, -1, -1};              // slots in the world's per-phase lists
+    const detail::CastTable* m_castTable = nullptr;  // of the concrete class, set on attach
+
+    void* CastSlow(uint32_t target, void* (*cast)(Component*));
 };
 
 namespace detail
@@ -137,6 +171,31 @@ concept KeepsTriggerExit = requires
     requires std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider&)>;
 };
 
+template <class T>
+concept KeepsFixedUpdate = requires
+{
+    requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+};
+template <class T>
+concept KeepsUpdate = requires
+{
+    requires std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+};
+template <class T>
+concept KeepsLateUpdate = requires
+{
+    requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+};
+
+// What a lookup of one target type found on one concrete class, by target id.
+struct CastTable
+{
+    static constexpr ptrdiff_t UNKNOWN = PTRDIFF_MIN;
+    static constexpr ptrdiff_t NONE = PTRDIFF_MIN + 1;
+    // Byte offset from the Component base to the target, NONE or UNKNOWN.
+    mutable std::vector<ptrdiff_t> offsets;
+};
+
 struct ComponentHooks
 {
     template <class T>
@@ -147,14 +206,44 @@ struct ComponentHooks
                                     (KeepsTriggerStay<T> ? 0 : TRIGGER_HOOK_STAY) |
                                     (KeepsTriggerExit<T> ? 0 : TRIGGER_HOOK_EXIT));
     }
-    // Records on a freshly made component of exactly class T which trigger hooks T overrides.
+    template <class T>
+    static constexpr uint8_t PhaseHooksOf()
+    {
+        static_assert(std::is_base_of_v<Component, T>);
+        return static_cast<uint8_t>((KeepsFixedUpdate<T> ? 0 : PHASE_HOOK_FIXED_UPDATE) |
+                                    (KeepsUpdate<T> ? 0 : PHASE_HOOK_UPDATE) |
+                                    (KeepsLateUpdate<T> ? 0 : PHASE_HOOK_LATE_UPDATE));
+    }
+    // Records on a freshly made component of exactly class T which trigger and phase hooks T
+    // overrides.
     template <class T>
     static void Stamp(T& component)
     {
         static_cast<Component&>(component).m_triggerHooks = TriggerHooksOf<T>();
+        static_cast<Component&>(component).m_phaseHooks = PhaseHooksOf<T>();
     }
 };
 }  // namespace detail
+
+template <class T>
+T* Component::As()
+{
+    if constexpr (std::is_same_v<T, Component>)
+        return this;
+    else
+    {
+        static const uint32_t target = detail::NextCastTarget();
+        if (m_castTable && target < m_castTable->offsets.size())
+        {
+            const ptrdiff_t offset = m_castTable->offsets[target];
+            if (offset == detail::CastTable::NONE)
+                return nullptr;
+            if (offset != detail::CastTable::UNKNOWN)
+                return reinterpret_cast<T*>(reinterpret_cast<char*>(this) + offset);
+        }
+        return static_cast<T*>(CastSlow(target, [](Component* c) -> void* { return dynamic_cast<T*>(c); }));
+    }
+}
 
 }  // namespace engine
 

@@ -62,7 +62,7 @@ public:
     T* GetComponent() const
     {
         for (const auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed())
+            if (auto* t = c->template As<T>(); t && !c->IsDestroyed())
                 return t;
         return nullptr;
     }
@@ -71,7 +71,7 @@ public:
     {
         std::vector<T*> out;
         for (const auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed())
+            if (auto* t = c->template As<T>(); t && !c->IsDestroyed())
                 out.push_back(t);
         return out;
     }
@@ -156,7 +156,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const
         if (!includeInactive && !go->activeInHierarchy())
             continue;
         for (const auto& c : go->m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed())
+            if (auto* t = c->template As<T>(); t && !c->IsDestroyed())
                 out.push_back(t);
     }
     return out;

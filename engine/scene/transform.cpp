@@ -14,6 +14,7 @@ namespace
 // the maximum along a parent chain grows whenever anything on the chain changes (reparenting
 // included).
 uint64_t s_changeCounter = 1;
+uint64_t s_hierarchyEpoch = 1;
 }  // namespace
 
 Transform::~Transform() = default;
@@ -27,6 +28,16 @@ void Transform::MarkChanged()
 uint64_t Transform::changeCounter()
 {
     return s_changeCounter;
+}
+
+uint64_t Transform::hierarchyEpoch()
+{
+    return s_hierarchyEpoch;
+}
+
+void Transform::HierarchyChanged()
+{
+    ++s_hierarchyEpoch;
 }
 
 uint64_t Transform::version() const
@@ -242,6 +253,7 @@ void Transform::DetachFromParent()
     auto& siblings = m_parent->m_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     m_parent = nullptr;
+    HierarchyChanged();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays)
@@ -263,6 +275,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
     m_parent = parent;
     if (parent)
         parent->m_children.push_back(this);
+    HierarchyChanged();
     if (worldPositionStays)
     {
         if (parent)

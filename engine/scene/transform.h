@@ -96,6 +96,10 @@ public:
     // The newest change number handed out to any transform: a cheap "has anything moved since"
     // test for systems that mirror transforms.
     static uint64_t changeCounter();
+    // Changes whenever any parent link changes or a component is added or released anywhere:
+    // links cached from the hierarchy (a rectangle's root canvas) are valid while it stays.
+    static uint64_t hierarchyEpoch();
+    static void HierarchyChanged();
 
 protected:
     // Called after any change of local values or parent (for derived transforms).

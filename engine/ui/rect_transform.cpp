@@ -218,10 +218,16 @@ bool RectTransform::ContainsScreenPoint(Vector2 screenPoint) const
 
 Canvas* RectTransform::rootCanvas() const
 {
+    // The walk's answer only changes with the parent links or the components on the way.
+    const uint64_t epoch = Transform::hierarchyEpoch();
+    if (m_rootCanvasEpoch == epoch)
+        return m_rootCanvas;
     Canvas* found = nullptr;
     for (const Transform* t = this; t; t = t->parent())
         if (Canvas* c = t->gameObject().GetComponent<Canvas>())
             found = c;
+    m_rootCanvas = found;
+    m_rootCanvasEpoch = epoch;
     return found;
 }
 

@@ -118,6 +118,8 @@ private:
             const_cast<RectTransform*>(this)->ApplyLoadedOffsets();
     }
 
+    mutable Canvas* m_rootCanvas = nullptr;  // rootCanvas() as of m_rootCanvasEpoch
+    mutable uint64_t m_rootCanvasEpoch = 0;
     Vector2 m_anchorMin{0.5f, 0.5f};
     Vector2 m_anchorMax{0.5f, 0.5f};
     Vector2 m_pivot{0.5f, 0.5f};

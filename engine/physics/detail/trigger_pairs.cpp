@@ -301,6 +301,12 @@ bool PhysicsWorld::HasTriggerReceivers(Collider& self, Receivers& cache)
     // the same components. That check reads each object's list and its last component instead
     // of every component; the objects are remembered so that the collider and its body are not
     // read at all while nothing changed.
+    // No component added or released and no parent changed anywhere since: the same answer,
+    // without reading the objects at all (a crowd's colliders are spread over memory).
+    const uint64_t epoch = Transform::hierarchyEpoch();
+    if (cache.valid && cache.epoch == epoch)
+        return cache.any;
+    cache.epoch = epoch;
     if (cache.valid)
     {
         const auto same = [](const GameObject* o, uint32_t count, int64_t last)

@@ -35,6 +35,7 @@ struct Proxy
 struct Receivers
 {
     uint64_t pass = 0;                       // delivery pass in which `any` was confirmed
+    uint64_t epoch = 0;                      // hierarchy epoch in which it was confirmed
     const GameObject* object = nullptr;      // the collider's object
     const GameObject* bodyObject = nullptr;  // its body's object when that is another one
     int64_t objectLast = -1;                 // instance number of the last component of each

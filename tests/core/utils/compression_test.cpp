@@ -177,6 +177,33 @@ TEST(CompressionTest, RejectsDamagedStreams)
     }
 }
 
+// zlib is the reader other tools use (and older builds of this code wrote with): it must read
+// every stream written here, concatenated members included.
+TEST(CompressionTest, ZlibReadsTheStreams)
+{
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += "{\"record\":" + std::to_string(i) + ",\"name\":\"guard\"}\n";
+    for (const std::string& input : {std::string(), std::string("x"), text, RandomBytes(70000, 3)})
+    {
+        const std::string stream = *Compression::GZipCompress(input) + *Compression::GZipCompress(input);
+        z_stream z{};
+        ASSERT_EQ(inflateInit2(&z, 15 + 16), Z_OK);
+        std::string out(input.size() * 2 + 16, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+        z.avail_in = static_cast<uInt>(stream.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        int status = Z_OK;
+        while ((status = inflate(&z, Z_NO_FLUSH)) == Z_STREAM_END && z.avail_in > 0)
+            ASSERT_EQ(inflateReset(&z), Z_OK);
+        EXPECT_EQ(status, Z_STREAM_END);
+        out.resize(out.size() - z.avail_out);
+        inflateEnd(&z);
+        EXPECT_EQ(out, input + input);
+    }
+}
+
 TEST(CompressionTest, ConcatenatedMembersAreReadInOrder)
 {
     const std::string stream = *Compression::GZipCompress("first,") + *Compression::GZipCompress("second");

@@ -145,3 +145,36 @@ TEST_F(RectTransformTest, ContainsScreenPointHonoursRotation)
 
 }  // namespace
 }  // namespace engine::test
+
+namespace engine::test
+{
+namespace
+{
+// The root canvas is remembered between calls: reparenting, a canvas added on the way and a
+// canvas destroyed must each show at once.
+TEST_F(RectTransformTest, RootCanvasFollowsReparentingAndCanvasChanges)
+{
+    GameObject* first = MakeCanvas("First");
+    GameObject* second = MakeCanvas("Second");
+    GameObject* panel = MakeBox("Panel", first, 0, 0, 100, 100);
+    GameObject* leaf = MakeBox("Leaf", panel, 0, 0, 10, 10);
+    EXPECT_EQ(Rt(leaf)->rootCanvas(), first->GetComponent<Canvas>());
+
+    Rt(panel)->SetParent(Rt(second), false);
+    EXPECT_EQ(Rt(leaf)->rootCanvas(), second->GetComponent<Canvas>());
+
+    // A canvas on a new top: the topmost canvas is the root.
+    GameObject* top = MakeCanvas("Top");
+    Rt(second)->SetParent(Rt(top), false);
+    EXPECT_EQ(Rt(leaf)->rootCanvas(), top->GetComponent<Canvas>());
+
+    DestroyImmediate(top->GetComponent<Canvas>());
+    EXPECT_EQ(Rt(leaf)->rootCanvas(), second->GetComponent<Canvas>());
+
+    Rt(panel)->SetParent(nullptr, false);
+    EXPECT_EQ(Rt(leaf)->rootCanvas(), nullptr);
+    panel->AddComponent<Canvas>();
+    EXPECT_EQ(Rt(leaf)->rootCanvas(), panel->GetComponent<Canvas>());
+}
+}  // namespace
+}  // namespace engine::test
