@@ -123,7 +123,9 @@ protected:
     Picture Shoot(const std::string& name, int frame, const std::string& script)
     {
         const std::string out = dir.File(name);
-        std::vector<std::string> args = {"--scene",
+        // Frames of exactly 1/60 s: the same moment on a busy machine as on an idle one.
+        std::vector<std::string> args = {"--fixed-frames",
+                                         "--scene",
                                          "KitSample",
                                          "--data-dir",
                                          dir.File(name + ".data"),

@@ -120,7 +120,9 @@ protected:
         const std::string out = dir.File(name);
         // Frame 150: well after the last press, whatever the window's frame rate, so the press
         // animation has given way to the button's resting look.
-        std::vector<std::string> args = {"--scene",
+        // Frames of exactly 1/60 s: the same moment on a busy machine as on an idle one.
+        std::vector<std::string> args = {"--fixed-frames",
+                                         "--scene",
                                          "KitSample",
                                          "--data-dir",
                                          dir.path(),
