@@ -113,9 +113,9 @@ TEST_F(ServiceStartupTest, RecordsMadeAfterTheQuitFlushAreStoredBeforeTheService
     bool ok = false;
     const VXCore::Utils::Value record = VXCore::Utils::JsonSerializer::JsonDecode(bucket, ok);
     ASSERT_TRUE(ok);
-    auto data = VXCore::Utils::Compression::DecompressStringGZip(*record.Find("data")->AsString());
-    ASSERT_TRUE(data);
-    EXPECT_NE(data->find("late"), std::string::npos);
+    auto stored = VXCore::Utils::Compression::DecompressStringGZip(*record.Find("data")->AsString());
+    ASSERT_TRUE(stored);
+    EXPECT_NE(stored->find("late"), std::string::npos);
 }
 
 TEST_F(ServiceStartupTest, TheHostsBackControlAndLowMemoryReachTheFramework)

@@ -9,34 +9,12 @@
 #include <vector>
 
 #include "common/world/temp_dir.h"
+#include "common/xvfb/picture.h"
 #include "common/xvfb/xvfb_fixture.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
 
 namespace
 {
-struct Picture
-{
-    int w = 0;
-    int h = 0;
-    std::vector<unsigned char> rgba;
-    // Pixels in rows [y0, y1) and columns [x0, x1) (image rows count from the top) within `tolerance` of
-    // the colour in every channel.
-    int Count(int x0, int y0, int x1, int y1, int r, int g, int b, int tolerance = 12) const
-    {
-        int n = 0;
-        for (int y = y0; y < y1 && y < h; ++y)
-            for (int x = x0; x < x1 && x < w; ++x)
-            {
-                const unsigned char* p = rgba.data() + (static_cast<size_t>(y) * w + x) * 4;
-                if (std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
-                    std::abs(p[2] - b) <= tolerance)
-                    ++n;
-            }
-        return n;
-    }
-};
+using testing_support::Picture;
 
 class SettingsAndTutorialScreenshotTest : public testing_support::XvfbTest
 {
@@ -48,18 +26,8 @@ protected:
                                      std::string("--screenshot-frame"), std::to_string(frame),
                                      std::string("--frames"), std::to_string(frame + 1)})
             args.push_back(a);
-        Picture p;
         EXPECT_EQ(RunWithDisplay(GUARDLINE_EXE, args, 120), 0);
-        int channels = 0;
-        stbi_uc* pixels = stbi_load(out.c_str(), &p.w, &p.h, &channels, 4);
-        if (!pixels)
-        {
-            ADD_FAILURE() << out << ": " << stbi_failure_reason();
-            return p;
-        }
-        p.rgba.assign(pixels, pixels + static_cast<size_t>(p.w) * p.h * 4);
-        stbi_image_free(pixels);
-        return p;
+        return testing_support::LoadPicture(out);
     }
 
     testing_support::TempDir dir;

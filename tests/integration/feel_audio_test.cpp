@@ -20,9 +20,6 @@
 #include "common/world/temp_dir.h"
 #include "integration/feel_window_run.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
 using namespace feel_testing;
 
 namespace

@@ -4,7 +4,6 @@
 // PNG pictures, and a folder where the tests keep the frames they looked at.
 #pragma once
 
-#include <stb/stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/xvfb/picture.h"
 #include "common/xvfb/xvfb_fixture.h"
 
 namespace feel_testing
@@ -166,26 +166,8 @@ inline std::string KeptFile(const std::string& name)
     return (fs::path(FEEL_FRAMES_DIR) / name).string();
 }
 
-struct Picture
-{
-    int w = 0;
-    int h = 0;
-    std::vector<unsigned char> rgba;
-    bool ok() const { return w > 0; }
-    const unsigned char* At(int x, int y) const { return rgba.data() + (static_cast<size_t>(y) * w + x) * 4; }
-};
-
-inline Picture LoadPicture(const std::string& path)
-{
-    Picture p;
-    int channels = 0;
-    stbi_uc* pixels = stbi_load(path.c_str(), &p.w, &p.h, &channels, 4);
-    if (!pixels)
-        return {};
-    p.rgba.assign(pixels, pixels + static_cast<size_t>(p.w) * p.h * 4);
-    stbi_image_free(pixels);
-    return p;
-}
+using testing_support::LoadPicture;
+using testing_support::Picture;
 
 // A point of the 1080 x 1920 reference canvas (origin bottom-left) as picture pixels.
 inline std::pair<int, int> CanvasToPixel(const Picture& p, float x, float y)

@@ -13,11 +13,9 @@
 #include <vector>
 
 #include "common/world/temp_dir.h"
+#include "common/xvfb/picture.h"
 #include "common/xvfb/xvfb_fixture.h"
 #include "core/utils/compression.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
 
 namespace
 {
@@ -97,25 +95,7 @@ TEST(KitSampleRewardsRun, RoundsAwardAndEquipACosmeticThatTheSavesKeep)
 
 namespace
 {
-struct Picture
-{
-    int w = 0;
-    int h = 0;
-    std::vector<unsigned char> rgba;
-    // Pixels in the rectangle [x0, x1) x [y0, y1) (from the top left) that `match` accepts.
-    template <class F>
-    int Count(int x0, int y0, int x1, int y1, F match) const
-    {
-        int n = 0;
-        for (int y = y0; y < std::min(y1, h); ++y)
-            for (int x = x0; x < std::min(x1, w); ++x)
-            {
-                const unsigned char* p = rgba.data() + (static_cast<size_t>(y) * w + x) * 4;
-                n += match(p[0], p[1], p[2]) ? 1 : 0;
-            }
-        return n;
-    }
-};
+using testing_support::Picture;
 
 class KitSampleScreenshotTest : public testing_support::XvfbTest
 {
@@ -142,18 +122,8 @@ protected:
             args.push_back("--script");
             args.push_back(script);
         }
-        Picture p;
         EXPECT_EQ(RunWithDisplay(GUARDLINE_EXE, args, 120), 0);
-        int channels = 0;
-        stbi_uc* pixels = stbi_load(out.c_str(), &p.w, &p.h, &channels, 4);
-        if (!pixels)
-        {
-            ADD_FAILURE() << out << ": " << stbi_failure_reason();
-            return p;
-        }
-        p.rgba.assign(pixels, pixels + static_cast<size_t>(p.w) * p.h * 4);
-        stbi_image_free(pixels);
-        return p;
+        return testing_support::LoadPicture(out);
     }
     testing_support::TempDir dir;
 };

@@ -13,11 +13,9 @@
 #include <vector>
 
 #include "common/world/temp_dir.h"
+#include "common/xvfb/picture.h"
 #include "common/xvfb/xvfb_fixture.h"
 #include "core/utils/compression.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
 
 namespace
 {
@@ -97,19 +95,7 @@ TEST(KitSampleRunTest, RoundsAndAnUpgradeAreSavedAndALaterRunPaysTheAbsence)
 
 namespace
 {
-struct Picture
-{
-    int w = 0;
-    int h = 0;
-    std::vector<unsigned char> rgba;
-    // Pixel at (x, y) of the 1080 x 1920 reference screen, origin bottom-left.
-    const unsigned char* AtReference(int x, int y) const
-    {
-        const int px = x * w / 1080;
-        const int py = h - 1 - y * h / 1920;
-        return rgba.data() + (static_cast<size_t>(py) * w + px) * 4;
-    }
-};
+using testing_support::Picture;
 
 class KitSampleScreenshotTest : public testing_support::XvfbTest
 {
@@ -140,19 +126,9 @@ protected:
             args.push_back(SCRIPTS + script);
         }
         args.insert(args.end(), extra.begin(), extra.end());
-        Picture p;
         const pid_t game = StartWithDisplay(GUARDLINE_EXE, args);
         EXPECT_EQ(testing_support::WaitForChild(game, 120), 0);
-        int channels = 0;
-        stbi_uc* pixels = stbi_load(out.c_str(), &p.w, &p.h, &channels, 4);
-        if (!pixels)
-        {
-            ADD_FAILURE() << out << ": " << stbi_failure_reason();
-            return p;
-        }
-        p.rgba.assign(pixels, pixels + static_cast<size_t>(p.w) * p.h * 4);
-        stbi_image_free(pixels);
-        return p;
+        return testing_support::LoadPicture(out);
     }
     testing_support::TempDir dir;
 };

@@ -19,22 +19,14 @@
 #include <vector>
 
 #include "common/world/temp_dir.h"
+#include "common/xvfb/picture.h"
 #include "common/xvfb/xvfb_fixture.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
 
 namespace
 {
 constexpr int SHOT_FRAME = 120;
 
-struct Picture
-{
-    int w = 0;
-    int h = 0;
-    std::vector<unsigned char> rgba;
-    const unsigned char* At(int x, int y) const { return rgba.data() + (static_cast<size_t>(y) * w + x) * 4; }
-};
+using testing_support::Picture;
 
 class LevelScreenshotTest : public testing_support::XvfbTest
 {
@@ -63,20 +55,7 @@ protected:
         return Read(out);
     }
 
-    static Picture Read(const std::string& out)
-    {
-        Picture p;
-        int channels = 0;
-        stbi_uc* pixels = stbi_load(out.c_str(), &p.w, &p.h, &channels, 4);
-        if (!pixels)
-        {
-            ADD_FAILURE() << out << ": " << stbi_failure_reason();
-            return p;
-        }
-        p.rgba.assign(pixels, pixels + static_cast<size_t>(p.w) * p.h * 4);
-        stbi_image_free(pixels);
-        return p;
-    }
+    static Picture Read(const std::string& out) { return testing_support::LoadPicture(out); }
 
     testing_support::TempDir dir;
 };

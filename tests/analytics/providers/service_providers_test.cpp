@@ -207,7 +207,9 @@ TEST_F(ServiceProvidersTest, AServersErrorTextReachesTheLogEscaped)
     {
         EXPECT_EQ(m.find_first_of("\r\n\x1b"), std::string::npos) << m;
         if (m.find("refused events") != std::string::npos)
+        {
             EXPECT_NE(m.find("bad event\\r\\nerror: forged line\\e[2J\\e[H"), std::string::npos) << m;
+        }
     }
 }
 
@@ -335,7 +337,9 @@ TEST_F(ServiceProvidersTest, EndpointsAreCheckedWhenTheSettingsLoad)
         const bool refused = !(c.stream && c.ga && c.facebook && c.fallback);
         ASSERT_EQ(warnings.size(), refused ? 1u : 0u);
         if (refused)
+        {
             EXPECT_NE(warnings[0].find(c.variable), std::string::npos) << warnings[0];
+        }
     }
 
     // Readable by others while it holds secrets: said once, however often it is loaded.
