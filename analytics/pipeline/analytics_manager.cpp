@@ -1,11 +1,23 @@
 #include "analytics/pipeline/analytics_manager.h"
 
 #include <algorithm>
+#include <typeindex>
 
 #include "analytics/schemas/schemas.h"
 
 namespace VXAnalytics::Analytics
 {
+namespace
+{
+// The most derived type of the object behind a pointer (dereferenced first, so that typeid
+// reads an object rather than a call).
+template <class P>
+std::type_index DynamicType(const P& pointer)
+{
+    const auto& object = *pointer;
+    return typeid(object);
+}
+}  // namespace
 
 AnalyticsManager::AnalyticsManager(SchemaProviderFactory dataStreamProvider)
     : m_dataStreamProvider(std::move(dataStreamProvider))
@@ -65,7 +77,7 @@ void AnalyticsManager::AddOpenEvent(std::shared_ptr<BaseSchema> openSchema)
     OpenSchema::SetAsNewInstance();
     if (!openSchema)
         return;
-    const std::type_index type = typeid(*openSchema);
+    const std::type_index type = DynamicType(openSchema);
     if (FindTyped(type) != m_openSchemas.end())
         return;
     m_openSchemas.emplace_back(type, std::move(openSchema));
@@ -100,7 +112,7 @@ std::shared_ptr<BaseSchema> AnalyticsManager::GetOpenOrJoinEvent(std::type_index
     if (auto open = GetOpenEvent(type))
         return open;
     std::shared_ptr<BaseSchema> made = create ? create() : nullptr;
-    if (!made || std::type_index(typeid(*made)) != type)
+    if (!made || DynamicType(made) != type)
         return nullptr;
     m_openSchemas.emplace_back(type, made);
     return made;
@@ -110,10 +122,10 @@ std::shared_ptr<BaseSchema> AnalyticsManager::GetOpenOrJoinEventWithKey(int32_t 
                                                                         const SchemaFactory& create)
 {
     auto it = FindKeyed(key);
-    if (it != m_openKeySchemas.end() && std::type_index(typeid(*it->second)) == type)
+    if (it != m_openKeySchemas.end() && DynamicType(it->second) == type)
         return it->second;
     std::shared_ptr<BaseSchema> made = create ? create() : nullptr;
-    if (!made || std::type_index(typeid(*made)) != type)
+    if (!made || DynamicType(made) != type)
         return nullptr;
     if (it != m_openKeySchemas.end())
         it->second = made;
@@ -136,7 +148,7 @@ void AnalyticsManager::CloseOpenEvent(std::type_index type)
 void AnalyticsManager::CloseOpenEventWithKey(int32_t key, std::type_index type)
 {
     auto it = FindKeyed(key);
-    if (it == m_openKeySchemas.end() || std::type_index(typeid(*it->second)) != type)
+    if (it == m_openKeySchemas.end() || DynamicType(it->second) != type)
         return;
     std::shared_ptr<BaseSchema> schema = std::move(it->second);
     m_openKeySchemas.erase(it);

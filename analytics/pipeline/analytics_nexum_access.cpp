@@ -1,7 +1,20 @@
 #include "analytics/pipeline/analytics_nexum_access.h"
 
+#include <typeindex>
+
 namespace VXAnalytics::Analytics
 {
+namespace
+{
+// The most derived type of the object behind a pointer (dereferenced first, so that typeid
+// reads an object rather than a call).
+template <class P>
+std::type_index DynamicType(const P& pointer)
+{
+    const auto& object = *pointer;
+    return typeid(object);
+}
+}  // namespace
 
 AnalyticsNexumAccess::AnalyticsNexumAccess(std::shared_ptr<AnalyticsHandler> analyticsHandler,
                                            std::shared_ptr<AnalyticsManager> analyticsManager)
@@ -68,7 +81,7 @@ std::shared_ptr<BaseSchema> AnalyticsNexumAccess::GetOrJoinEventWithKey(
     std::shared_ptr<BaseSchema> probe = create ? create() : nullptr;
     if (!probe)
         return m_analyticsManager->GetOpenEventWithKey(key);
-    const std::type_index type = typeid(*probe);
+    const std::type_index type = DynamicType(probe);
     return m_analyticsManager->GetOpenOrJoinEventWithKey(key, type, [&probe] { return probe; });
 }
 

@@ -49,8 +49,11 @@ bool VXInputController::IsBlockingType(const engine::Component& popUp) const
         if (!model)
             continue;
         for (const auto& component : model->components())
-            if (typeid(*component) == typeid(popUp))
+        {
+            const engine::Component& shown = *component;
+            if (typeid(shown) == typeid(popUp))
                 return true;
+        }
     }
     return false;
 }
