@@ -189,7 +189,9 @@ TEST_P(LevelContentTest, SolutionRoutesGoAroundTheStreetFurniture)
         }
     }
     if (std::string(GetParam()) != "Template")
+    {
         EXPECT_GT(pieces, 0) << GetParam() << " has no street furniture";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelContentTest,
