@@ -7,13 +7,14 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <new>
 #include <system_error>
+
+#include "engine/compat/charconv.h"
 
 namespace VXCore::Utils
 {

@@ -1,0 +1,25 @@
+// <charconv> with floating-point to_chars / from_chars also where the standard library has only
+// the integer ones (older libc++, such as the one of the WebAssembly toolchain). The fallbacks
+// (charconv.cpp) give the same text as the standard ones for the forms this code base uses:
+// shortest round-trip digits, scientific with a precision, and general-format parsing.
+#pragma once
+
+#include <charconv>
+#include <version>
+
+#if !defined(__cpp_lib_to_chars)
+#define ENGINE_COMPAT_FLOAT_CHARCONV 1
+namespace std
+{
+to_chars_result to_chars(char* first, char* last, float value);
+to_chars_result to_chars(char* first, char* last, double value);
+to_chars_result to_chars(char* first, char* last, float value, chars_format format);
+to_chars_result to_chars(char* first, char* last, double value, chars_format format);
+to_chars_result to_chars(char* first, char* last, float value, chars_format format, int precision);
+to_chars_result to_chars(char* first, char* last, double value, chars_format format, int precision);
+from_chars_result from_chars(const char* first, const char* last, float& value,
+                             chars_format format = chars_format::general);
+from_chars_result from_chars(const char* first, const char* last, double& value,
+                             chars_format format = chars_format::general);
+}  // namespace std
+#endif
