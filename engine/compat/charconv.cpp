@@ -1,6 +1,5 @@
 #include "engine/compat/charconv.h"
 
-#if defined(ENGINE_COMPAT_FLOAT_CHARCONV)
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -83,7 +82,6 @@ std::to_chars_result Shortest(char* first, char* last, T value, std::chars_forma
         }
         return {last, std::errc::value_too_large};
     }
-    // Plain and general: the shorter of the fixed and scientific spellings, fixed on a tie.
     const int precision = ShortestPrecision(value, 'e', text, sizeof(text));
     const int scientificLength =
         std::snprintf(text, sizeof(text), "%.*e", precision, static_cast<double>(value));
@@ -91,6 +89,16 @@ std::to_chars_result Shortest(char* first, char* last, T value, std::chars_forma
     char fixedText[400];
     std::to_chars_result fixed =
         Shortest(fixedText, fixedText + sizeof(fixedText), value, std::chars_format::fixed);
+    if (format == std::chars_format::general)
+    {
+        // General: fixed for decimal exponents from -4 to 5 (printf's %g with its default
+        // precision), else scientific; the shortest digits either way.
+        const int exponent = std::atoi(std::strchr(scientific.c_str(), 'e') + 1);
+        if (exponent >= -4 && exponent < 6 && fixed.ec == std::errc())
+            return Put(first, last, fixedText, static_cast<int>(fixed.ptr - fixedText));
+        return Put(first, last, scientific.data(), scientificLength);
+    }
+    // Plain: the shorter of the fixed and scientific spellings, fixed on a tie.
     if (fixed.ec == std::errc() && fixed.ptr - fixedText <= scientificLength)
         return Put(first, last, fixedText, static_cast<int>(fixed.ptr - fixedText));
     return Put(first, last, scientific.data(), scientificLength);
@@ -195,39 +203,70 @@ std::from_chars_result Parse(const char* first, const char* last, T& value, std:
 }
 }  // namespace
 
+namespace engine::compat
+{
+std::to_chars_result FloatToChars(char* first, char* last, float value, std::chars_format format,
+                                  int precision)
+{
+    return precision < 0 ? Shortest(first, last, value, format)
+                         : WithPrecision(first, last, value, format, precision);
+}
+std::to_chars_result FloatToChars(char* first, char* last, double value, std::chars_format format,
+                                  int precision)
+{
+    return precision < 0 ? Shortest(first, last, value, format)
+                         : WithPrecision(first, last, value, format, precision);
+}
+std::from_chars_result FloatFromChars(const char* first, const char* last, float& value,
+                                      std::chars_format format)
+{
+    return Parse(first, last, value, format);
+}
+std::from_chars_result FloatFromChars(const char* first, const char* last, double& value,
+                                      std::chars_format format)
+{
+    return Parse(first, last, value, format);
+}
+}  // namespace engine::compat
+
+#if defined(ENGINE_COMPAT_FLOAT_CHARCONV)
 namespace std
 {
+using engine::compat::FloatFromChars;
+using engine::compat::FloatToChars;
+
 to_chars_result to_chars(char* first, char* last, float value)
 {
-    return Shortest(first, last, value, chars_format::general);
+    return FloatToChars(first, last, value, chars_format::general, -1);
 }
 to_chars_result to_chars(char* first, char* last, double value)
 {
-    return Shortest(first, last, value, chars_format::general);
+    return FloatToChars(first, last, value, chars_format::general, -1);
 }
 to_chars_result to_chars(char* first, char* last, float value, chars_format format)
 {
-    return Shortest(first, last, value, format);
+    return FloatToChars(first, last, value, format, -1);
 }
 to_chars_result to_chars(char* first, char* last, double value, chars_format format)
 {
-    return Shortest(first, last, value, format);
+    return FloatToChars(first, last, value, format, -1);
 }
+// A negative precision means 6 here, as in printf.
 to_chars_result to_chars(char* first, char* last, float value, chars_format format, int precision)
 {
-    return WithPrecision(first, last, value, format, precision);
+    return FloatToChars(first, last, value, format, precision < 0 ? 6 : precision);
 }
 to_chars_result to_chars(char* first, char* last, double value, chars_format format, int precision)
 {
-    return WithPrecision(first, last, value, format, precision);
+    return FloatToChars(first, last, value, format, precision < 0 ? 6 : precision);
 }
 from_chars_result from_chars(const char* first, const char* last, float& value, chars_format format)
 {
-    return Parse(first, last, value, format);
+    return FloatFromChars(first, last, value, format);
 }
 from_chars_result from_chars(const char* first, const char* last, double& value, chars_format format)
 {
-    return Parse(first, last, value, format);
+    return FloatFromChars(first, last, value, format);
 }
 }  // namespace std
 #endif

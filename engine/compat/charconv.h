@@ -7,6 +7,20 @@
 #include <charconv>
 #include <version>
 
+namespace engine::compat
+{
+// Portable floating-point conversions, the ones the std overloads below forward to. `precision`
+// below 0 asks for the shortest text that reads back as the same value.
+std::to_chars_result FloatToChars(char* first, char* last, float value, std::chars_format format,
+                                  int precision);
+std::to_chars_result FloatToChars(char* first, char* last, double value, std::chars_format format,
+                                  int precision);
+std::from_chars_result FloatFromChars(const char* first, const char* last, float& value,
+                                      std::chars_format format);
+std::from_chars_result FloatFromChars(const char* first, const char* last, double& value,
+                                      std::chars_format format);
+}  // namespace engine::compat
+
 #if !defined(__cpp_lib_to_chars)
 #define ENGINE_COMPAT_FLOAT_CHARCONV 1
 namespace std
