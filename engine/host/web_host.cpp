@@ -74,6 +74,7 @@ struct WebHost
     std::filesystem::file_time_type prefsTime{};
     bool syncing = false;
     bool syncAgain = false;
+    int storageWrites = 0;  // finished write-backs to IndexedDB
 };
 
 WebHost* s_host = nullptr;
@@ -202,6 +203,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void guardline_web_sync_done()
     if (!s_host)
         return;
     s_host->syncing = false;
+    ++s_host->storageWrites;
     if (s_host->syncAgain)
     {
         s_host->syncAgain = false;
@@ -382,6 +384,11 @@ bool StartWebHost(World& world, WebHostOptions options)
 double WebHostFrameMilliseconds()
 {
     return s_host ? s_host->frameMs : 0.0;
+}
+
+int WebHostStorageWrites()
+{
+    return s_host ? s_host->storageWrites : 0;
 }
 
 // ---- Window host entry points ----

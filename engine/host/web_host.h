@@ -33,4 +33,7 @@ bool StartWebHost(World& world, WebHostOptions options);
 // Milliseconds the last frames took on average (world frame and drawing), for the page to show.
 double WebHostFrameMilliseconds();
 
+// Write-backs of the data folder to the browser's storage finished so far.
+int WebHostStorageWrites();
+
 }  // namespace engine

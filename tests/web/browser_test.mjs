@@ -1,7 +1,7 @@
 // Browser test of the web build: serves build-web/ on a loopback port, opens the page in the
 // system's headless chromium, draws the first level's route from its solution with the mouse,
-// sees the level won, reloads and finds the next level (progress kept in IndexedDB), and writes a
-// screenshot that must not be blank.
+// sees the level won, reloads and finds the next level (progress kept in IndexedDB), wins that
+// one with touch events, and writes a screenshot that must not be blank.
 //
 //   node tests/web/browser_test.mjs [build-web]
 import { createRequire } from 'node:module';
@@ -77,7 +77,7 @@ async function screenPointOf(page, event) {
 
 // Replays a solution: each line's pointer event goes in before the game frame it names
 // (frame 0 is the frame after the one in which the level appeared).
-async function playSolution(page, solution, appearFrame) {
+async function playSolution(page, solution, appearFrame, useTouch = false) {
   for (const event of solution) {
     const target = appearFrame + 1 + event.frame;
     await page.waitForFunction((f) => Module.guardline.frame >= f - 1 || Module.guardline.state === 'won',
@@ -85,6 +85,12 @@ async function playSolution(page, solution, appearFrame) {
     const s = await state(page);
     if (s.state === 'won') return;
     const at = await toPage(page, await screenPointOf(page, event));
+    if (useTouch) {
+      if (event.pointer === 'down') await page.touchscreen.touchStart(at.x, at.y);
+      else if (event.pointer === 'move') await page.touchscreen.touchMove(at.x, at.y);
+      else if (event.pointer === 'up') await page.touchscreen.touchEnd();
+      continue;
+    }
     if (event.pointer === 'down') {
       await page.mouse.move(at.x, at.y);
       await page.mouse.down();
@@ -132,7 +138,7 @@ async function main() {
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
                                            headless: true, args, userDataDir: profile,
-                                           defaultViewport: { width: 540, height: 960 } });
+                                           defaultViewport: { width: 540, height: 960, hasTouch: true } });
   const started = Date.now();
   try {
     const page = await browser.newPage();
@@ -151,14 +157,23 @@ async function main() {
     const won = await waitForState(page, 'won', `level ${first.level}`);
     console.log(`browser test: level ${first.level} won at frame ${won.frame}, frame time ${won.frameMs.toFixed(2)} ms`);
 
-    // The progress is written when the level is won; give the write to IndexedDB a moment.
-    const wonFrame = won.frame;
-    await page.waitForFunction((f) => Module.guardline.frame > f + 120, { timeout: TIMEOUT_MS }, wonFrame);
+    // The progress is saved when the level is won and written back to IndexedDB at once: the
+    // reload must find it without any help from the page's unload.
+    try {
+      await page.waitForFunction((n) => Module.guardline.storageWrites > n, { timeout: 30000 }, first.storageWrites);
+    } catch (e) {
+      fail('the won level\'s progress was never written to IndexedDB');
+    }
     await page.reload({ waitUntil: 'load', timeout: TIMEOUT_MS });
     const second = await waitForState(page, 'ready', 'reload');
     if (second.level !== first.level + 1)
       fail(`after the reload the page shows level ${second.level} (${second.scene}), not ${first.level + 1}`);
     console.log(`browser test: after the reload level ${second.level} (${second.scene}) is ready`);
+
+    // The second level with the finger, as on a phone.
+    await playSolution(page, readSolution(second.scene), second.appearFrame, true);
+    const wonByTouch = await waitForState(page, 'won', `level ${second.level} by touch`);
+    console.log(`browser test: level ${second.level} won by touch at frame ${wonByTouch.frame}`);
 
     await page.waitForFunction((f) => Module.guardline.frame > f + 30, { timeout: TIMEOUT_MS }, second.frame);
     const png = await page.screenshot({ encoding: 'base64' });
