@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 # Seconds each fuzzer runs under `make fuzz`.
 FUZZ_TIME ?= 60
 
-.PHONY: deps configure build run test bench ci fuzz install clean
+.PHONY: deps configure build run test bench ci fuzz install clean web web-test
 
 deps:
 	@bash scripts/install-deps
@@ -35,5 +35,13 @@ ci:
 fuzz: deps
 	@JOBS=$(JOBS) FUZZ_TIME=$(FUZZ_TIME) bash scripts/fuzz
 
+# The browser version: build-web/guardline.html (+ .js, .wasm, .data); see scripts/web-build.
+web:
+	@JOBS=$(JOBS) bash scripts/web-build
+
+# The web build's unit tests under node and the browser test in headless chromium.
+web-test:
+	@JOBS=$(JOBS) bash scripts/web-test
+
 clean:
-	rm -rf $(BUILD) build-ci build-fuzz
+	rm -rf $(BUILD) build-ci build-fuzz build-web

@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include <charconv>
+#include "engine/compat/charconv.h"
 
 #include "engine/platform/wall_clock.h"
 

@@ -79,6 +79,10 @@ function(guardline_add_test name)
   guardline_configure(${name})
   target_compile_definitions(${name} PRIVATE GUARDLINE_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
                              GUARDLINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(EMSCRIPTEN)
+    # Under node the tests read their fixtures from the real file system.
+    target_link_options(${name} PRIVATE -sNODERAWFS=1)
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   if(ARG_LABELS)

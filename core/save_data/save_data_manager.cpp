@@ -1,9 +1,8 @@
 #include "core/save_data/save_data_manager.h"
 
-#include <charconv>
-
 #include "core/debugging/debugger.h"
 #include "core/save_data/builtin_buckets.h"
+#include "engine/compat/charconv.h"
 #include "engine/platform/player_prefs.h"
 
 namespace VXCore::SaveData

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <new>
 #include <system_error>
 
+#include "engine/compat/charconv.h"
 #include "engine/platform/log.h"
 
 namespace VXCore::Utils

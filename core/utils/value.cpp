@@ -10,7 +10,7 @@ uint32_t HashKey(std::string_view key)
 {
     const std::size_t full = std::hash<std::string_view>{}(key);
     // Fold the high bits in: slot selection uses the low bits only.
-    return static_cast<uint32_t>(full ^ (full >> 32));
+    return static_cast<uint32_t>(static_cast<uint64_t>(full) ^ (static_cast<uint64_t>(full) >> 32));
 }
 }  // namespace
 

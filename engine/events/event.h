@@ -30,6 +30,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/compat/atomic_shared_ptr.h"
 #include "engine/events/delegate.h"
 
 namespace engine

@@ -1,9 +1,8 @@
-// OpenGL 3.3 core backend of engine::Renderer.
+// The renderer backend of engine::Renderer for OpenGL 3.3 core and OpenGL ES 3.0 (WebGL 2).
 //
 // Sections: shader sources; GL helpers; GlRenderer (meshes, lines, sprites, UI, read-back).
-// Everything GL-specific lives in this file (and text_atlas.cpp for the glyph bitmap), so a
-// GLES 3 backend is a sibling file with the same shaders behind a different #version line.
-#include <epoxy/gl.h>
+// Everything GL-specific lives in this file (and text_atlas.cpp for the glyph bitmap); what
+// differs between the two kinds of context is in gl_api.h.
 
 #include <algorithm>
 #include <array>
@@ -12,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/host/gl_api.h"
 #include "engine/host/renderer.h"
 #include "engine/host/ui_drawing.h"
 #include "engine/platform/log.h"
@@ -124,7 +124,9 @@ void main() {
 GLuint CompileShader(GLenum kind, const char* source, std::string& outError)
 {
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const std::string text = GlslForContext(source);
+    const char* textPointer = text.c_str();
+    glShaderSource(shader, 1, &textPointer, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -224,12 +226,8 @@ public:
 
     bool Init(std::string& outError) override
     {
-        if (epoxy_gl_version() < 33)
-        {
-            outError = "OpenGL 3.3 is needed, the context offers " + std::to_string(epoxy_gl_version() / 10) +
-                       "." + std::to_string(epoxy_gl_version() % 10);
+        if (!GlContextSuffices(outError))
             return false;
-        }
         m_meshProgram = LinkProgram(MESH_VS, MESH_FS, outError);
         m_lineProgram = m_meshProgram ? LinkProgram(LINE_VS, LINE_FS, outError) : 0;
         m_spriteProgram = m_lineProgram ? LinkProgram(SPRITE_VS, SPRITE_FS, outError) : 0;

@@ -14,10 +14,11 @@
 // deactivated; code after its last suspension point then never runs. Main thread only.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <utility>
+
+#include "engine/compat/coroutine.h"
 
 namespace engine
 {

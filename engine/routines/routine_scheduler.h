@@ -1,13 +1,13 @@
 // The per-world scheduler behind routines (see routine.h). Internal to the engine.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/compat/coroutine.h"
 #include "engine/routines/routine.h"
 #include "engine/scene/handle.h"
 

@@ -1,0 +1,408 @@
+// Sections: event translation; audio; storage; the frame; StartWebHost; window host entry points.
+#include "engine/host/web_host.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/audio/audio_system.h"
+#include "engine/host/renderer.h"
+#include "engine/host/ui_drawing.h"
+#include "engine/host/window_host.h"
+#include "engine/input/input.h"
+#include "engine/platform/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_list.h"
+#include "engine/runtime/world.h"
+
+namespace engine
+{
+namespace
+{
+// ---- Event translation ----
+
+// Maps SDL touch fingers to the engine's small finger numbers, in the order they touched down.
+class FingerMap
+{
+public:
+    int Acquire(SDL_FingerID id, int maxTouches)
+    {
+        if (auto it = m_ids.find(id); it != m_ids.end())
+            return it->second;
+        for (int slot = 0; slot < maxTouches; ++slot)
+        {
+            bool used = false;
+            for (auto& [other, s] : m_ids)
+                used |= s == slot;
+            if (!used)
+                return m_ids[id] = slot;
+        }
+        return -1;
+    }
+    int Find(SDL_FingerID id) const
+    {
+        auto it = m_ids.find(id);
+        return it == m_ids.end() ? -1 : it->second;
+    }
+    void Release(SDL_FingerID id) { m_ids.erase(id); }
+
+private:
+    std::unordered_map<SDL_FingerID, int> m_ids;
+};
+
+struct WebHost
+{
+    World* world = nullptr;
+    WebHostOptions options;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    FingerMap fingers;
+    SDL_AudioDeviceID audio = 0;
+    int audioRate = 48000;
+    bool gestureSeen = false;
+    bool paused = false;
+    int frame = 0;
+    double last = 0.0;
+    double frameMs = 0.0;
+    std::filesystem::file_time_type prefsTime{};
+    bool syncing = false;
+    bool syncAgain = false;
+    int storageWrites = 0;  // finished write-backs to IndexedDB
+};
+
+WebHost* s_host = nullptr;
+
+// Window pixels (origin top-left) to the world's screen pixels (origin bottom-left).
+Vector2 ToScreen(const WebHost& s, float windowX, float windowY)
+{
+    int w = 1, h = 1;
+    SDL_GetWindowSize(s.window, &w, &h);
+    const InputState& input = s.world->input();
+    const float sx = static_cast<float>(input.screenWidth()) / static_cast<float>(w > 0 ? w : 1);
+    const float sy = static_cast<float>(input.screenHeight()) / static_cast<float>(h > 0 ? h : 1);
+    return {windowX * sx, (static_cast<float>(h) - windowY) * sy};
+}
+
+void SetPaused(WebHost& s, bool paused)
+{
+    if (s.paused == paused)
+        return;
+    s.paused = paused;
+    s.world->SendApplicationPause(paused);
+}
+
+void HandleEvent(WebHost& s, const SDL_Event& e)
+{
+    InputState& input = s.world->input();
+    switch (e.type)
+    {
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                SetPaused(s, true);
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                     e.window.event == SDL_WINDOWEVENT_RESTORED)
+                SetPaused(s, false);
+            break;
+        // Mouse events that SDL synthesises from touches are skipped: the fingers arrive themselves.
+        case SDL_MOUSEBUTTONDOWN:
+            s.gestureSeen = true;
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                input.QueuePointer(PointerAction::Down, ToScreen(s, static_cast<float>(e.button.x),
+                                                                 static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                input.QueuePointer(PointerAction::Up, ToScreen(s, static_cast<float>(e.button.x),
+                                                               static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                input.QueuePointer(PointerAction::Move, ToScreen(s, static_cast<float>(e.motion.x),
+                                                                 static_cast<float>(e.motion.y)));
+            break;
+        case SDL_KEYDOWN:
+            s.gestureSeen = true;
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+        {
+            s.gestureSeen = true;
+            int w = 1, h = 1;
+            SDL_GetWindowSize(s.window, &w, &h);
+            const Vector2 p =
+                ToScreen(s, e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
+            const int finger = e.type == SDL_FINGERDOWN
+                                   ? s.fingers.Acquire(e.tfinger.fingerId, s.world->settings().maxTouches)
+                                   : s.fingers.Find(e.tfinger.fingerId);
+            if (finger < 0)
+                break;
+            const PointerAction action = e.type == SDL_FINGERDOWN ? PointerAction::Down
+                                         : e.type == SDL_FINGERUP ? PointerAction::Up
+                                                                  : PointerAction::Move;
+            input.QueuePointer(action, p, finger);
+            if (e.type == SDL_FINGERUP)
+                s.fingers.Release(e.tfinger.fingerId);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// ---- Audio ----
+
+extern "C" void engine_web_audio_support();
+
+void AudioCallback(void* user, Uint8* stream, int bytes)
+{
+    auto* host = static_cast<WebHost*>(user);
+    const int frames = bytes / static_cast<int>(2 * sizeof(float));
+    std::memset(stream, 0, static_cast<size_t>(bytes));
+    host->world->GetSystem<AudioSystem>().MixInto(reinterpret_cast<float*>(stream), frames, host->audioRate);
+}
+
+// Browsers start a page's sound only after a user gesture: the device opens on the first one.
+void OpenAudioAfterGesture(WebHost& s)
+{
+    if (s.audio || !s.gestureSeen || !s.options.host.audio)
+        return;
+    s.options.host.audio = false;  // one attempt
+    engine_web_audio_support();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return;
+    SDL_AudioSpec want{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = AudioCallback;
+    want.userdata = &s;
+    SDL_AudioSpec have{};
+    s.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (!s.audio)
+    {
+        Log::Info(std::string("audio: no device (") + SDL_GetError() + "); running silent");
+        return;
+    }
+    s.audioRate = have.freq;
+    SDL_PauseAudioDevice(s.audio, 0);
+}
+
+// ---- Storage ----
+
+extern "C" EMSCRIPTEN_KEEPALIVE void guardline_web_sync_done()
+{
+    if (!s_host)
+        return;
+    s_host->syncing = false;
+    ++s_host->storageWrites;
+    if (s_host->syncAgain)
+    {
+        s_host->syncAgain = false;
+        s_host->syncing = true;
+        EM_ASM(FS.syncfs(
+            false, function(err) {
+                if (err)
+                    console.error('storage: cannot write the data folder back: ' + err);
+                Module._guardline_web_sync_done();
+            }););
+    }
+}
+
+// Writes the data folder back to IndexedDB when the preference file changed since the last look.
+// One write at a time; a change during a write starts another one after it.
+void SyncStorageIfSaved(WebHost& s)
+{
+    if (s.options.dataPath.empty())
+        return;
+    std::error_code ec;
+    const auto time =
+        std::filesystem::last_write_time(std::filesystem::path(s.options.dataPath) / "prefs.json", ec);
+    if (ec || time == s.prefsTime)
+        return;
+    s.prefsTime = time;
+    if (s.syncing)
+    {
+        s.syncAgain = true;
+        return;
+    }
+    s.syncing = true;
+    EM_ASM(FS.syncfs(
+        false, function(err) {
+            if (err)
+                console.error('storage: cannot write the data folder back: ' + err);
+            Module._guardline_web_sync_done();
+        }););
+}
+
+// ---- Page lifecycle ----
+
+// A hidden tab gets no frames and a closed or reloaded one none ever again: both are the game's
+// pause, whose save is written back to IndexedDB at once.
+EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void* user)
+{
+    WebHost& s = *static_cast<WebHost*>(user);
+    SetPaused(s, event->hidden != 0);
+    SyncStorageIfSaved(s);
+    return EM_FALSE;
+}
+
+const char* OnBeforeUnload(int, const void*, void* user)
+{
+    WebHost& s = *static_cast<WebHost*>(user);
+    SetPaused(s, true);
+    SyncStorageIfSaved(s);
+    return nullptr;  // no "leave this page?" question
+}
+
+// ---- The frame ----
+
+void DrawFrame(WebHost& s)
+{
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(s.window, &dw, &dh);
+    s.renderer->BeginFrame(dw, dh);
+    for (Camera* camera : Camera::allCameras())
+        s.renderer->DrawScene(BuildRenderList(*camera));
+    World& world = *s.world;
+    const int sw = world.input().screenWidth();
+    const int sh = world.input().screenHeight();
+    UiGeometry ui;
+    BuildUiGeometry(world, sw, sh, ui);
+    s.renderer->DrawUi(ui, sw, sh);
+    s.renderer->EndFrame();
+}
+
+void Stop(WebHost& s)
+{
+    emscripten_cancel_main_loop();
+    s.world->SendApplicationQuit();
+    s.world->onRender = nullptr;
+    if (s.audio)
+        SDL_CloseAudioDevice(s.audio);
+    SyncStorageIfSaved(s);
+}
+
+void RunOneFrame(void* user)
+{
+    WebHost& s = *static_cast<WebHost*>(user);
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        HandleEvent(s, e);
+    OpenAudioAfterGesture(s);
+    if (s.world->quitRequested())
+    {
+        Stop(s);
+        return;
+    }
+    const double now = emscripten_get_now();
+    ++s.frame;
+    // The first frame has no previous one: give it the nominal 1/60 s; a tab that was hidden
+    // comes back with at most 0.1 s.
+    double delta = s.frame == 1 || s.options.fixedStep ? 1.0 / 60.0 : (now - s.last) / 1000.0;
+    if (delta > 0.1)
+        delta = 0.1;
+    s.last = now;
+    s.world->RunFrame(delta);
+    const double spent = emscripten_get_now() - now;
+    s.frameMs = s.frame == 1 ? spent : s.frameMs * 0.95 + spent * 0.05;
+    SyncStorageIfSaved(s);
+    if (s.options.afterFrame)
+        s.options.afterFrame(s.frame);
+    if (s.options.host.frames > 0 && s.frame >= s.options.host.frames)
+        Stop(s);
+}
+}  // namespace
+
+// ---- StartWebHost ----
+
+bool StartWebHost(World& world, WebHostOptions options)
+{
+    if (s_host)
+    {
+        Log::Error("web host: already running");
+        return false;
+    }
+    world.MakeCurrent();
+    // The page keeps the keyboard for itself (address bar, reload) and handles its own sizing.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    {
+        Log::Error(std::string("web host: cannot start SDL: ") + SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    auto host = std::make_unique<WebHost>();
+    host->world = &world;
+    host->options = std::move(options);
+    host->window =
+        SDL_CreateWindow(host->options.host.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         host->options.host.width, host->options.host.height, SDL_WINDOW_OPENGL);
+    if (!host->window)
+    {
+        Log::Error(std::string("web host: cannot create the canvas window: ") + SDL_GetError());
+        return false;
+    }
+    host->context = SDL_GL_CreateContext(host->window);
+    if (!host->context)
+    {
+        Log::Error(std::string("web host: no WebGL 2 context: ") + SDL_GetError());
+        return false;
+    }
+    host->renderer = CreateGlRenderer();
+    std::string error;
+    if (!host->renderer->Init(error))
+    {
+        Log::Error("web host: " + error);
+        return false;
+    }
+    WebHost& s = *host;
+    world.onRender = [&s] { DrawFrame(s); };
+    std::error_code ec;
+    s.prefsTime =
+        std::filesystem::last_write_time(std::filesystem::path(s.options.dataPath) / "prefs.json", ec);
+    s_host = host.release();
+    emscripten_set_visibilitychange_callback(s_host, EM_FALSE, &OnVisibilityChange);
+    emscripten_set_beforeunload_callback(s_host, &OnBeforeUnload);
+    // The browser's display rate (requestAnimationFrame); returns to the caller.
+    emscripten_set_main_loop_arg(&RunOneFrame, s_host, 0, 0);
+    return true;
+}
+
+double WebHostFrameMilliseconds()
+{
+    return s_host ? s_host->frameMs : 0.0;
+}
+
+int WebHostStorageWrites()
+{
+    return s_host ? s_host->storageWrites : 0;
+}
+
+// ---- Window host entry points ----
+
+int RunWindowHost(World& world, const HostOptions& options)
+{
+    WebHostOptions web;
+    web.host = options;
+    return StartWebHost(world, std::move(web)) ? 0 : 1;
+}
+
+bool DisplayAvailable()
+{
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+// The browser host: the window host's counterpart for WebAssembly. The page's canvas is the
+// window (SDL2 over WebGL 2 / GLES 3), the browser drives the frames (emscripten_set_main_loop)
+// and the data folder is kept in the browser's IndexedDB, written back after every save.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/host/host_options.h"
+
+namespace engine
+{
+class World;
+
+struct WebHostOptions
+{
+    HostOptions host;
+    // The folder the page mounted on IndexedDB; a change of its preference file is written back
+    // to the browser's storage in the same frame.
+    std::string dataPath;
+    // Every frame advances the world by exactly 1/60 s instead of the measured time: replayable
+    // input for tests, whatever the machine's frame rate.
+    bool fixedStep = false;
+    // Called after every frame with its number (1 = the first frame run).
+    std::function<void(int frame)> afterFrame;
+};
+
+// Starts the world's frame loop in the browser and returns at once (the browser calls the frames
+// from then on); the world must outlive the page. False (with an error logged) when no WebGL 2
+// context can be made. Main thread only; one host per page.
+bool StartWebHost(World& world, WebHostOptions options);
+
+// Milliseconds the last frames took on average (world frame and drawing), for the page to show.
+double WebHostFrameMilliseconds();
+
+// Write-backs of the data folder to the browser's storage finished so far.
+int WebHostStorageWrites();
+
+}  // namespace engine

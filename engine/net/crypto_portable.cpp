@@ -1,0 +1,189 @@
+// Digests and HMAC in plain C++ (MD5 as RFC 1321, SHA-256 as FIPS 180-4, HMAC as RFC 2104), for
+// targets without OpenSSL such as the browser build. Same results as crypto.cpp.
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/net/crypto.h"
+
+namespace engine
+{
+
+namespace
+{
+
+uint32_t RotateLeft(uint32_t x, int n)
+{
+    return (x << n) | (x >> (32 - n));
+}
+
+uint32_t RotateRight(uint32_t x, int n)
+{
+    return (x >> n) | (x << (32 - n));
+}
+
+// The message with its padding: 0x80, zeros, and the bit length (little- or big-endian) filling
+// the last 64-byte block.
+std::string Padded(std::string_view data, bool bigEndianLength)
+{
+    std::string message(data);
+    const uint64_t bits = static_cast<uint64_t>(data.size()) * 8u;
+    message.push_back(static_cast<char>(0x80));
+    while (message.size() % 64 != 56)
+        message.push_back('\0');
+    for (int i = 0; i < 8; ++i)
+    {
+        const int shift = bigEndianLength ? 56 - 8 * i : 8 * i;
+        message.push_back(static_cast<char>((bits >> shift) & 0xffu));
+    }
+    return message;
+}
+
+uint32_t Byte(const std::string& s, std::size_t i)
+{
+    return static_cast<unsigned char>(s[i]);
+}
+
+std::string Md5(std::string_view data)
+{
+    static constexpr int SHIFTS[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
+                                       5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
+                                       4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
+                                       6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+    static const std::array<uint32_t, 64> CONSTANTS = []
+    {
+        std::array<uint32_t, 64> k{};
+        // floor(|sin(i + 1)| * 2^32), computed once; exact in double precision.
+        for (int i = 0; i < 64; ++i)
+            k[i] = static_cast<uint32_t>(static_cast<uint64_t>(std::fabs(std::sin(i + 1.0)) * 4294967296.0));
+        return k;
+    }();
+    uint32_t h[4] = {0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u};
+    const std::string message = Padded(data, false);
+    for (std::size_t block = 0; block < message.size(); block += 64)
+    {
+        uint32_t m[16];
+        for (int i = 0; i < 16; ++i)
+        {
+            const std::size_t at = block + 4 * static_cast<std::size_t>(i);
+            m[i] = Byte(message, at) | Byte(message, at + 1) << 8 | Byte(message, at + 2) << 16 |
+                   Byte(message, at + 3) << 24;
+        }
+        uint32_t a = h[0], b = h[1], c = h[2], d = h[3];
+        for (int i = 0; i < 64; ++i)
+        {
+            uint32_t f = 0;
+            int g = 0;
+            if (i < 16)
+                f = (b & c) | (~b & d), g = i;
+            else if (i < 32)
+                f = (d & b) | (~d & c), g = (5 * i + 1) % 16;
+            else if (i < 48)
+                f = b ^ c ^ d, g = (3 * i + 5) % 16;
+            else
+                f = c ^ (b | ~d), g = (7 * i) % 16;
+            const uint32_t next = d;
+            d = c;
+            c = b;
+            b = b + RotateLeft(a + f + CONSTANTS[i] + m[g], SHIFTS[i]);
+            a = next;
+        }
+        h[0] += a, h[1] += b, h[2] += c, h[3] += d;
+    }
+    std::string out(16, '\0');
+    for (int i = 0; i < 16; ++i)
+        out[i] = static_cast<char>((h[i / 4] >> (8 * (i % 4))) & 0xffu);
+    return out;
+}
+
+}  // namespace
+
+std::string Md5Hex(std::string_view data)
+{
+    return HexLower(Md5(data));
+}
+
+std::string Sha256(std::string_view data)
+{
+    static constexpr uint32_t K[64] = {
+        0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+        0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+        0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+        0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+        0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+        0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+        0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+        0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+    uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                     0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    const std::string message = Padded(data, true);
+    for (std::size_t block = 0; block < message.size(); block += 64)
+    {
+        uint32_t w[64];
+        for (int i = 0; i < 16; ++i)
+        {
+            const std::size_t at = block + 4 * static_cast<std::size_t>(i);
+            w[i] = Byte(message, at) << 24 | Byte(message, at + 1) << 16 | Byte(message, at + 2) << 8 |
+                   Byte(message, at + 3);
+        }
+        for (int i = 16; i < 64; ++i)
+        {
+            const uint32_t s0 = RotateRight(w[i - 15], 7) ^ RotateRight(w[i - 15], 18) ^ (w[i - 15] >> 3);
+            const uint32_t s1 = RotateRight(w[i - 2], 17) ^ RotateRight(w[i - 2], 19) ^ (w[i - 2] >> 10);
+            w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+        }
+        uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
+        for (int i = 0; i < 64; ++i)
+        {
+            const uint32_t s1 = RotateRight(e, 6) ^ RotateRight(e, 11) ^ RotateRight(e, 25);
+            const uint32_t choice = (e & f) ^ (~e & g);
+            const uint32_t t1 = k + s1 + choice + K[i] + w[i];
+            const uint32_t s0 = RotateRight(a, 2) ^ RotateRight(a, 13) ^ RotateRight(a, 22);
+            const uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
+            const uint32_t t2 = s0 + majority;
+            k = g, g = f, f = e, e = d + t1, d = c, c = b, b = a, a = t1 + t2;
+        }
+        h[0] += a, h[1] += b, h[2] += c, h[3] += d, h[4] += e, h[5] += f, h[6] += g, h[7] += k;
+    }
+    std::string out(32, '\0');
+    for (int i = 0; i < 32; ++i)
+        out[i] = static_cast<char>((h[i / 4] >> (24 - 8 * (i % 4))) & 0xffu);
+    return out;
+}
+
+std::string Sha256Hex(std::string_view data)
+{
+    return HexLower(Sha256(data));
+}
+
+std::string HmacSha256(std::string_view key, std::string_view data)
+{
+    constexpr std::size_t BLOCK = 64;
+    std::string block = key.size() > BLOCK ? Sha256(key) : std::string(key);
+    block.resize(BLOCK, '\0');
+    std::string inner(BLOCK, '\0'), outer(BLOCK, '\0');
+    for (std::size_t i = 0; i < BLOCK; ++i)
+    {
+        inner[i] = static_cast<char>(block[i] ^ 0x36);
+        outer[i] = static_cast<char>(block[i] ^ 0x5c);
+    }
+    return Sha256(outer + Sha256(inner + std::string(data)));
+}
+
+std::string HexLower(std::string_view bytes)
+{
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string text;
+    text.resize(bytes.size() * 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        text[2 * i] = DIGITS[byte >> 4];
+        text[2 * i + 1] = DIGITS[byte & 0x0f];
+    }
+    return text;
+}
+
+}  // namespace engine

@@ -1,0 +1,11 @@
+# engine_net in the browser build: requests through the page's fetch, digests in plain C++.
+guardline_library(engine_net
+  SOURCES
+    http_client_web.cpp
+    crypto_portable.cpp
+    base64.cpp
+    http_headers.cpp
+  LIBS
+    engine_base
+)
+target_link_options(engine_net PUBLIC -sFETCH=1)
