@@ -140,7 +140,9 @@ TEST(CompatCharconvTest, ParsingAgreesWithTheStandardOnEdgeTexts)
         EXPECT_EQ(a.ec, b.ec) << "'" << text << "'";
         EXPECT_EQ(a.ptr - text, b.ptr - text) << "'" << text << "'";
         if (a.ec == std::errc() && !std::isnan(expected))
+        {
             EXPECT_EQ(expected, actual) << "'" << text << "'";
+        }
         double wide = 0, wideActual = 0;
         const auto c = std::from_chars(text, end, wide, std::chars_format::general);
         const auto d = FloatFromChars(text, end, wideActual, std::chars_format::general);
