@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/net/http_client.h"
@@ -59,6 +61,8 @@ struct HttpClientState
     HttpRequestId nextId = 1;
     std::unordered_map<HttpRequestId, PendingFetch*> running;
     std::deque<std::function<void()>> completions;
+    // Tasks of PostAfter not yet due, with the time they fall due (not counted in inFlight).
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> delayed;
     std::size_t inFlight = 0;
     bool closing = false;
 };
@@ -105,11 +109,8 @@ std::string CheckRequest(const HttpRequest& request)
 {
     if (!IsKnownMethod(request.method))
         return "unsupported HTTP method";
-    std::string scheme, host;
-    if (!SplitUrl(request.url, scheme, host))
-        return "malformed URL";
-    if (scheme != "https" && !(scheme == "http" && IsLoopbackHost(host)))
-        return "only https is allowed (plain http only to loopback addresses)";
+    if (std::string why = CheckUrl(request.url); !why.empty())
+        return why;
     for (const auto& [name, value] : request.headers)
         if (name.empty() || HasLineBreak(name) || HasLineBreak(value) || name.find(':') != std::string::npos)
             return "malformed request header";
@@ -183,6 +184,16 @@ void OnFetchDone(emscripten_fetch_t* fetch)
 }
 }  // namespace
 
+std::string CheckUrl(const std::string& url)
+{
+    std::string scheme, host;
+    if (!SplitUrl(url, scheme, host))
+        return "malformed URL";
+    if (scheme != "https" && !(scheme == "http" && IsLoopbackHost(host)))
+        return "only https is allowed (plain http only to loopback addresses)";
+    return {};
+}
+
 HttpClient::HttpClient() : m_state(std::make_unique<detail::HttpClientState>()) {}
 
 HttpClient::~HttpClient()
@@ -249,9 +260,30 @@ void HttpClient::Post(std::function<void()> task)
     m_state->completions.push_back(std::move(task));
 }
 
+void HttpClient::PostAfter(double seconds, std::function<void()> task)
+{
+    const auto due =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(std::max(0.0, seconds)));
+    m_state->delayed.emplace_back(due, std::move(task));
+}
+
 std::size_t HttpClient::Poll()
 {
     HttpClientState& state = *m_state;
+    // Delayed tasks that have fallen due join the completions, in the order they were posted.
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = state.delayed.begin(); it != state.delayed.end();)
+    {
+        if (it->first > now)
+        {
+            ++it;
+            continue;
+        }
+        ++state.inFlight;
+        state.completions.push_back(std::move(it->second));
+        it = state.delayed.erase(it);
+    }
     std::size_t ran = 0;
     // Only what has arrived before this call; tasks queued by callbacks wait for the next one.
     std::size_t count = state.completions.size();
