@@ -1,7 +1,6 @@
 #include "app/command_line.h"
 
 #include "engine/compat/charconv.h"
-
 #include "engine/platform/wall_clock.h"
 
 namespace guardline
