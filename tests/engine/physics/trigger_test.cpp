@@ -378,9 +378,11 @@ TEST_F(TriggerTest, NoTriggerMessageAfterDestroyWithinTheFrame)
 {
     // A long frame holds several fixed steps. The ball destroys itself on its first contact: the
     // later steps of the same frame send neither side a Stay about it.
+    // Its counts live outside it: the component is gone once the frame ends.
+    static int enters = 0, stays = 0;
+    enters = stays = 0;
     struct SelfDestruct : Component
     {
-        int enters = 0, stays = 0;
         void OnTriggerEnter(Collider&) override
         {
             ++enters;
@@ -393,11 +395,11 @@ TEST_F(TriggerTest, NoTriggerMessageAfterDestroyWithinTheFrame)
     areaLog = area->gameObject().AddComponent<Recorder>();
     sphere = Sphere("ball", Vector3::zero, 0.5f);
     sphere->gameObject().AddComponent<Rigidbody>()->SetIsKinematic(true);
-    auto* ball = sphere->gameObject().AddComponent<SelfDestruct>();
+    sphere->gameObject().AddComponent<SelfDestruct>();
     world->RunFrame(5.0 / 60.0);  // five steps of 1/60 s
     EXPECT_EQ(physics().stepCount(), 5);
-    EXPECT_EQ(ball->enters, 1);
-    EXPECT_EQ(ball->stays, 0);
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(stays, 0);
     EXPECT_EQ(areaLog->enters, 1);
     EXPECT_EQ(areaLog->stays, 0);
     EXPECT_EQ(areaLog->exits, 0);

@@ -147,10 +147,14 @@ TEST_F(CosmeticsTest, CatalogueSizeCountAndBadCatalogues)
     const std::pair<std::vector<std::string>, int> sizes[] = {
         {{"a"}, 1}, {{"a", "b"}, 1}, {{"a", "b", "c", "d", "e"}, 4}};
     for (const auto& [ids, expected] : sizes)
+    {
+        // One manager at a time: a second instance would be the singleton's duplicate, destroyed
+        // at the end of the frame.
         EXPECT_EQ(MakeManager(ids, "s" + std::to_string(ids.size()))->NumberOfCosmetics(), expected);
-    CosmeticManager::ResetForTests();
-    world->Destroy(world->Find("Cosmetics"));
-    Step();
+        CosmeticManager::ResetForTests();
+        world->Destroy(world->Find("Cosmetics"));
+        Step();
+    }
 
     m_errors->clear();
     CosmeticManager* m = MakeManager({"a", "b", "b"}, "dup");
