@@ -101,36 +101,6 @@ static std::string CheckUrlHost(const std::string& url, bool& outLoopback)
     return {};
 }
 
-bool IsLoopbackHost(std::string_view host)
-{
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-    {
-        host = host.substr(1, host.size() - 2);
-    }
-    if (HeaderNameEquals(host, "localhost"))
-    {
-        return true;
-    }
-    const std::string text(host);
-    in_addr v4{};
-    if (inet_pton(AF_INET, text.c_str(), &v4) == 1)
-    {
-        return (ntohl(v4.s_addr) >> 24) == 127u;
-    }
-    in6_addr v6{};
-    if (inet_pton(AF_INET6, text.c_str(), &v6) == 1)
-    {
-        if (std::memcmp(&v6, &in6addr_loopback, sizeof(v6)) == 0)
-        {
-            return true;
-        }
-        // An IPv4-mapped loopback address (::ffff:127.x.y.z) reaches the same interface.
-        static const unsigned char s_mappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-        return std::memcmp(v6.s6_addr, s_mappedPrefix, sizeof(s_mappedPrefix)) == 0 && v6.s6_addr[12] == 127u;
-    }
-    return false;
-}
-
 std::string CheckUrl(const std::string& url)
 {
     bool loopback = false;

@@ -5,6 +5,7 @@ guardline_library(engine_net
     crypto_portable.cpp
     base64.cpp
     http_headers.cpp
+    loopback_host.cpp
   LIBS
     engine_base
 )

@@ -35,6 +35,22 @@ protected:
                 return http->InFlight() == 0;
             });
     }
+    // A GameAnalytics SDK talking to `collector`.
+    std::shared_ptr<GameAnalyticsSdk> GameAnalyticsFor(const TestNet::LoopbackServer& collector)
+    {
+        AnalyticsSettings settings;
+        settings.gaGameKey = "game-key";
+        settings.gaSecretKey = "secret-key";
+        settings.gaUrl = collector.Url("");
+        return std::make_shared<GameAnalyticsSdk>(http, settings, "user-1");
+    }
+    static bool IsInit(const ServerRequest& request)
+    {
+        return request.path.size() > 5 && request.path.substr(request.path.size() - 5) == "/init";
+    }
+    // The collector's answer to init when it takes events.
+    static constexpr const char* ENABLED_INIT = R"({"enabled": true, "server_ts": 1700000000})";
+
     std::shared_ptr<engine::HttpClient> http = std::make_shared<engine::HttpClient>();
 };
 
@@ -46,9 +62,9 @@ TEST_F(ServiceProvidersTest, ProgressionReachesGameAnalyticsAndNamedEventsDoNot)
         [&](const ServerRequest& request)
         {
             ServerResponse response;
-            if (request.path.size() > 5 && request.path.substr(request.path.size() - 5) == "/init")
+            if (IsInit(request))
             {
-                response.body = R"({"enabled": true, "server_ts": 1700000000})";
+                response.body = ENABLED_INIT;
                 return response;
             }
             std::string body = request.body;
@@ -62,11 +78,7 @@ TEST_F(ServiceProvidersTest, ProgressionReachesGameAnalyticsAndNamedEventsDoNot)
                 events.push_back(batch[i]);
             return response;
         });
-    AnalyticsSettings settings;
-    settings.gaGameKey = "game-key";
-    settings.gaSecretKey = "secret-key";
-    settings.gaUrl = collector.Url("");
-    auto sdk = std::make_shared<GameAnalyticsSdk>(http, settings, "user-1");
+    auto sdk = GameAnalyticsFor(collector);
     GAProvider provider(sdk);
     EXPECT_EQ(provider.GetName(), "GA");
     provider.SendProgressionEvent(3, 2, ProgressPhase::LEVEL_PROGRESS, ProgressState::COMPLETE, -1);
@@ -117,7 +129,7 @@ TEST_F(ServiceProvidersTest, GameAnalyticsInitIsRetriedAfterThrottlingAndServerF
             {
                 std::lock_guard lock(mutex);
                 ServerResponse response;
-                if (request.path.size() > 5 && request.path.substr(request.path.size() - 5) == "/init")
+                if (IsInit(request))
                 {
                     const int status =
                         c.initStatuses[std::min<std::size_t>(inits, c.initStatuses.size() - 1)];
@@ -125,18 +137,13 @@ TEST_F(ServiceProvidersTest, GameAnalyticsInitIsRetriedAfterThrottlingAndServerF
                     response.status = status;
                     // Retry-After keeps the test fast; the second form is fractional.
                     response.headers.push_back({"Retry-After", inits == 1 ? "0" : "0.05"});
-                    response.body = status == 200 ? R"({"enabled": true, "server_ts": 1700000000})"
-                                                  : R"({"error": "busy"})";
+                    response.body = status == 200 ? ENABLED_INIT : R"({"error": "busy"})";
                     return response;
                 }
                 ++batches;
                 return response;
             });
-        AnalyticsSettings settings;
-        settings.gaGameKey = "game-key";
-        settings.gaSecretKey = "secret-key";
-        settings.gaUrl = collector.Url("");
-        auto sdk = std::make_shared<GameAnalyticsSdk>(http, settings, "user-1");
+        auto sdk = GameAnalyticsFor(collector);
         GAProvider provider(sdk);
         provider.SendProgressionEvent(1, 1, ProgressPhase::LEVEL_PROGRESS, ProgressState::START, -1);
         // Long enough for every retry the case allows (each waits at most 0.05 s here).
@@ -167,9 +174,9 @@ TEST_F(ServiceProvidersTest, AServersErrorTextReachesTheLogEscaped)
         [&](const ServerRequest& request)
         {
             ServerResponse response;
-            if (request.path.size() > 5 && request.path.substr(request.path.size() - 5) == "/init")
+            if (IsInit(request))
             {
-                response.body = R"({"enabled": true, "server_ts": 1700000000})";
+                response.body = ENABLED_INIT;
                 return response;
             }
             response.status = 400;
@@ -185,11 +192,7 @@ TEST_F(ServiceProvidersTest, AServersErrorTextReachesTheLogEscaped)
             messages.emplace_back(message);
             return true;
         });
-    AnalyticsSettings settings;
-    settings.gaGameKey = "game-key";
-    settings.gaSecretKey = "secret-key";
-    settings.gaUrl = collector.Url("");
-    auto sdk = std::make_shared<GameAnalyticsSdk>(http, settings, "user-1");
+    auto sdk = GameAnalyticsFor(collector);
     GAProvider provider(sdk);
     provider.SendProgressionEvent(1, 1, ProgressPhase::LEVEL_PROGRESS, ProgressState::START, -1);
     const bool logged = RunUntil(
