@@ -7,7 +7,7 @@ guardline_library(engine_host
     gl_renderer.cpp
     ui_drawing.cpp
     png_writer.cpp
-  LIBS engine_render engine_base engine_ui engine_audio
+  LIBS engine_render engine_base engine_ui engine_audio engine_net
   PRIVATE_LIBS SDL2::SDL2)
 target_link_options(engine_host PUBLIC -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lidbfs.js
   "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/web_library.js")

@@ -17,6 +17,7 @@
 #include "engine/host/ui_drawing.h"
 #include "engine/host/window_host.h"
 #include "engine/input/input.h"
+#include "engine/net/http_client_web.h"
 #include "engine/platform/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_list.h"
@@ -43,6 +44,9 @@ struct WebHost
     int frame = 0;
     double last = 0.0;
     double frameMs = 0.0;
+    double lastWorldMs = 0.0;  // the last frame without its drawing
+    double lastDrawMs = 0.0;   // its drawing (the GL calls of the scene and the interface)
+    bool quitAtPageEnd = false;
     std::filesystem::file_time_type prefsTime{};
     bool syncing = false;
     bool syncAgain = false;
@@ -218,27 +222,58 @@ void SyncStorageIfSaved(WebHost& s)
 // ---- Page lifecycle ----
 
 // A hidden tab gets no frames and a closed or reloaded one none ever again: both are the game's
-// pause, whose save is written back to IndexedDB at once.
+// pause, whose save is written back to IndexedDB at once. The requests the pause sends (the
+// analytics flush) go keep-alive, so that they arrive even when the page is gone next.
+void PageLeaving(WebHost& s)
+{
+    SetHttpPageLeaving(true);
+    SetPaused(s, true);
+    SyncStorageIfSaved(s);
+}
+
 EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void* user)
 {
     WebHost& s = *static_cast<WebHost*>(user);
-    SetPaused(s, event->hidden != 0);
-    SyncStorageIfSaved(s);
+    if (event->hidden != 0)
+    {
+        PageLeaving(s);
+        return EM_FALSE;
+    }
+    if (s.quitAtPageEnd)
+        return EM_FALSE;
+    SetPaused(s, false);
+    SetHttpPageLeaving(false);
     return EM_FALSE;
 }
 
 const char* OnBeforeUnload(int, const void*, void* user)
 {
-    WebHost& s = *static_cast<WebHost*>(user);
-    SetPaused(s, true);
-    SyncStorageIfSaved(s);
+    PageLeaving(*static_cast<WebHost*>(user));
     return nullptr;  // no "leave this page?" question
+}
+
+// The page is being hidden for good (`persisted` 0: closed, reloaded or navigated away, and not
+// kept for going back): the game's quit. Its wait for the network does not block in a page: the
+// requests that would not survive it are reported failed, and their senders keep what they sent
+// (see engine/net/http_client_web.h).
+extern "C" EMSCRIPTEN_KEEPALIVE void guardline_web_page_hide(int persisted)
+{
+    if (!s_host)
+        return;
+    WebHost& s = *s_host;
+    PageLeaving(s);
+    if (persisted != 0 || s.quitAtPageEnd)
+        return;
+    s.quitAtPageEnd = true;
+    s.world->SendApplicationQuit();
+    SyncStorageIfSaved(s);
 }
 
 // ---- The frame ----
 
 void DrawFrame(WebHost& s)
 {
+    const double start = emscripten_get_now();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(s.window, &dw, &dh);
     s.renderer->BeginFrame(dw, dh);
@@ -251,6 +286,7 @@ void DrawFrame(WebHost& s)
     BuildUiGeometry(world, sw, sh, ui);
     s.renderer->DrawUi(ui, sw, sh);
     s.renderer->EndFrame();
+    s.lastDrawMs = emscripten_get_now() - start;
 }
 
 void Stop(WebHost& s)
@@ -283,8 +319,10 @@ void RunOneFrame(void* user)
     if (delta > 0.1)
         delta = 0.1;
     s.last = now;
+    s.lastDrawMs = 0.0;
     s.world->RunFrame(delta);
     const double spent = emscripten_get_now() - now;
+    s.lastWorldMs = spent - s.lastDrawMs;
     s.frameMs = s.frame == 1 ? spent : s.frameMs * 0.95 + spent * 0.05;
     SyncStorageIfSaved(s);
     if (s.options.afterFrame)
@@ -348,6 +386,8 @@ bool StartWebHost(World& world, WebHostOptions options)
     s_host = host.release();
     emscripten_set_visibilitychange_callback(s_host, EM_FALSE, &OnVisibilityChange);
     emscripten_set_beforeunload_callback(s_host, &OnBeforeUnload);
+    EM_ASM(window.addEventListener(
+        'pagehide', function(event) { Module._guardline_web_page_hide(event.persisted ? 1 : 0); }););
     // The browser's display rate (requestAnimationFrame); returns to the caller.
     emscripten_set_main_loop_arg(&RunOneFrame, s_host, 0, 0);
     return true;
@@ -356,6 +396,16 @@ bool StartWebHost(World& world, WebHostOptions options)
 double WebHostFrameMilliseconds()
 {
     return s_host ? s_host->frameMs : 0.0;
+}
+
+double WebHostLastWorldMilliseconds()
+{
+    return s_host ? s_host->lastWorldMs : 0.0;
+}
+
+double WebHostLastDrawMilliseconds()
+{
+    return s_host ? s_host->lastDrawMs : 0.0;
 }
 
 int WebHostStorageWrites()

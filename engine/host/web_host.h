@@ -1,6 +1,8 @@
 // The browser host: the window host's counterpart for WebAssembly. The page's canvas is the
 // window (SDL2 over WebGL 2 / GLES 3), the browser drives the frames (emscripten_set_main_loop)
-// and the data folder is kept in the browser's IndexedDB, written back after every save.
+// and the data folder is kept in the browser's IndexedDB, written back after every save. A hidden
+// page is the game's pause and a page that goes for good (closed, reloaded, navigated away) its
+// quit; requests sent from then on go keep-alive (engine/net/http_client_web.h).
 #pragma once
 
 #include <functional>
@@ -32,6 +34,11 @@ bool StartWebHost(World& world, WebHostOptions options);
 
 // Milliseconds the last frames took on average (world frame and drawing), for the page to show.
 double WebHostFrameMilliseconds();
+
+// The last frame's milliseconds without its drawing (the world's frame: input, network
+// completions, physics, updates, routines, animation) and of its drawing alone.
+double WebHostLastWorldMilliseconds();
+double WebHostLastDrawMilliseconds();
 
 // Write-backs of the data folder to the browser's storage finished so far.
 int WebHostStorageWrites();

@@ -1,10 +1,11 @@
-// HttpClient in the browser: requests go through the page's fetch (emscripten_fetch), whose
-// callbacks run on the main thread between frames; their completions wait for Poll() as on the
+// HttpClient in the browser: each request is one fetch() of the page (http_client_web.js), whose
+// outcome comes back on the main thread between frames; completions wait for Poll() as on the
 // desktop. The browser enforces TLS verification itself; the same https-only rule applies here.
-// Nothing can block in a page: WaitIdle() delivers what has arrived and reports what is left.
-#include <arpa/inet.h>
-#include <emscripten/fetch.h>
-#include <netinet/in.h>
+// Nothing can block in a page: WaitIdle(), the quit path's wait, ends what would not survive the
+// page (see http_client_web.h) and is true when only keep-alive fetches are left.
+#include "engine/net/http_client_web.h"
+
+#include <emscripten.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +19,14 @@
 
 #include "engine/net/http_client.h"
 
+extern "C"
+{
+    void guardline_http_start(int token, const char* method, const char* url, const char* headers,
+                              const char* body, int bodyLength, int timeoutMs, int keepAlive);
+    void guardline_http_cancel(int token);
+    void guardline_http_take(int token, char* body, char* headers, int headersSize);
+}
+
 namespace engine
 {
 
@@ -25,13 +34,13 @@ namespace detail
 {
 struct PendingFetch
 {
-    HttpClientState* state = nullptr;
+    HttpClientState* state = nullptr;  // null once the client is gone
     HttpRequestId id = 0;
+    int token = 0;  // the page's handle of the fetch
     HttpRequest request;
     HttpCallback callback;
-    std::vector<std::string> headerText;  // name, value, ... (kept alive for the fetch)
-    std::vector<const char*> headerPointers;
     double started = 0.0;
+    bool keepAlive = false;
 };
 
 struct HttpClientState
@@ -42,7 +51,6 @@ struct HttpClientState
     // Tasks of PostAfter not yet due, with the time they fall due (not counted in inFlight).
     std::vector<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> delayed;
     std::size_t inFlight = 0;
-    bool closing = false;
 };
 }  // namespace detail
 
@@ -50,6 +58,13 @@ namespace
 {
 using detail::HttpClientState;
 using detail::PendingFetch;
+
+// The page's fetches of every client, by token.
+std::unordered_map<int, PendingFetch*> s_fetches;
+int s_nextToken = 1;
+bool s_leaving = false;
+std::size_t s_keepAliveBytes = 0;
+std::size_t s_keepAliveSent = 0;
 
 bool IsKnownMethod(std::string_view method)
 {
@@ -95,72 +110,147 @@ std::string CheckRequest(const HttpRequest& request)
     return {};
 }
 
+bool FitsKeepAlive(const PendingFetch& pending)
+{
+    return s_keepAliveBytes + pending.request.body.size() <= KEEP_ALIVE_BUDGET_BYTES;
+}
+
+void MarkKeepAlive(PendingFetch& pending)
+{
+    pending.keepAlive = true;
+    s_keepAliveBytes += pending.request.body.size();
+    ++s_keepAliveSent;
+}
+
+void Start(PendingFetch& pending)
+{
+    std::string headers;
+    for (const auto& [name, value] : pending.request.headers)
+        headers += name + "\n" + value + "\n";
+    // A page's fetch carries no body with GET or HEAD.
+    const bool withBody = pending.request.method != "GET" && pending.request.method != "HEAD";
+    const std::string& body = pending.request.body;
+    const double timeout = std::max(0.0, pending.request.timeoutSeconds) * 1000.0;
+    guardline_http_start(pending.token, pending.request.method.c_str(), pending.request.url.c_str(),
+                         headers.c_str(), body.data(), withBody ? static_cast<int>(body.size()) : 0,
+                         static_cast<int>(std::min(timeout, 2.0e9)), pending.keepAlive ? 1 : 0);
+}
+
 void Complete(PendingFetch* pending, HttpResponse response)
 {
-    HttpClientState* state = pending->state;
-    if (!state)
+    if (HttpClientState* state = pending->state)
     {
-        // The client went away while the page was still fetching.
-        delete pending;
-        return;
-    }
-    state->running.erase(pending->id);
-    if (!state->closing)
-    {
+        state->running.erase(pending->id);
         state->completions.push_back([callback = std::move(pending->callback), response = std::move(response)]
                                      { callback(response); });
     }
     delete pending;
 }
 
-HttpResponse ResponseOf(emscripten_fetch_t* fetch, const PendingFetch& pending)
+// The page is going: the ordinary fetches of `state` still running would be cancelled by the
+// browser without an outcome. They are cancelled here and reported as failed, so that their callers
+// keep what they sent for later (the analytics stream stores its records, as after the desktop's
+// quit wait runs out). Sending them again as keep-alive fetches would deliver twice whatever the
+// service has already received but not yet answered. Returns how many were cancelled.
+std::size_t CancelOrdinary(HttpClientState& state)
 {
-    HttpResponse response;
-    response.elapsedSeconds = (emscripten_get_now() - pending.started) / 1000.0;
-    response.status = fetch->status;
-    if (fetch->status == 0)
+    std::vector<PendingFetch*> ordinary;
+    for (auto& [id, pending] : state.running)
+        if (!pending->keepAlive)
+            ordinary.push_back(pending);
+    // In the order they were sent, as their failures are reported.
+    std::sort(ordinary.begin(), ordinary.end(),
+              [](const PendingFetch* a, const PendingFetch* b) { return a->id < b->id; });
+    for (PendingFetch* pending : ordinary)
     {
+        guardline_http_cancel(pending->token);
+        s_fetches.erase(pending->token);
+        HttpResponse response;
         response.transportError = true;
-        response.timedOut = fetch->readyState == 4 && std::strstr(fetch->statusText, "imeout") != nullptr;
-        response.errorMessage = response.timedOut ? "timed out" : "the request failed (network or CORS)";
-        return response;
+        response.errorMessage = "cancelled: the page is closing";
+        response.elapsedSeconds = (emscripten_get_now() - pending->started) / 1000.0;
+        Complete(pending, std::move(response));
     }
-    if (fetch->numBytes > static_cast<uint64_t>(pending.request.maxResponseBytes))
+    return ordinary.size();
+}
+}  // namespace
+
+// The page reports a finished fetch: `flags` 1 for an expired time-out, 2 for no answer.
+extern "C" EMSCRIPTEN_KEEPALIVE void guardline_http_done(int token, int status, int bodyLength,
+                                                         int headersLength, int flags)
+{
+    const auto it = s_fetches.find(token);
+    if (it == s_fetches.end())
+    {
+        guardline_http_take(token, nullptr, nullptr, 0);
+        return;
+    }
+    PendingFetch* pending = it->second;
+    s_fetches.erase(it);
+    if (pending->keepAlive)
+        s_keepAliveBytes -= std::min(s_keepAliveBytes, pending->request.body.size());
+    std::string body(static_cast<std::size_t>(std::max(0, bodyLength)), '\0');
+    std::string headers(static_cast<std::size_t>(std::max(0, headersLength)) + 1, '\0');
+    guardline_http_take(token, body.data(), headers.data(), static_cast<int>(headers.size()));
+    headers.resize(std::strlen(headers.c_str()));
+    if (!pending->state)
+    {
+        // The client went away while the page was still fetching.
+        delete pending;
+        return;
+    }
+
+    HttpResponse response;
+    response.elapsedSeconds = (emscripten_get_now() - pending->started) / 1000.0;
+    response.status = status;
+    if (status == 0 || flags != 0)
+    {
+        response.status = 0;
+        response.transportError = true;
+        response.timedOut = flags == 1;
+        response.errorMessage = response.timedOut ? "timed out" : "the request failed (network or CORS)";
+    }
+    else if (body.size() > pending->request.maxResponseBytes)
     {
         response.transportError = true;
         response.tooLarge = true;
         response.errorMessage = "the answer is larger than allowed";
-        return response;
     }
-    if (fetch->data && fetch->numBytes > 0)
-        response.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
-    const std::size_t length = emscripten_fetch_get_response_headers_length(fetch);
-    if (length > 0)
+    else
     {
-        std::string text(length + 1, '\0');
-        emscripten_fetch_get_response_headers(fetch, text.data(), text.size());
-        text.resize(length);
+        response.body = std::move(body);
         std::size_t start = 0;
-        while (start < text.size())
+        while (start < headers.size())
         {
-            std::size_t end = text.find("\r\n", start);
+            std::size_t end = headers.find("\r\n", start);
             if (end == std::string::npos)
-                end = text.size();
-            AppendHeaderLine(std::string_view(text).substr(start, end - start), response.headers);
+                end = headers.size();
+            AppendHeaderLine(std::string_view(headers).substr(start, end - start), response.headers);
             start = end + 2;
         }
     }
-    return response;
-}
-
-void OnFetchDone(emscripten_fetch_t* fetch)
-{
-    auto* pending = static_cast<PendingFetch*>(fetch->userData);
-    HttpResponse response = ResponseOf(fetch, *pending);
-    emscripten_fetch_close(fetch);
     Complete(pending, std::move(response));
 }
-}  // namespace
+
+void SetHttpPageLeaving(bool leaving)
+{
+    s_leaving = leaving;
+}
+
+bool HttpPageLeaving()
+{
+    return s_leaving;
+}
+
+std::size_t HttpKeepAliveBytesInFlight()
+{
+    return s_keepAliveBytes;
+}
+
+std::size_t HttpKeepAliveRequestsSent()
+{
+    return s_keepAliveSent;
+}
 
 std::string CheckUrl(const std::string& url)
 {
@@ -176,12 +266,17 @@ HttpClient::HttpClient() : m_state(std::make_unique<detail::HttpClientState>()) 
 
 HttpClient::~HttpClient()
 {
-    m_state->closing = true;
-    // Running fetches finish into nothing: their state stays for the callbacks the page still owes.
+    // Ordinary fetches are cancelled; keep-alive ones were meant to outlive the page, and so they
+    // outlive the client, finishing into nothing.
     for (auto& [id, pending] : m_state->running)
+    {
         pending->state = nullptr;
-    if (!m_state->running.empty())
-        (void)m_state.release();
+        if (pending->keepAlive)
+            continue;
+        guardline_http_cancel(pending->token);
+        s_fetches.erase(pending->token);
+        delete pending;
+    }
 }
 
 HttpRequestId HttpClient::Send(HttpRequest request, HttpCallback callback)
@@ -201,34 +296,15 @@ HttpRequestId HttpClient::Send(HttpRequest request, HttpCallback callback)
     auto* pending = new PendingFetch;
     pending->state = &state;
     pending->id = id;
+    pending->token = s_nextToken++;
     pending->request = std::move(request);
     pending->callback = std::move(callback);
     pending->started = emscripten_get_now();
-    for (const auto& [name, value] : pending->request.headers)
-    {
-        pending->headerText.push_back(name);
-        pending->headerText.push_back(value);
-    }
-    for (const std::string& text : pending->headerText)
-        pending->headerPointers.push_back(text.c_str());
-    pending->headerPointers.push_back(nullptr);
-
-    emscripten_fetch_attr_t attr;
-    emscripten_fetch_attr_init(&attr);
-    std::strncpy(attr.requestMethod, pending->request.method.c_str(), sizeof(attr.requestMethod) - 1);
-    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-    attr.onsuccess = OnFetchDone;
-    attr.onerror = OnFetchDone;
-    attr.userData = pending;
-    attr.requestHeaders = pending->headerPointers.data();
-    attr.timeoutMSecs = static_cast<unsigned long>(pending->request.timeoutSeconds * 1000.0);
-    if (pending->request.method != "HEAD" && !pending->request.body.empty())
-    {
-        attr.requestData = pending->request.body.data();
-        attr.requestDataSize = pending->request.body.size();
-    }
+    if (s_leaving && FitsKeepAlive(*pending))
+        MarkKeepAlive(*pending);
     state.running[id] = pending;
-    emscripten_fetch(&attr, pending->request.url.c_str());
+    s_fetches[pending->token] = pending;
+    Start(*pending);
     return id;
 }
 
@@ -279,7 +355,9 @@ std::size_t HttpClient::Poll()
 bool HttpClient::WaitIdle(double)
 {
     Poll();
-    return InFlight() == 0;
+    if (CancelOrdinary(*m_state) > 0)
+        Poll();
+    return m_state->completions.empty();
 }
 
 std::size_t HttpClient::InFlight() const

@@ -9,4 +9,5 @@ guardline_library(engine_net
   LIBS
     engine_base
 )
-target_link_options(engine_net PUBLIC -sFETCH=1)
+target_link_options(engine_net PUBLIC "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/http_client_web.js")
+set_property(TARGET engine_net APPEND PROPERTY INTERFACE_LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/http_client_web.js)

@@ -1,7 +1,10 @@
 // Browser test of the web build: serves build-web/ on a loopback port, opens the page in the
 // system's headless chromium, draws the first level's route from its solution with the mouse,
 // sees the level won, reloads and finds the next level (progress kept in IndexedDB), wins that
-// one with touch events, and writes a screenshot that must not be blank.
+// one with touch events, and writes a screenshot that must not be blank. The same loopback server
+// stands in for the analytics services (analytics_peer.mjs): the test checks what the game sent,
+// signatures included, and that each page's end flushed its records with a keep-alive request.
+// Last, the busiest level is autoplayed and its frame times printed (mean, p50, p95, p99).
 //
 //   node tests/web/browser_test.mjs [build-web]
 import { createRequire } from 'node:module';
@@ -10,6 +13,7 @@ import { readFileSync, existsSync, writeFileSync, mkdtempSync, rmSync } from 'no
 import { join, extname, resolve, dirname } from 'node:path';
 import { tmpdir } from 'node:os';
 import { fileURLToPath } from 'node:url';
+import { AnalyticsPeer, settingsFor } from './analytics_peer.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '../..');
@@ -20,6 +24,8 @@ const buildDir = resolve(process.argv[2] || join(root, 'build-web'));
 const REFERENCE_WIDTH = 1080;
 const REFERENCE_HEIGHT = 1920;
 const TIMEOUT_MS = 180000;
+// The level with the most going on (the frame benchmark's slowest): the seventh, QX01.
+const BUSIEST_LEVEL = 7;
 
 function fail(message) {
   console.error('browser test: FAILED: ' + message);
@@ -30,20 +36,142 @@ function fail(message) {
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
                 '.data': 'application/octet-stream', '.png': 'image/png' };
 
-// A static file server for the build folder, on 127.0.0.1 and a port the system picks.
-function serve(folder) {
+// A static file server for the build folder, on 127.0.0.1 and a port the system picks; posts go
+// to the analytics peer, and the page's analytics settings point at this same server.
+function serve(folder, peer) {
   const server = createServer((request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-    const file = resolve(folder, '.' + path);
-    if (!file.startsWith(folder) || !existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream',
-                              'Cache-Control': 'no-store' });
-    response.end(readFileSync(file));
+    const chunks = [];
+    request.on('data', (c) => chunks.push(c));
+    request.on('end', () => {
+      const body = Buffer.concat(chunks);
+      try {
+        if (peer.handle(request, body, response)) return;
+      } catch (e) {
+        console.error('browser test: analytics peer: ' + e.stack);
+        response.writeHead(400).end();
+        return;
+      }
+      const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+      if (path === '/analytics_settings.json') {
+        const base = `http://127.0.0.1:${server.address().port}`;
+        response.writeHead(200, { 'Content-Type': 'application/json', 'Cache-Control': 'no-store' });
+        response.end(JSON.stringify(settingsFor(base)));
+        return;
+      }
+      const file = resolve(folder, '.' + path);
+      if (!file.startsWith(folder) || !existsSync(file)) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream',
+                                'Cache-Control': 'no-store' });
+      response.end(readFileSync(file));
+    });
   });
   return new Promise((ok) => server.listen(0, '127.0.0.1', () => ok(server)));
+}
+
+async function waitFor(what, predicate, timeoutMs = 15000) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    if (predicate()) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  fail(what);
+}
+
+// The fallback post that a page's end sent (the records the game still held), after `since`.
+async function waitForFlush(peer, since, what) {
+  await waitFor(`${what}: no keep-alive flush of the records arrived`,
+                () => peer.of('fallback').some((r) => r.at >= since));
+  const flush = peer.of('fallback').filter((r) => r.at >= since);
+  const records = flush.flatMap((r) => r.records || []);
+  if (!records.length) fail(`${what}: the flush carried no records`);
+  console.log(`browser test: ${what}: ${flush.length} keep-alive flush(es), ${records.length} records`);
+}
+
+// What the services received: no request with a fault (bad signature, HMAC, field), every kind
+// of call seen, and every stream record shipped exactly once.
+function checkAnalytics(peer) {
+  const bad = peer.requests.filter((r) => r.problems.length);
+  if (bad.length)
+    fail('analytics requests with faults:\n  ' + bad.map((r) => `${r.kind}: ${r.problems.join('; ')}`).join('\n  '));
+  const kinds = {};
+  for (const r of peer.requests) kinds[r.kind] = (kinds[r.kind] || 0) + 1;
+  console.log('browser test: analytics requests: ' + JSON.stringify(kinds));
+  for (const kind of ['cognito:GetId', 'cognito:GetCredentialsForIdentity', 'kinesis:DescribeStream', 'ga:init',
+                      'ga:events', 'facebook', 'fallback'])
+    if (!kinds[kind]) fail(`no ${kind} request arrived`);
+  const seen = new Map();
+  for (const { record, kind } of peer.records()) {
+    const id = record.event_info_id;
+    if (typeof id !== 'string' || !/^[0-9a-f-]{36}$/.test(id)) fail(`a ${kind} record has no id: ${JSON.stringify(record).slice(0, 200)}`);
+    if (seen.has(id)) fail(`the record ${id} was shipped twice (${seen.get(id)} and ${kind})`);
+    seen.set(id, kind);
+  }
+  // Events whose answer had not come back when their page ended were not sent again.
+  const events = new Map();
+  for (const event of peer.of('ga:events').flatMap((r) => r.json)) {
+    const key = JSON.stringify(event);
+    if (events.has(key)) fail('a GameAnalytics event arrived twice: ' + key.slice(0, 200));
+    events.set(key, true);
+  }
+  const progress = peer.of('ga:events').flatMap((r) => r.json).filter((e) => e.category === 'progression');
+  if (!progress.some((e) => /^Complete:/.test(e.event_id))) fail('GameAnalytics never heard of a completed level');
+  console.log(`browser test: ${seen.size} stream records, each shipped once; ${progress.length} progression events`);
+}
+
+// The page hidden and shown again (the tab switched away and back) while it keeps running: the
+// pause's flush must go out keep-alive, and the game must take up again after it.
+async function hideAndShow(page, peer) {
+  const before = await state(page);
+  const since = Date.now();
+  const setHidden = (hidden) => page.evaluate((h) => {
+    if (h) {
+      Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+    } else {
+      delete document.hidden;
+      delete document.visibilityState;
+    }
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  await waitForFlush(peer, since, 'the hidden page');
+  await page.waitForFunction((n) => Module.guardline.keepAliveRequests > n, { timeout: 10000 }, before.keepAliveRequests)
+    .catch(() => fail('the hidden page\'s flush was not sent keep-alive'));
+  await setHidden(false);
+  const shown = await state(page);
+  await page.waitForFunction((f) => Module.guardline.frame > f + 10, { timeout: 10000 }, shown.frame)
+    .catch(() => fail('the page did not run on after it was shown again'));
+  const after = await state(page);
+  console.log(`browser test: hidden and shown again: ${after.keepAliveRequests - before.keepAliveRequests} ` +
+              'keep-alive request(s), frames run on');
+}
+
+const percentile = (sorted, f) => sorted[Math.min(sorted.length - 1, Math.floor(f * sorted.length))];
+function frameStats(times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  const mean = sorted.reduce((a, b) => a + b, 0) / sorted.length;
+  return `mean ${mean.toFixed(2)}, p50 ${percentile(sorted, 0.5).toFixed(2)}, p95 ${percentile(sorted, 0.95).toFixed(2)}, ` +
+         `p99 ${percentile(sorted, 0.99).toFixed(2)} ms`;
+}
+
+// The busiest level (the last and longest, with the most actors) replayed by the page itself;
+// its world and drawing times per frame, for the record (no limit is asserted).
+async function measureBusiestLevel(page, base, level) {
+  await page.goto(`${base}/guardline.html?fixed-step&autoplay&level=${level}`, { waitUntil: 'load', timeout: TIMEOUT_MS });
+  const ready = await waitForState(page, 'ready', 'measuring load');
+  if (ready.level !== level) fail(`the measuring page shows level ${ready.level}, not ${level}`);
+  const won = await waitForState(page, 'won', `level ${level} autoplayed`);
+  const frames = await page.evaluate(() => Module.guardlineFrames || { world: [], draw: [] });
+  if (!frames.world.length) fail('no frame times were recorded');
+  console.log(`browser test: level ${level} (${ready.scene}) autoplayed, won at frame ${won.frame}; ` +
+              `${frames.world.length} frames`);
+  console.log(`browser test: frame time, world: ${frameStats(frames.world)}`);
+  console.log(`browser test: frame time, drawing: ${frameStats(frames.draw)}`);
+  const both = frames.world.map((w, i) => w + frames.draw[i]);
+  console.log(`browser test: frame time, world and drawing: ${frameStats(both)}`);
 }
 
 async function state(page) {
@@ -130,8 +258,11 @@ async function distinctColours(page, png) {
 async function main() {
   for (const f of ['guardline.html', 'guardline.js', 'guardline.wasm', 'guardline.data'])
     if (!existsSync(join(buildDir, f))) fail(`${f} is missing in ${buildDir} (run make web)`);
-  const server = await serve(buildDir);
-  const url = `http://127.0.0.1:${server.address().port}/guardline.html?fixed-step`;
+  const peer = new AnalyticsPeer();
+  peer.hold.add('ga:events');
+  const server = await serve(buildDir, peer);
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const url = `${base}/guardline.html?fixed-step`;
   const profile = mkdtempSync(join(tmpdir(), 'guardline-chromium-'));
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
                 '--autoplay-policy=no-user-gesture-required', '--window-size=540,960'];
@@ -164,7 +295,15 @@ async function main() {
     } catch (e) {
       fail('the won level\'s progress was never written to IndexedDB');
     }
+    // The reload ends the first page: its records leave with a keep-alive request.
+    const firstEnd = Date.now();
+    // The first page's GameAnalytics events are still waiting for their answers at its end (held
+    // back): they must not come again, neither keep-alive nor from the next page.
+    const heldAtEnd = peer.of('ga:events').filter((r) => r.held).length;
+    if (!heldAtEnd) fail('no GameAnalytics request was waiting for its answer at the first page\'s end');
     await page.reload({ waitUntil: 'load', timeout: TIMEOUT_MS });
+    await waitForFlush(peer, firstEnd, 'the first page\'s end');
+    peer.release();
     const second = await waitForState(page, 'ready', 'reload');
     if (second.level !== first.level + 1)
       fail(`after the reload the page shows level ${second.level} (${second.scene}), not ${first.level + 1}`);
@@ -185,6 +324,13 @@ async function main() {
     console.log(`browser test: screenshot ${shot} (${colours}+ colours); frame time ${late.frameMs.toFixed(2)} ms`);
     const fatal = errors.filter((e) => !/favicon/.test(e));
     if (fatal.length) console.log('browser test: page errors:\n  ' + fatal.join('\n  '));
+
+    // Leaving for the measuring page ends the second one, with its own flush.
+    const secondEnd = Date.now();
+    await measureBusiestLevel(page, base, BUSIEST_LEVEL);
+    await waitForFlush(peer, secondEnd, 'the second page\'s end');
+    await hideAndShow(page, peer);
+    checkAnalytics(peer);
     console.log(`browser test: passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
   } finally {
     await browser.close();
