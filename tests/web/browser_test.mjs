@@ -63,8 +63,10 @@ function serve(folder, peer) {
         response.writeHead(404).end();
         return;
       }
+      // Cross-origin isolated, so that the page's clock reads finer than 0.1 ms (frame times).
       response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream',
-                                'Cache-Control': 'no-store' });
+                                'Cache-Control': 'no-store', 'Cross-Origin-Opener-Policy': 'same-origin',
+                                'Cross-Origin-Embedder-Policy': 'require-corp' });
       response.end(readFileSync(file));
     });
   });
@@ -165,9 +167,10 @@ async function measureBusiestLevel(page, base, level) {
   if (ready.level !== level) fail(`the measuring page shows level ${ready.level}, not ${level}`);
   const won = await waitForState(page, 'won', `level ${level} autoplayed`);
   const frames = await page.evaluate(() => Module.guardlineFrames || { world: [], draw: [] });
+  const isolated = await page.evaluate(() => self.crossOriginIsolated === true);
   if (!frames.world.length) fail('no frame times were recorded');
   console.log(`browser test: level ${level} (${ready.scene}) autoplayed, won at frame ${won.frame}; ` +
-              `${frames.world.length} frames`);
+              `${frames.world.length} frames; clock ${isolated ? 'fine (cross-origin isolated)' : '0.1 ms steps'}`);
   console.log(`browser test: frame time, world: ${frameStats(frames.world)}`);
   console.log(`browser test: frame time, drawing: ${frameStats(frames.draw)}`);
   const both = frames.world.map((w, i) => w + frames.draw[i]);
