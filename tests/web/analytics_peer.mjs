@@ -43,6 +43,38 @@ export function settingsFor(base) {
 const sha256Hex = (data) => createHash('sha256').update(data).digest('hex');
 const hmac = (key, data) => createHmac('sha256', key).update(data).digest();
 
+// The AWS signature (SigV4) of POST / with no query, over the named signed headers.
+export function sigV4Signature({ amzDate, region, service, signedHeaders, headers, body, secretKey }) {
+  const date = amzDate.slice(0, 8);
+  const names = signedHeaders.split(';');
+  const canonicalHeaders = names.map((n) => n + ':' + String(headers[n] ?? '').trim().replace(/\s+/g, ' ') + '\n').join('');
+  const canonical = ['POST', '/', '', canonicalHeaders, signedHeaders, sha256Hex(body)].join('\n');
+  const scope = `${date}/${region}/${service}/aws4_request`;
+  const toSign = ['AWS4-HMAC-SHA256', amzDate, scope, sha256Hex(canonical)].join('\n');
+  let key = hmac('AWS4' + secretKey, date);
+  for (const part of [region, service, 'aws4_request']) key = hmac(key, part);
+  return createHmac('sha256', key).update(toSign).digest('hex');
+}
+
+// Checks sigV4Signature against the published test suite's vectors; throws when it is wrong, so
+// that a peer which would accept any signature never runs.
+export function selfCheckSigV4() {
+  const common = { amzDate: '20150830T123600Z', region: 'us-east-1', service: 'service',
+                   secretKey: 'wJalrXUtnFEMI/K7MDENG+bPxRfiCYEXAMPLEKEY' };
+  const cases = [
+    { signedHeaders: 'host;x-amz-date', body: '',
+      headers: { host: 'example.amazonaws.com', 'x-amz-date': common.amzDate },
+      expected: '5da7c1a2acd57cee7505fc6676e4e544621c30862966e37dddb68e92efbe5d6b' },
+    { signedHeaders: 'content-type;host;x-amz-date', body: 'Param1=value1',
+      headers: { 'content-type': 'application/x-www-form-urlencoded', host: 'example.amazonaws.com', 'x-amz-date': common.amzDate },
+      expected: 'ff11897932ad3f4e8b18135d722051e5ac45fc38421b1da7b9d196a0fe09473a' },
+  ];
+  for (const c of cases) {
+    const got = sigV4Signature({ ...common, ...c });
+    if (got !== c.expected) throw new Error(`the peer's SigV4 gives ${got}, not the published ${c.expected}`);
+  }
+}
+
 // Empty when the request's AWS signature (SigV4, POST / with no query) is right; else why not.
 export function checkSigV4(headers, body, secretKey) {
   const auth = headers['authorization'] || '';
@@ -52,16 +84,11 @@ export function checkSigV4(headers, body, secretKey) {
   const amzDate = headers['x-amz-date'] || '';
   if (!/^\d{8}T\d{6}Z$/.test(amzDate) || amzDate.slice(0, 8) !== date) return 'bad X-Amz-Date ' + amzDate;
   if (accessKey !== TEST_KEYS.accessKey) return 'unknown access key ' + accessKey;
+  if (region !== TEST_KEYS.region || service !== 'kinesis') return `scope ${region}/${service}`;
   const names = signedHeaders.split(';');
   for (const needed of ['host', 'x-amz-date', 'x-amz-target', 'content-type', 'x-amz-security-token'])
     if (!names.includes(needed)) return 'header not signed: ' + needed;
-  const canonicalHeaders = names.map((n) => n + ':' + String(headers[n] ?? '').trim().replace(/\s+/g, ' ') + '\n').join('');
-  const canonical = ['POST', '/', '', canonicalHeaders, signedHeaders, sha256Hex(body)].join('\n');
-  const scope = `${date}/${region}/${service}/aws4_request`;
-  const toSign = ['AWS4-HMAC-SHA256', amzDate, scope, sha256Hex(canonical)].join('\n');
-  let key = hmac('AWS4' + secretKey, date);
-  for (const part of [region, service, 'aws4_request']) key = hmac(key, part);
-  const expected = createHmac('sha256', key).update(toSign).digest('hex');
+  const expected = sigV4Signature({ amzDate, region, service, signedHeaders, headers, body, secretKey });
   return expected === signature ? '' : `signature mismatch (sent ${signature}, expected ${expected})`;
 }
 

@@ -13,7 +13,7 @@ import { readFileSync, existsSync, writeFileSync, mkdtempSync, rmSync } from 'no
 import { join, extname, resolve, dirname } from 'node:path';
 import { tmpdir } from 'node:os';
 import { fileURLToPath } from 'node:url';
-import { AnalyticsPeer, settingsFor } from './analytics_peer.mjs';
+import { AnalyticsPeer, selfCheckSigV4, settingsFor } from './analytics_peer.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '../..');
@@ -261,6 +261,7 @@ async function distinctColours(page, png) {
 async function main() {
   for (const f of ['guardline.html', 'guardline.js', 'guardline.wasm', 'guardline.data'])
     if (!existsSync(join(buildDir, f))) fail(`${f} is missing in ${buildDir} (run make web)`);
+  selfCheckSigV4();
   const peer = new AnalyticsPeer();
   peer.hold.add('ga:events');
   const server = await serve(buildDir, peer);
