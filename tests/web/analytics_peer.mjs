@@ -116,6 +116,7 @@ const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{1
 
 export class AnalyticsPeer {
   constructor() {
+    this.settingsOn = true;  // the page's analytics_settings.json is served
     this.hold = new Set();  // kinds whose answers wait for release()
     this.held = [];         // the answers waiting
     this.requests = [];  // { kind, at, headers, body (Buffer), problems: [] , records?: [] }

@@ -3,7 +3,8 @@
 // sees the level won, reloads and finds the next level (progress kept in IndexedDB), wins that
 // one with touch events, and writes a screenshot that must not be blank. The same loopback server
 // stands in for the analytics services (analytics_peer.mjs): the test checks what the game sent,
-// signatures included, and that each page's end flushed its records with a keep-alive request.
+// signatures included, that records kept by a visit without analytics reach the stream on the
+// next, and that each page's end flushed its records with a keep-alive request.
 // Last, the busiest level is autoplayed and its frame times printed (mean, p50, p95, p99).
 //
 //   node tests/web/browser_test.mjs [build-web]
@@ -52,7 +53,7 @@ function serve(folder, peer) {
         return;
       }
       const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-      if (path === '/analytics_settings.json') {
+      if (path === '/analytics_settings.json' && peer.settingsOn) {
         const base = `http://127.0.0.1:${server.address().port}`;
         response.writeHead(200, { 'Content-Type': 'application/json', 'Cache-Control': 'no-store' });
         response.end(JSON.stringify(settingsFor(base)));
@@ -101,7 +102,8 @@ function checkAnalytics(peer) {
   const kinds = {};
   for (const r of peer.requests) kinds[r.kind] = (kinds[r.kind] || 0) + 1;
   console.log('browser test: analytics requests: ' + JSON.stringify(kinds));
-  for (const kind of ['cognito:GetId', 'cognito:GetCredentialsForIdentity', 'kinesis:DescribeStream', 'ga:init',
+  for (const kind of ['cognito:GetId', 'cognito:GetCredentialsForIdentity', 'kinesis:DescribeStream',
+                      'kinesis:PutRecords', 'ga:init',
                       'ga:events', 'facebook', 'fallback'])
     if (!kinds[kind]) fail(`no ${kind} request arrived`);
   const seen = new Map();
@@ -125,10 +127,9 @@ function checkAnalytics(peer) {
 
 // The page hidden and shown again (the tab switched away and back) while it keeps running: the
 // pause's flush must go out keep-alive, and the game must take up again after it.
-async function hideAndShow(page, peer) {
-  const before = await state(page);
-  const since = Date.now();
-  const setHidden = (hidden) => page.evaluate((h) => {
+// Makes the page look hidden (true) or visible (false) to itself, as a tab switch does.
+function setHidden(page, hidden) {
+  return page.evaluate((h) => {
     if (h) {
       Object.defineProperty(document, 'hidden', { value: true, configurable: true });
       Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
@@ -138,11 +139,16 @@ async function hideAndShow(page, peer) {
     }
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
-  await setHidden(true);
+}
+
+async function hideAndShow(page, peer) {
+  const before = await state(page);
+  const since = Date.now();
+  await setHidden(page, true);
   await waitForFlush(peer, since, 'the hidden page');
   await page.waitForFunction((n) => Module.guardline.keepAliveRequests > n, { timeout: 10000 }, before.keepAliveRequests)
     .catch(() => fail('the hidden page\'s flush was not sent keep-alive'));
-  await setHidden(false);
+  await setHidden(page, false);
   const shown = await state(page);
   await page.waitForFunction((f) => Module.guardline.frame > f + 10, { timeout: 10000 }, shown.frame)
     .catch(() => fail('the page did not run on after it was shown again'));
@@ -283,9 +289,25 @@ async function main() {
       if (process.env.BROWSER_TEST_VERBOSE) console.log('page: ' + m.text());
     });
     page.on('pageerror', (e) => { errors.push(String(e)); console.error('browser test: page error: ' + e); });
+    // A first visit without analytics settings keeps its records in the game's own store (on
+    // IndexedDB once the pause has saved them); the next visit, with settings, puts them on
+    // the stream, signed, once.
+    peer.settingsOn = false;
     await page.goto(url, { waitUntil: 'load', timeout: TIMEOUT_MS });
+    const offline = await waitForState(page, 'ready', 'first load without analytics');
+    await setHidden(page, true);
+    await page.waitForFunction((n) => Module.guardline.storageWrites > n, { timeout: 30000 }, offline.storageWrites)
+      .catch(() => fail('the paused page wrote nothing back to IndexedDB'));
+    await setHidden(page, false);
+    if (peer.requests.length) fail('a page without analytics settings sent ' + peer.requests[0].kind);
+    peer.settingsOn = true;
+    await page.reload({ waitUntil: 'load', timeout: TIMEOUT_MS });
 
     const first = await waitForState(page, 'ready', 'first load');
+    await waitFor('the records stored by the visit without analytics were never put on the stream',
+                  () => peer.of('kinesis:PutRecords').some((r) => r.records && r.records.length));
+    const stored = peer.of('kinesis:PutRecords').flatMap((r) => r.records);
+    console.log(`browser test: ${stored.length} records stored without analytics, put on the stream next visit`);
     console.log(`browser test: level ${first.level} (${first.scene}) ready at frame ${first.appearFrame}, ` +
                 `${((Date.now() - started) / 1000).toFixed(1)} s after launch`);
     await playSolution(page, readSolution(first.scene), first.appearFrame);
