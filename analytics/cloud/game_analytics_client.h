@@ -41,8 +41,13 @@ struct GaSession
     std::string userId;     // stable across launches
     std::string sessionId;  // lower-case UUID
     int sessionNum = 1;     // at least 1
+#ifdef __EMSCRIPTEN__
+    std::string platform = "webgl";  // the collector's name for a browser build
+    std::string osVersion = "webgl 2.0";
+#else
     std::string platform = "linux";
     std::string osVersion = "linux 6.1";
+#endif
     std::string manufacturer = "unknown";
     std::string device = "unknown";  // at most 64 characters
     std::string sdkVersion = "rest api v2";

@@ -213,12 +213,14 @@ export class AnalyticsPeer {
       entry.json = json;
       if (ga[2] === 'init') {
         for (const field of ['platform', 'os_version', 'sdk_version']) if (typeof json[field] !== 'string') entry.problems.push('init without ' + field);
+        if (json.platform !== 'webgl' || !String(json.os_version).startsWith('webgl ')) entry.problems.push('init names the platform ' + json.platform + ' / ' + json.os_version);
         answer(200, { enabled: true, server_ts: Math.floor(Date.now() / 1000) });
       } else {
         if (!Array.isArray(json)) entry.problems.push('events are not a list');
         for (const event of Array.isArray(json) ? json : []) {
           if (event.v !== 2 || !UUID.test(event.session_id) || !(event.session_num >= 1) || !Number.isInteger(event.client_ts))
             entry.problems.push('event fields: ' + JSON.stringify(event).slice(0, 200));
+          if (event.platform !== 'webgl') entry.problems.push('event names the platform ' + event.platform);
           if (event.category === 'progression' && !/^(Start|Fail|Complete):[A-Za-z0-9 \-_.()!?]{1,64}(:[A-Za-z0-9 \-_.()!?]{1,64}){0,2}$/.test(event.event_id))
             entry.problems.push('progression id ' + event.event_id);
         }
