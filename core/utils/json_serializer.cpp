@@ -149,7 +149,6 @@ constexpr char HEX_DIGITS[] = "0123456789abcdef";
 // machine, so byte k of the text is byte k of the word.
 constexpr uint64_t EACH_BYTE = 0x0101010101010101ull;
 constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
-constexpr uint64_t LOW_BITS = 0x7F7F7F7F7F7F7F7Full;
 
 inline uint64_t LoadWord(const unsigned char* bytes)
 {
@@ -175,12 +174,6 @@ constexpr uint64_t ZeroBytes(uint64_t word)
     return (word - EACH_BYTE) & ~word & HIGH_BITS;
 }
 
-// High bit of each byte that is zero, every mark exact.
-constexpr uint64_t ZeroBytesExact(uint64_t word)
-{
-    return ~(((word & LOW_BITS) + LOW_BITS) | word) & HIGH_BITS;
-}
-
 // Marks the bytes that need more than a backslash in front: controls, DEL and non-ASCII (the
 // first mark exact, as ZeroBytes).
 constexpr uint64_t UnusualBytes(uint64_t word)
@@ -193,12 +186,6 @@ constexpr uint64_t UnusualBytes(uint64_t word)
 constexpr uint64_t EscapedBytes(uint64_t word)
 {
     return UnusualBytes(word) | ZeroBytes(word ^ (EACH_BYTE * '"')) | ZeroBytes(word ^ (EACH_BYTE * '\\'));
-}
-
-// Marks every quote and backslash, each mark exact.
-constexpr uint64_t QuoteBytes(uint64_t word)
-{
-    return ZeroBytesExact(word ^ (EACH_BYTE * '"')) | ZeroBytesExact(word ^ (EACH_BYTE * '\\'));
 }
 
 // The fast path of string escaping takes a block of bytes at a time: a block whose only special
@@ -230,6 +217,19 @@ inline std::size_t QuoteIndex(uint64_t pairs)
 }
 #else
 constexpr std::size_t SCAN_BLOCK = sizeof(uint64_t);
+constexpr uint64_t LOW_BITS = 0x7F7F7F7F7F7F7F7Full;
+
+// High bit of each byte that is zero, every mark exact.
+constexpr uint64_t ZeroBytesExact(uint64_t word)
+{
+    return ~(((word & LOW_BITS) + LOW_BITS) | word) & HIGH_BITS;
+}
+
+// Marks every quote and backslash, each mark exact.
+constexpr uint64_t QuoteBytes(uint64_t word)
+{
+    return ZeroBytesExact(word ^ (EACH_BYTE * '"')) | ZeroBytesExact(word ^ (EACH_BYTE * '\\'));
+}
 
 inline BlockScan ScanBlock(const unsigned char* bytes)
 {
