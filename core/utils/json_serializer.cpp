@@ -148,7 +148,7 @@ constexpr char HEX_DIGITS[] = "0123456789abcdef";
 // Strings are scanned a word (eight bytes) at a time, as little-endian words whatever the
 // machine, so byte k of the text is byte k of the word.
 constexpr uint64_t EACH_BYTE = 0x0101010101010101ull;
-constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
+constexpr uint64_t WORD_HIGH_BITS = 0x8080808080808080ull;
 
 inline uint64_t LoadWord(const unsigned char* bytes)
 {
@@ -171,15 +171,15 @@ inline uint64_t LoadWord(const unsigned char* bytes)
 // never before it, so the first mark is exact (and a non-zero result means a zero byte exists).
 constexpr uint64_t ZeroBytes(uint64_t word)
 {
-    return (word - EACH_BYTE) & ~word & HIGH_BITS;
+    return (word - EACH_BYTE) & ~word & WORD_HIGH_BITS;
 }
 
 // Marks the bytes that need more than a backslash in front: controls, DEL and non-ASCII (the
 // first mark exact, as ZeroBytes).
 constexpr uint64_t UnusualBytes(uint64_t word)
 {
-    const uint64_t control = (word - EACH_BYTE * 0x20) & ~word & HIGH_BITS;
-    return control | ZeroBytes(word ^ (EACH_BYTE * 0x7F)) | (word & HIGH_BITS);
+    const uint64_t control = (word - EACH_BYTE * 0x20) & ~word & WORD_HIGH_BITS;
+    return control | ZeroBytes(word ^ (EACH_BYTE * 0x7F)) | (word & WORD_HIGH_BITS);
 }
 
 // Marks every byte that is not PLAIN_CHARACTER (the first mark exact).
@@ -217,12 +217,12 @@ inline std::size_t QuoteIndex(uint64_t pairs)
 }
 #else
 constexpr std::size_t SCAN_BLOCK = sizeof(uint64_t);
-constexpr uint64_t LOW_BITS = 0x7F7F7F7F7F7F7F7Full;
+constexpr uint64_t WORD_LOW_BITS = 0x7F7F7F7F7F7F7F7Full;
 
 // High bit of each byte that is zero, every mark exact.
 constexpr uint64_t ZeroBytesExact(uint64_t word)
 {
-    return ~(((word & LOW_BITS) + LOW_BITS) | word) & HIGH_BITS;
+    return ~(((word & WORD_LOW_BITS) + WORD_LOW_BITS) | word) & WORD_HIGH_BITS;
 }
 
 // Marks every quote and backslash, each mark exact.
