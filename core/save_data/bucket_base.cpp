@@ -89,15 +89,16 @@ void BucketBase::DeleteAll()
 
 std::optional<Value> BucketBase::GetCompressedData() const
 {
-    std::string json;
-    // Big buckets (the analytics backlog) would regrow the text many times from the default.
-    json.reserve(JsonSerializer::BUILDER_CAPACITY);
-    if (!JsonSerializer::JsonEncode(Value(m_data), json))
+    // The map's text is compressed where the writer left it: a big bucket (the analytics
+    // backlog) is megabytes of text that is neither copied nor held twice.
+    std::string data;
+    if (!JsonSerializer::JsonEncode(
+            m_data, [&data](std::string_view json) { data = Compression::CompressStringGZip(json); }))
         return std::nullopt;
     Value::Map record;
     record.Set("version", Value(engine::Application::version()));
     record.Set("compressed", Value(true));
-    record.Set("data", Value(Compression::CompressStringGZip(json)));
+    record.Set("data", Value(std::move(data)));
     return Value(std::move(record));
 }
 
@@ -116,7 +117,7 @@ bool BucketBase::SaveToDisk()
                                            " holds a value that cannot be encoded; not saved");
         return false;
     }
-    engine::PlayerPrefs::SetString(GetBucketKey(), *text);
+    engine::PlayerPrefs::SetString(GetBucketKey(), std::move(*text));
     return true;
 }
 

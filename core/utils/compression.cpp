@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "engine/net/base64.h"
 
@@ -51,19 +52,33 @@ std::size_t LastMemberSize(std::string_view data)
     return static_cast<std::size_t>(tail[0]) | static_cast<std::size_t>(tail[1]) << 8 |
            static_cast<std::size_t>(tail[2]) << 16 | static_cast<std::size_t>(tail[3]) << 24;
 }
+
+// Compresses `data` into a buffer of the worst-case size and hands the stream to `consume`.
+// The buffer is left uninitialised: only the pages the stream fills are ever touched, where a
+// zero-filled string of the bound would write the whole input size again.
+template <typename Consume>
+bool GZipCompressWith(std::string_view data, Consume&& consume)
+{
+    libdeflate_compressor* compressor = Compressor();
+    if (!compressor)
+        return false;
+    const std::size_t bound = libdeflate_gzip_compress_bound(compressor, data.size());
+    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[bound]);
+    if (!buffer)
+        return false;
+    const std::size_t written =
+        libdeflate_gzip_compress(compressor, data.data(), data.size(), buffer.get(), bound);
+    if (written == 0)
+        return false;
+    consume(std::string_view(buffer.get(), written));
+    return true;
+}
 }  // namespace
 
 std::optional<std::string> Compression::GZipCompress(std::string_view data)
 {
-    libdeflate_compressor* compressor = Compressor();
-    if (!compressor)
-        return std::nullopt;
-    std::string output(libdeflate_gzip_compress_bound(compressor, data.size()), '\0');
-    const std::size_t written =
-        libdeflate_gzip_compress(compressor, data.data(), data.size(), output.data(), output.size());
-    if (written == 0)
-        return std::nullopt;
-    output.resize(written);
+    std::optional<std::string> output;
+    GZipCompressWith(data, [&output](std::string_view stream) { output.emplace(stream); });
     return output;
 }
 
@@ -110,12 +125,9 @@ std::optional<std::string> Compression::GZipDecompress(std::string_view data, st
 
 std::string Compression::CompressStringGZip(std::string_view text)
 {
-    std::optional<std::string> compressed = GZipCompress(text);
-    if (!compressed)
-    {
-        return std::string();
-    }
-    return Base64Encode(*compressed);
+    std::string base64;
+    GZipCompressWith(text, [&base64](std::string_view stream) { base64 = Base64Encode(stream); });
+    return base64;
 }
 
 std::optional<std::string> Compression::DecompressStringGZip(std::string_view base64)

@@ -7,12 +7,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <new>
 #include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/compat/charconv.h"
 #include "engine/platform/log.h"
@@ -139,6 +144,104 @@ constexpr std::array<uint8_t, 256> MakePlainTable()
 constexpr std::array<uint8_t, 256> PLAIN_CHARACTER = MakePlainTable();
 
 constexpr char HEX_DIGITS[] = "0123456789abcdef";
+
+// Strings are scanned a word (eight bytes) at a time, as little-endian words whatever the
+// machine, so byte k of the text is byte k of the word.
+constexpr uint64_t EACH_BYTE = 0x0101010101010101ull;
+constexpr uint64_t WORD_HIGH_BITS = 0x8080808080808080ull;
+
+inline uint64_t LoadWord(const unsigned char* bytes)
+{
+    uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        std::memcpy(&word, bytes, sizeof(word));
+    }
+    else
+    {
+        for (std::size_t k = 0; k < sizeof(word); ++k)
+        {
+            word |= static_cast<uint64_t>(bytes[k]) << (8 * k);
+        }
+    }
+    return word;
+}
+
+// High bit of each byte that is zero. A borrow can only mark bytes after the first zero byte,
+// never before it, so the first mark is exact (and a non-zero result means a zero byte exists).
+constexpr uint64_t ZeroBytes(uint64_t word)
+{
+    return (word - EACH_BYTE) & ~word & WORD_HIGH_BITS;
+}
+
+// Marks the bytes that need more than a backslash in front: controls, DEL and non-ASCII (the
+// first mark exact, as ZeroBytes).
+constexpr uint64_t UnusualBytes(uint64_t word)
+{
+    const uint64_t control = (word - EACH_BYTE * 0x20) & ~word & WORD_HIGH_BITS;
+    return control | ZeroBytes(word ^ (EACH_BYTE * 0x7F)) | (word & WORD_HIGH_BITS);
+}
+
+// Marks every byte that is not PLAIN_CHARACTER (the first mark exact).
+constexpr uint64_t EscapedBytes(uint64_t word)
+{
+    return UnusualBytes(word) | ZeroBytes(word ^ (EACH_BYTE * '"')) | ZeroBytes(word ^ (EACH_BYTE * '\\'));
+}
+
+// The fast path of string escaping takes a block of bytes at a time: a block whose only special
+// bytes are quotes and backslashes is written as runs, each special byte after a backslash.
+// `pairs` has one bit per quote or backslash; QuoteIndex gives the byte of its lowest bit.
+struct BlockScan
+{
+    bool unusual;
+    uint64_t pairs;
+};
+
+#if defined(__SSE2__)
+constexpr std::size_t SCAN_BLOCK = 16;
+
+inline BlockScan ScanBlock(const unsigned char* bytes)
+{
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    // A signed compare catches the controls and every byte from 0x80 at once.
+    const __m128i unusual =
+        _mm_or_si128(_mm_cmplt_epi8(block, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F)));
+    const __m128i pairs =
+        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\\')));
+    return {_mm_movemask_epi8(unusual) != 0, static_cast<uint64_t>(_mm_movemask_epi8(pairs))};
+}
+
+inline std::size_t QuoteIndex(uint64_t pairs)
+{
+    return static_cast<std::size_t>(std::countr_zero(pairs));
+}
+#else
+constexpr std::size_t SCAN_BLOCK = sizeof(uint64_t);
+constexpr uint64_t WORD_LOW_BITS = 0x7F7F7F7F7F7F7F7Full;
+
+// High bit of each byte that is zero, every mark exact.
+constexpr uint64_t ZeroBytesExact(uint64_t word)
+{
+    return ~(((word & WORD_LOW_BITS) + WORD_LOW_BITS) | word) & WORD_HIGH_BITS;
+}
+
+// Marks every quote and backslash, each mark exact.
+constexpr uint64_t QuoteBytes(uint64_t word)
+{
+    return ZeroBytesExact(word ^ (EACH_BYTE * '"')) | ZeroBytesExact(word ^ (EACH_BYTE * '\\'));
+}
+
+inline BlockScan ScanBlock(const unsigned char* bytes)
+{
+    const uint64_t word = LoadWord(bytes);
+    return {UnusualBytes(word) != 0, QuoteBytes(word)};
+}
+
+inline std::size_t QuoteIndex(uint64_t pairs)
+{
+    return static_cast<std::size_t>(std::countr_zero(pairs)) / 8;
+}
+#endif
 
 // Integers of up to 15 digits convert to double exactly and need no exponent in the general
 // format, so they skip the floating-point path.
@@ -351,6 +454,9 @@ public:
         return false;
     }
 
+    // The text of a Value holding `map`, without building that Value.
+    bool WriteTopMap(const Value::Map& map) { return WriteMap(map, 0); }
+
 private:
     // Room for `count` more bytes at the returned cursor; valid until the next Reserve.
     char* Reserve(std::size_t count)
@@ -433,10 +539,44 @@ private:
         {
             const std::size_t sliceEnd = std::min(size, i + STRING_SLICE);
             // Six bytes per input byte at worst (a control character); a UTF-8 sequence that
-            // starts in the slice may run three bytes past it, hence the margin.
-            char* p = Reserve((sliceEnd - i) * 6 + 16);
+            // starts in the slice may run three bytes past it, and the block copies may write a
+            // block past their output, hence the margin.
+            char* p = Reserve((sliceEnd - i) * 6 + 16 + SCAN_BLOCK);
+            // Bytes before this offset are taken one word at a time: their block holds a
+            // character that needs more than a backslash.
+            std::size_t unusualEnd = 0;
             while (i < sliceEnd)
             {
+                // The block copies read up to a block past the block itself.
+                if (i >= unusualEnd && sliceEnd - i >= 2 * SCAN_BLOCK)
+                {
+                    const BlockScan block = ScanBlock(bytes + i);
+                    if (!block.unusual)
+                    {
+                        p = PutBlock(p, bytes + i, block.pairs);
+                        i += SCAN_BLOCK;
+                        continue;
+                    }
+                    unusualEnd = i + SCAN_BLOCK;
+                }
+                if (sliceEnd - i >= sizeof(uint64_t))
+                {
+                    // Copies the whole word (the room allows it) and keeps its plain prefix.
+                    const uint64_t word = LoadWord(bytes + i);
+                    std::memcpy(p, bytes + i, sizeof(word));
+                    const uint64_t marked = EscapedBytes(word);
+                    if (marked == 0)
+                    {
+                        p += sizeof(word);
+                        i += sizeof(word);
+                        continue;
+                    }
+                    const std::size_t plain = static_cast<std::size_t>(std::countr_zero(marked)) / 8;
+                    p += plain;
+                    i += plain;
+                    p = PutEscape(p, bytes, size, i);
+                    continue;
+                }
                 const unsigned char c = bytes[i];
                 if (PLAIN_CHARACTER[c] != 0)
                 {
@@ -449,6 +589,27 @@ private:
             Commit(p);
         }
         PutChar('"');
+    }
+
+    // Writes the SCAN_BLOCK bytes at `src` with a backslash before each quote and backslash
+    // (the bits of `pairs`). Each run is copied as a whole block, so this reads up to a block
+    // past the block and writes up to a block past its output.
+    static char* PutBlock(char* p, const unsigned char* src, uint64_t pairs)
+    {
+        std::size_t start = 0;
+        while (pairs != 0)
+        {
+            const std::size_t at = QuoteIndex(pairs);
+            std::memcpy(p, src + start, SCAN_BLOCK);
+            p += at - start;
+            p[0] = '\\';
+            p[1] = static_cast<char>(src[at]);
+            p += 2;
+            start = at + 1;
+            pairs &= pairs - 1;
+        }
+        std::memcpy(p, src + start, SCAN_BLOCK);
+        return p + (SCAN_BLOCK - start);
     }
 
     // Writes the escape for the character at bytes[i] and advances i past it.
@@ -587,6 +748,19 @@ bool EncodeWith(const Value& value, Consume&& consume)
 {
     Writer writer(t_scratch);
     const bool written = writer.WriteValue(value, 0);
+    if (written)
+    {
+        consume(writer.Text());
+    }
+    t_scratch.TrimAfterUse();
+    return written;
+}
+
+template <typename Consume>
+bool EncodeWith(const Value::Map& map, Consume&& consume)
+{
+    Writer writer(t_scratch);
+    const bool written = writer.WriteTopMap(map);
     if (written)
     {
         consume(writer.Text());
@@ -1149,6 +1323,11 @@ std::optional<std::string> JsonSerializer::JsonEncode(const Value& value)
 bool JsonSerializer::JsonEncode(const Value& value, std::string& outJson)
 {
     return EncodeWith(value, [&outJson](std::string_view text) { outJson.append(text); });
+}
+
+bool JsonSerializer::JsonEncode(const Value::Map& map, const std::function<void(std::string_view)>& consume)
+{
+    return EncodeWith(map, consume);
 }
 
 Value JsonSerializer::JsonDecode(std::string_view json)

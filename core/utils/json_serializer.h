@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ public:
     // Appends the text of `value` to `outJson` (reusing its capacity); on failure returns false
     // and leaves `outJson` as it was.
     static bool JsonEncode(const Value& value, std::string& outJson);
+    // Hands the text of `map` (as the text of a Value holding it) to `consume` without copying
+    // the map or the text: the view lives only during the call, and `consume` must not encode.
+    // False, with `consume` not called, when it cannot be written.
+    static bool JsonEncode(const Value::Map& map, const std::function<void(std::string_view)>& consume);
 
     // The value of UTF-8 `json`; null on any failure (indistinguishable from the text "null":
     // use the overload with `success` when that matters).

@@ -183,6 +183,12 @@ void PreferenceStore::SetString(const std::string& key, const std::string& value
     m_dirty = true;
 }
 
+void PreferenceStore::SetString(const std::string& key, std::string&& value)
+{
+    m_values[key] = std::move(value);
+    m_dirty = true;
+}
+
 bool PreferenceStore::Fail(std::string why)
 {
     m_lastError = std::move(why);
@@ -319,6 +325,11 @@ void PlayerPrefs::SetString(const std::string& key, const std::string& v)
 {
     if (P())
         P()->SetString(key, v);
+}
+void PlayerPrefs::SetString(const std::string& key, std::string&& v)
+{
+    if (P())
+        P()->SetString(key, std::move(v));
 }
 bool PlayerPrefs::Save()
 {

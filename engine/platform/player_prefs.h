@@ -29,6 +29,8 @@ public:
     void SetInt(const std::string& key, int value);
     void SetFloat(const std::string& key, float value);
     void SetString(const std::string& key, const std::string& value);
+    // As above, taking over the text (a large saved entry is not copied).
+    void SetString(const std::string& key, std::string&& value);
 
     // Writes the file if anything changed since the last save. Returns false (error logged,
     // lastError() set) when it could not be written or made durable (write, fsync, rename, folder
@@ -69,6 +71,7 @@ public:
     static void SetInt(const std::string& key, int value);
     static void SetFloat(const std::string& key, float value);
     static void SetString(const std::string& key, const std::string& value);
+    static void SetString(const std::string& key, std::string&& value);
     // The current store's Save(); true when there is no world (nothing to write).
     static bool Save();
     // The current store's lastError(); empty without a world.

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "common/world/world_fixture.h"
@@ -15,6 +17,16 @@
 #include "core/utils/compression.h"
 #include "core/utils/json_serializer.h"
 #include "engine/platform/player_prefs.h"
+
+namespace VXCore::Utils
+{
+// Readable failure output: the value's JSON text.
+void PrintTo(const Value& value, std::ostream* out)
+{
+    const std::optional<std::string> text = JsonSerializer::JsonEncode(value);
+    *out << (text ? *text : std::string("<unencodable>"));
+}
+}  // namespace VXCore::Utils
 
 namespace
 {
@@ -183,6 +195,79 @@ TEST_F(SaveDataTest, StoredEntryIsVersionedCompressedBase64OfTheBucketJson)
     EXPECT_EQ(*json, JsonSerializer::JsonEncode(Value(Value::Map{{"int_key", Value(12)}})));
     // Untouched buckets are not written.
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("BUCKET_DEVICE"));
+}
+
+// Values whose text needs every kind of escape, in strings short and long. Invalid UTF-8 is
+// written as U+FFFD: `asReadBack` gives the values as a load returns them.
+Value::Map EscapeHeavyValues(bool asReadBack)
+{
+    const std::string badBytes = asReadBack ? "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" : "\xFF\xE2\x82";
+    const char escapes[] = "quote \" backslash \\ slash / \b\f\n\r\t \x01\x1f\x7f nul \0 end";
+    return Value::Map{
+        {"string_keyescapes", Value(std::string(escapes, sizeof(escapes) - 1))},
+        {"string_keyunicode",
+         Value("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 and more text to fill a block or two: caf\xC3\xA9 "
+               "\xE2\x82\xAC \xF0\x9F\x98\x80 bad " +
+               badBytes + " done")},
+        {"string_keyrecord",
+         Value("{\"event\": \"level_progress\", \"index\": 7, \"device\": \"3f2a9c1e-77b4\", \"state\": "
+               "\"COMPLETE\", \"params\": {\"path\": \"C:\\\\saves\\\\slot1\", \"tries\": 3}}")},
+        {"int_key", Value(-123456)},
+        {"long_key", Value(int64_t{1734567890123LL})},
+        {"float_key", Value(2.5f)},
+        {"list_key", Value(Value::List{Value(1), Value("two\n"), Value(true), Value(nullptr), Value(0.25f)})},
+        {"dict_key", Value(Value::Map{{"nested \"key\"", Value(Value::Map{{"deep", Value("\xC3\xA9")}})},
+                                      {"n", Value(3)}})},
+    };
+}
+
+// The text inside a stored compressed entry.
+std::string InnerJson(const std::string& entry)
+{
+    const Value record = JsonSerializer::JsonDecode(entry);
+    const Value* data = record.Find("data");
+    std::optional<std::string> json =
+        data && data->AsString() ? Compression::DecompressStringGZip(*data->AsString()) : std::nullopt;
+    return json ? *json : std::string("<no compressed data>");
+}
+
+// The entry of EscapeHeavyValues(false) as an earlier build stored it.
+constexpr const char* EARLIER_ENTRY =
+    R"({"version":"0.0.1.0", "compressed":true, "data":"H4sIAAAAAAAA/32Ry04cMRBFf6VUa0P6waQZbyN2iZJFdqkIue0yWGPswY8BNOp/R57uBWzYlKruPbavVWfMJbnwcH/gN85aHTmjxOcaCwMhzEofslf5EYhgbb4BzWQpUKICVLuu61vtbauThVD9KnfAwaCADy/U4HQ0jBK1uvC8B6pDpzRQNbejoWq460AFA08xMRR+LVAiWOc9KJh91AeICcpLlPD1HbMyQNVaaz5WMDHw51CJdUwGJZ4J+cShEEog9Hxif39M8SFxzoQCCF0w/NrsqU2GT07zSo92UHvd89U0zTcrnIsqm/vj968/P+/+3q3GUSX1lJtzbkN53CBJRJTVifOl8bH064GSHF/4cVladhdKC47yqh/Gm913Aejj+hmU/dSk6Xbf9cMoAK2PasOH611DXd7mf70ALC+RAgooqbJo2/MCuuth918AGqc39IyBc2EDhAd+I2yKYT6ixHUHuAjAgHJclnfOSrtgVAIAAA=="})";
+
+TEST_F(SaveDataTest, EntryOfAnEarlierBuildLoadsAndIsWrittenBackTheSame)
+{
+    store.reset();
+    engine::PlayerPrefs::SetString(TEST_BUCKET, EARLIER_ENTRY);
+    Start();
+    BucketBase* bucket = store->GetBucketForKey("int_key");
+    const Value::Map expected = EscapeHeavyValues(true);
+    EXPECT_EQ(Value(bucket->GetData()), Value(expected));
+
+    // Saved again, the bucket's text is the one the earlier build wrote.
+    bucket->SetValue("int_key", Value(-123456));
+    ASSERT_TRUE(bucket->SaveToDisk());
+    EXPECT_EQ(InnerJson(engine::PlayerPrefs::GetString(TEST_BUCKET)), InnerJson(EARLIER_ENTRY));
+}
+
+// A bucket the size of an analytics backlog, its strings taking every escape, comes back whole
+// after a restart.
+TEST_F(SaveDataTest, LargeBucketWithEscapesSurvivesARestart)
+{
+    BucketBase* bucket = store->GetBucketForKey("int_key");
+    for (Value::Member& member : EscapeHeavyValues(false))
+        bucket->SetValue(member.first, std::move(member.second));
+    Value::Map expected = EscapeHeavyValues(true);
+    for (int i = 0; i < 3000; ++i)
+    {
+        std::string record = "{\"event\": \"level_progress\", \"index\": " + std::to_string(i) +
+                             ", \"note\": \"line\\nbreak \\\"quoted\\\" caf\xC3\xA9\", \"tab\": \"\t\"}";
+        record.resize(static_cast<std::size_t>(100 + i % 200), ' ');
+        expected.Set("item_json" + std::to_string(i), Value(record));
+        bucket->SetValue("item_json" + std::to_string(i), Value(std::move(record)));
+    }
+    Restart();
+    EXPECT_EQ(Value(store->GetBucketForKey("int_key")->GetData()), Value(expected));
 }
 
 TEST_F(SaveDataTest, SavesOnlyWhatChanged)

@@ -140,6 +140,63 @@ TEST(JsonEncodeTest, StringsAndEscapes)
     }
 }
 
+// The writer takes long strings in blocks and words, short ones a byte at a time: every
+// character must come out as it does alone, wherever it falls and whatever surrounds it.
+TEST(JsonEncodeTest, LongStringsEscapeEachCharacterAsItIsAlone)
+{
+    const std::string characters[] = {
+        "a",
+        "~",
+        " ",
+        std::string(1, '\0'),
+        "\x1f",
+        "\x7f",
+        "\"",
+        "\\",
+        "\n",
+        "\t",
+        "\xC3\xA9",
+        "\xE2\x82\xAC",
+        "/",
+        "\xFF",
+        "\xF0\x9F\x98\x80",
+    };
+    const auto inner = [](const std::string& text)
+    {
+        const std::string json = Encode(Value(text));
+        return json.substr(1, json.size() - 2);
+    };
+    // Each character at every offset of a string of plain bytes.
+    for (const std::string& character : characters)
+    {
+        for (std::size_t at = 0; at + character.size() <= 80; ++at)
+        {
+            std::string text(80, 'x');
+            text.replace(at, character.size(), character);
+            const std::string expected =
+                std::string(at, 'x') + inner(character) + std::string(80 - at - character.size(), 'x');
+            ASSERT_EQ(Encode(Value(text)), "\"" + expected + "\"") << "offset " << at;
+        }
+    }
+    // Random mixes, from plain text to nothing but special characters.
+    std::mt19937 random(17);
+    for (int round = 0; round < 500; ++round)
+    {
+        const unsigned plainPercent = static_cast<unsigned>(round % 5) * 25;
+        std::string text;
+        std::string expected;
+        const unsigned length = random() % 300;
+        for (unsigned i = 0; i < length; ++i)
+        {
+            const std::string& character =
+                random() % 100 < plainPercent ? characters[0] : characters[random() % std::size(characters)];
+            text += character;
+            expected += inner(character);
+        }
+        ASSERT_EQ(Encode(Value(text)), "\"" + expected + "\"") << "round " << round;
+    }
+}
+
 TEST(JsonEncodeTest, ContainersUseCommaSpaceAndInsertionOrder)
 {
     Value record;
@@ -197,6 +254,21 @@ TEST(JsonEncodeTest, FailsOnExcessiveDepth)
     EXPECT_EQ(buffer, "prefix");
     EXPECT_TRUE(JsonSerializer::JsonEncode(Value(1), buffer));
     EXPECT_EQ(buffer, "prefix1");
+
+    // The map overload writes a map's text as its Value's, and hands nothing over on failure.
+    int calls = 0;
+    std::string text;
+    const auto consume = [&](std::string_view json)
+    {
+        ++calls;
+        text = json;
+    };
+    EXPECT_FALSE(JsonSerializer::JsonEncode(*failing[1].AsMap(), consume));
+    EXPECT_EQ(calls, 0);
+    const Value deepest = Nested(JsonSerializer::MAX_DEPTH, true);
+    EXPECT_TRUE(JsonSerializer::JsonEncode(*deepest.AsMap(), consume));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(text, JsonSerializer::JsonEncode(deepest));
 }
 
 //
