@@ -3,18 +3,14 @@
 #include "engine/input/input.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/scroll_rect.h"
 
 namespace engine
 {
 namespace
 {
-// The root canvas on this very object, if the object is one.
-const Canvas* OwnRootCanvas(const RectTransform& rt)
-{
-    const Canvas* c = rt.gameObject().GetComponent<Canvas>();
-    return c && c->isRootCanvas() ? c : nullptr;
-}
-
 Vector2 ScreenSize()
 {
     return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
@@ -99,9 +95,31 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)
 
 Rect RectTransform::ParentRect() const
 {
-    if (auto* p = dynamic_cast<const RectTransform*>(parent()))
+    if (const RectTransform* p = links().parentRect)
         return p->rect();
     return Rect::zero;
+}
+
+void RectTransform::RefreshLinks() const
+{
+    UiLinks& l = m_links;
+    const GameObject& go = gameObject();
+    l.parentRect = parent() ? const_cast<Transform*>(parent())->As<RectTransform>() : nullptr;
+    l.canvas = go.GetComponent<Canvas>();
+    l.isRootCanvas = l.canvas && l.canvas->isRootCanvas();
+    l.canvasGroup = go.GetComponent<CanvasGroup>();
+    l.mask = go.GetComponent<Mask>();
+    l.rectMask = go.GetComponent<RectMask2D>();
+    l.layoutGroup = go.GetComponent<LayoutGroup>();
+    l.fitter = go.GetComponent<ContentSizeFitter>();
+    l.layoutElement = go.GetComponent<LayoutElement>();
+    l.text = go.GetComponent<Text>();
+    l.graphics.clear();
+    for (const auto& c : go.components())
+        if (auto* g = c->As<Graphic>(); g && !c->IsDestroyed())
+            l.graphics.push_back(g);
+    // Read last: the lookups above never move the epoch, but a stale stamp is the safe side.
+    l.epoch = Transform::hierarchyEpoch();
 }
 
 Rect RectTransform::RectIn(const Rect& parentRect) const
@@ -113,7 +131,7 @@ Rect RectTransform::RectIn(const Rect& parentRect) const
 
 Rect RectTransform::rect() const
 {
-    if (const Canvas* c = OwnRootCanvas(*this))
+    if (const Canvas* c = OwnRootCanvas())
     {
         const Vector2 size = ScreenSize() / c->scaleFactor();
         return Rect(-Vector2::Scale(m_pivot, size), size);
@@ -131,14 +149,14 @@ Vector2 RectTransform::AnchorReference(const Rect& parentRect) const
 Matrix4x4 RectTransform::UiLocalToWorld() const
 {
     ResolvePending();
-    if (const Canvas* c = OwnRootCanvas(*this))
+    if (const Canvas* c = OwnRootCanvas())
     {
         // An overlay canvas covers the screen whatever its transform says: world is pixels.
         const float sf = c->scaleFactor();
         const Vector2 pos = Vector2::Scale(m_pivot, ScreenSize());
         return Matrix4x4::TRS(Vector3(pos, 0.0f), Quaternion::identity, Vector3(sf, sf, sf));
     }
-    const auto* p = dynamic_cast<const RectTransform*>(parent());
+    const RectTransform* p = links().parentRect;
     const Vector2 local = p ? AnchorReference(p->rect()) + m_anchoredPosition : m_anchoredPosition;
     const Matrix4x4 parentMatrix =
         p ? p->UiLocalToWorld() : (parent() ? parent()->localToWorldMatrix() : Matrix4x4::identity);
@@ -231,11 +249,11 @@ Canvas* RectTransform::rootCanvas() const
     return found;
 }
 
-void RectTransform::WriteLocalPosition()
+void RectTransform::WriteLocalPosition(const Rect* parentRect)
 {
     ResolvePending();
     Vector3 target;
-    if (const Canvas* c = OwnRootCanvas(*this))
+    if (const Canvas* c = OwnRootCanvas())
     {
         const float sf = c->scaleFactor();
         target = Vector3(Vector2::Scale(m_pivot, ScreenSize()), 0.0f);
@@ -248,8 +266,9 @@ void RectTransform::WriteLocalPosition()
     }
     else
     {
-        const auto* p = dynamic_cast<const RectTransform*>(parent());
-        const Vector2 local = p ? AnchorReference(p->rect()) + m_anchoredPosition : m_anchoredPosition;
+        const RectTransform* p = links().parentRect;
+        const Vector2 local = p ? AnchorReference(parentRect ? *parentRect : p->rect()) + m_anchoredPosition
+                                : m_anchoredPosition;
         target = Vector3(local, localPosition().z);
     }
     m_writtenLocalPosition = target;
@@ -265,6 +284,18 @@ void RectTransform::SyncTransform()
     WriteLocalPosition();
 }
 
+Rect RectTransform::RectWithin(const Rect& parentRect) const
+{
+    if (OwnRootCanvas() || !links().parentRect)
+        return rect();
+    return RectIn(parentRect);
+}
+
+void RectTransform::SyncTransform(const Rect& parentRect)
+{
+    WriteLocalPosition(links().parentRect ? &parentRect : nullptr);
+}
+
 void RectTransform::OnTransformChanged()
 {
     if (m_writing)
@@ -276,9 +307,9 @@ void RectTransform::OnTransformChanged()
     if (lp == m_writtenLocalPosition)
         return;
     m_writtenLocalPosition = lp;
-    if (OwnRootCanvas(*this))
+    if (OwnRootCanvas())
         return;
-    const auto* p = dynamic_cast<const RectTransform*>(parent());
+    const RectTransform* p = links().parentRect;
     m_anchoredPosition = p ? Vector2(lp) - AnchorReference(p->rect()) : Vector2(lp);
 }
 
