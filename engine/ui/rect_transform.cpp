@@ -168,12 +168,35 @@ void RectTransform::ComputeGeometry(const Rect& parentRect, const Matrix4x4& par
 {
     outRect = RectIn(parentRect);
     const Vector2 local = AnchorReference(parentRect) + m_anchoredPosition;
-    outLocalToWorld =
-        parentToWorld * Matrix4x4::TRS(Vector3(local, localPosition().z), localRotation(), localScale());
+    const Vector3 p(local, localPosition().z);
+    const Quaternion q = localRotation();
+    const Vector3 s = localScale();
+    if (q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f && s.x == 1.0f && s.y == 1.0f && s.z == 1.0f)
+    {
+        // Most UI objects are neither turned nor scaled: their matrix is the parent's moved by
+        // the local position. Column 3 is the general product's own sum, term for term.
+        outLocalToWorld = parentToWorld;
+        const float* a = parentToWorld.m;
+        for (int row = 0; row < 4; ++row)
+            outLocalToWorld.m[12 + row] =
+                a[row] * p.x + a[4 + row] * p.y + a[8 + row] * p.z + a[12 + row] * 1.0f;
+        return;
+    }
+    outLocalToWorld = parentToWorld * Matrix4x4::TRS(p, q, s);
 }
 
 Rect RectTransform::BoundsOf(const Rect& local, const Matrix4x4& localToWorld)
 {
+    const float* m = localToWorld.m;
+    if (m[1] == 0.0f && m[4] == 0.0f)
+    {
+        // No turn in the plane: x depends on x alone and y on y alone, so two corners give the
+        // box (the terms dropped from the general transform are zeros).
+        const float x0 = m[0] * local.xMin() + m[12], x1 = m[0] * local.xMax() + m[12];
+        const float y0 = m[5] * local.yMin() + m[13], y1 = m[5] * local.yMax() + m[13];
+        return Rect::MinMaxRect(Mathf::Min(x0, x1), Mathf::Min(y0, y1), Mathf::Max(x0, x1),
+                                Mathf::Max(y0, y1));
+    }
     const Vector3 corners[4] = {{local.xMin(), local.yMin(), 0.0f},
                                 {local.xMin(), local.yMax(), 0.0f},
                                 {local.xMax(), local.yMax(), 0.0f},
