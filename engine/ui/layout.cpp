@@ -469,13 +469,27 @@ void ContentSizeFitter::Reflect(TypeBuilder<ContentSizeFitter>& b)
 
 namespace
 {
-void FitBottomUp(RectTransform& rt)
+// Whether every object from `t` up to (not including) `root` is active: the condition under
+// which a walk down from the root reaches `t`.
+bool ReachedFrom(const Transform& root, const Transform* t)
 {
-    for (Transform* child : rt.children())
-        if (auto* c = child->As<RectTransform>(); c && child->gameObject().activeInHierarchy())
-            FitBottomUp(*c);
-    if (ContentSizeFitter* f = rt.links().fitter; f && f->enabled())
-        f->Fit();
+    for (; t && t != &root; t = t->parent())
+        if (!t->gameObject().activeInHierarchy())
+            return false;
+    return true;
+}
+
+// Children before parents, through active rectangles only. The fitters of a sub-tree are
+// remembered per hierarchy epoch, so the pass visits them without a walk of the whole tree.
+void FitBottomUp(RectTransform& root)
+{
+    const std::vector<ContentSizeFitter*>& fitters = root.SubtreeFitters();
+    for (size_t i = 0; i < fitters.size(); ++i)
+    {
+        ContentSizeFitter* f = fitters[i];
+        if (f->enabled() && ReachedFrom(root, &f->transform()))
+            f->Fit();
+    }
 }
 
 // `parentRect` is the parent's rect() as of this point of the pass (nullptr at the root): each

@@ -307,6 +307,30 @@ void RectTransform::SyncTransform()
     WriteLocalPosition();
 }
 
+namespace
+{
+void CollectFitters(const RectTransform& rt, std::vector<ContentSizeFitter*>& out)
+{
+    for (Transform* child : rt.children())
+        if (const auto* c = child->As<RectTransform>())
+            CollectFitters(*c, out);
+    if (ContentSizeFitter* f = rt.links().fitter)
+        out.push_back(f);
+}
+}  // namespace
+
+const std::vector<ContentSizeFitter*>& RectTransform::SubtreeFitters() const
+{
+    const uint64_t epoch = Transform::hierarchyEpoch();
+    if (m_subtreeFittersEpoch != epoch)
+    {
+        m_subtreeFitters.clear();
+        CollectFitters(*this, m_subtreeFitters);
+        m_subtreeFittersEpoch = epoch;
+    }
+    return m_subtreeFitters;
+}
+
 Rect RectTransform::RectWithin(const Rect& parentRect) const
 {
     if (OwnRootCanvas() || !links().parentRect)

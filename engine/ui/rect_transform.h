@@ -124,6 +124,10 @@ public:
 
     // The root canvas above (or on) this object, or nullptr.
     Canvas* rootCanvas() const;
+    // The size fitters on this object and below it, reached through rectangles only, children
+    // before parents (the order the layout pass applies them in); found once per hierarchy
+    // epoch, so enabled and active states are for the caller to check.
+    const std::vector<ContentSizeFitter*>& SubtreeFitters() const;
     // The object's UI components, refreshed when the hierarchy epoch moved on.
     const UiLinks& links() const
     {
@@ -169,6 +173,8 @@ private:
     }
 
     mutable UiLinks m_links;
+    mutable std::vector<ContentSizeFitter*> m_subtreeFitters;
+    mutable uint64_t m_subtreeFittersEpoch = 0;
     mutable Canvas* m_rootCanvas = nullptr;  // rootCanvas() as of m_rootCanvasEpoch
     mutable uint64_t m_rootCanvasEpoch = 0;
     Vector2 m_anchorMin{0.5f, 0.5f};

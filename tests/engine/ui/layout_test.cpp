@@ -157,6 +157,21 @@ TEST_F(LayoutTest, ChangesBetweenPassesReachTheNextOne)
     text->SetSupportRichText(false);
     Frame();
     EXPECT_NEAR(Rt(label)->rect().width, 15 * 11.0f, 1e-3f);
+
+    // Fitters under an inactive object wait; one added to an existing object joins the pass.
+    GameObject* panel = MakeBox("panel", m_canvas, 0, 0, 10, 10);
+    Rt(label)->SetParent(Rt(panel), false);
+    panel->SetActive(false);
+    text->SetText("ab");
+    Frame();
+    EXPECT_NEAR(Rt(label)->rect().width, 15 * 11.0f, 1e-3f);
+    panel->SetActive(true);
+    Frame();
+    EXPECT_NEAR(Rt(label)->rect().width, 22.0f, 1e-3f);
+    panel->AddComponent<Text>()->SetText("abc");
+    panel->AddComponent<ContentSizeFitter>()->SetHorizontalFit(ContentSizeFitter::FitMode::PreferredSize);
+    Frame();
+    EXPECT_NEAR(Rt(panel)->rect().width, 3 * 0.55f * 14, 1e-3f);
 }
 
 }  // namespace
