@@ -114,10 +114,11 @@ void RectTransform::RefreshLinks() const
     l.fitter = go.GetComponent<ContentSizeFitter>();
     l.layoutElement = go.GetComponent<LayoutElement>();
     l.text = go.GetComponent<Text>();
-    l.graphics.clear();
+    l.graphicCount = 0;
+    l.moreGraphics.clear();
     for (const auto& c : go.components())
         if (auto* g = c->As<Graphic>(); g && !c->IsDestroyed())
-            l.graphics.push_back(g);
+            l.AddGraphic(g);
     // Read last: the lookups above never move the epoch, but a stale stamp is the safe side.
     l.epoch = Transform::hierarchyEpoch();
 }

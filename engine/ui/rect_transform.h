@@ -50,7 +50,24 @@ struct UiLinks
     ContentSizeFitter* fitter = nullptr;
     LayoutElement* layoutElement = nullptr;
     Text* text = nullptr;
-    std::vector<Graphic*> graphics;  // every graphic on the object, in component order
+    // Every graphic on the object, in component order: the first ones held in place (an object
+    // rarely has more), so a walk reads no further memory for them.
+    static constexpr size_t INLINE_GRAPHICS = 2;
+    size_t graphicCount = 0;
+    Graphic* firstGraphics[INLINE_GRAPHICS] = {};
+    std::vector<Graphic*> moreGraphics;
+    Graphic* graphic(size_t i) const
+    {
+        return i < INLINE_GRAPHICS ? firstGraphics[i] : moreGraphics[i - INLINE_GRAPHICS];
+    }
+    void AddGraphic(Graphic* g)
+    {
+        if (graphicCount < INLINE_GRAPHICS)
+            firstGraphics[graphicCount] = g;
+        else
+            moreGraphics.push_back(g);
+        ++graphicCount;
+    }
 };
 
 class RectTransform : public Transform

@@ -80,9 +80,9 @@ void Walk(GameObject& go, bool isLayerRoot, bool clipped, const Rect& clip, floa
     {
         // By index: the list belongs to the rectangle and is refreshed in place if a visitor
         // ever changed the hierarchy.
-        for (size_t i = 0; i < links->graphics.size(); ++i)
+        for (size_t i = 0; i < links->graphicCount; ++i)
         {
-            Graphic* graphic = links->graphics[i];
+            Graphic* graphic = links->graphic(i);
             if (!graphic->enabled())
                 continue;
             GraphicVisit v;
