@@ -1,6 +1,8 @@
 // Per-frame UI costs on a debug-menu-sized hierarchy: layout, draw list, hit test.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "engine/runtime/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -75,8 +77,13 @@ void BM_CollectDrawList(benchmark::State& state)
     RegisterUiTypes();
     World world;
     BuildMenu(world, static_cast<int>(state.range(0)));
+    // Kept from frame to frame, as the hosts keep theirs.
+    std::vector<UiDrawItem> items;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ui::CollectDrawList(world));
+    {
+        ui::CollectDrawList(world, items);
+        benchmark::DoNotOptimize(items.data());
+    }
 }
 BENCHMARK(BM_CollectDrawList)->Arg(200)->Arg(800)->Arg(1600);
 
@@ -87,10 +94,14 @@ void BM_RaycastAll(benchmark::State& state)
     BuildMenu(world, static_cast<int>(state.range(0)));
     UiSystem& ui = world.GetSystem<UiSystem>();
     ui.UpdateLayout();
+    std::vector<RaycastResult> hits;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ui.RaycastAll({540, 1200}));
+    {
+        ui.RaycastAll({540, 1200}, hits);
+        benchmark::DoNotOptimize(hits.data());
+    }
 }
-BENCHMARK(BM_RaycastAll)->Arg(200);
+BENCHMARK(BM_RaycastAll)->Arg(200)->Arg(800)->Arg(1600);
 
 // A whole headless frame with a tap in progress (layout twice, pointer delivery, updates).
 void BM_FrameWithPointer(benchmark::State& state)
@@ -107,5 +118,24 @@ void BM_FrameWithPointer(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FrameWithPointer)->Arg(200)->Arg(800)->Arg(1600);
+
+// The same frame as a window host runs it: the draw list collected after the frame.
+void BM_FrameWithPointerAndDrawList(benchmark::State& state)
+{
+    RegisterUiTypes();
+    World world;
+    BuildMenu(world, static_cast<int>(state.range(0)));
+    std::vector<UiDrawItem> items;
+    bool down = false;
+    for (auto _ : state)
+    {
+        world.input().QueuePointer(down ? PointerAction::Up : PointerAction::Down, {540, 1200});
+        down = !down;
+        world.RunFrame(1.0 / 60.0);
+        ui::CollectDrawList(world, items);
+        benchmark::DoNotOptimize(items.data());
+    }
+}
+BENCHMARK(BM_FrameWithPointerAndDrawList)->Arg(200)->Arg(800)->Arg(1600);
 
 }  // namespace

@@ -232,7 +232,10 @@ UiTextAlign Vertical(TextAnchor a)
 bool BuildUiGeometry(World& world, int screenWidth, int screenHeight, UiGeometry& out)
 {
     (void)screenWidth;  // items come in screen pixels already
-    for (const UiDrawItem& item : ui::CollectDrawList(world))
+    // Kept between frames so that the list's storage is reused (hosts draw on one thread).
+    static std::vector<UiDrawItem> items;
+    ui::CollectDrawList(world, items);
+    for (const UiDrawItem& item : items)
     {
         Rect rect = item.rect;
         if (item.kind == UiDrawKind::Text)

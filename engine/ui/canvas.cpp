@@ -6,6 +6,7 @@
 #include "engine/runtime/world.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine
 {
@@ -16,25 +17,52 @@ const GameObject* Parent(const GameObject& go)
     const Transform* p = go.transform().parent();
     return p ? &p->gameObject() : nullptr;
 }
+
+// The first canvas group on an object (from the rectangle's links on UI objects).
+const CanvasGroup* GroupOn(const GameObject& go)
+{
+    if (const auto* rt = go.transform().As<RectTransform>())
+        return rt->links().canvasGroup;
+    return go.GetComponent<CanvasGroup>();
+}
 }  // namespace
 
 // ---- Canvas ----
 
+void Canvas::RefreshLinks() const
+{
+    // Which canvases sit above depends only on parent links and attached components, both of
+    // which move the hierarchy epoch.
+    m_parentCanvas = nullptr;
+    m_rootCanvas = const_cast<Canvas*>(this);
+    for (const GameObject* go = Parent(gameObject()); go; go = Parent(*go))
+        if (Canvas* c = go->GetComponent<Canvas>())
+        {
+            if (!m_parentCanvas)
+                m_parentCanvas = c;
+            m_rootCanvas = c;
+        }
+    m_scaler = GetComponent<CanvasScaler>();
+    m_linksEpoch = Transform::hierarchyEpoch();
+}
+
+const Canvas* Canvas::ParentCanvas() const
+{
+    if (m_linksEpoch != Transform::hierarchyEpoch())
+        RefreshLinks();
+    return m_parentCanvas;
+}
+
 bool Canvas::isRootCanvas() const
 {
-    for (const GameObject* go = Parent(gameObject()); go; go = Parent(*go))
-        if (go->GetComponent<Canvas>())
-            return false;
-    return true;
+    return ParentCanvas() == nullptr;
 }
 
 Canvas* Canvas::rootCanvas() const
 {
-    Canvas* found = const_cast<Canvas*>(this);
-    for (const GameObject* go = Parent(gameObject()); go; go = Parent(*go))
-        if (Canvas* c = go->GetComponent<Canvas>())
-            found = c;
-    return found;
+    if (m_linksEpoch != Transform::hierarchyEpoch())
+        RefreshLinks();
+    return m_rootCanvas;
 }
 
 float Canvas::scaleFactor() const
@@ -42,19 +70,17 @@ float Canvas::scaleFactor() const
     const Canvas* root = rootCanvas();
     if (root != this)
         return root->scaleFactor();
-    if (const auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->enabled())
+    if (const auto* scaler = m_scaler; scaler && scaler->enabled())
         return scaler->CurrentScaleFactor();
     return m_scaleFactor;
 }
 
 int Canvas::effectiveSortingOrder() const
 {
-    if (m_overrideSorting || isRootCanvas())
+    if (m_overrideSorting)
         return m_sortingOrder;
-    for (const GameObject* go = Parent(gameObject()); go; go = Parent(*go))
-        if (const Canvas* c = go->GetComponent<Canvas>())
-            return c->effectiveSortingOrder();
-    return m_sortingOrder;
+    const Canvas* above = ParentCanvas();
+    return above ? above->effectiveSortingOrder() : m_sortingOrder;
 }
 
 void Canvas::ForceUpdateCanvases()
@@ -86,6 +112,26 @@ void Canvas::Reflect(TypeBuilder<Canvas>& b)
 // ---- CanvasScaler ----
 
 float CanvasScaler::ComputeScaleFactor(int screenWidth, int screenHeight) const
+{
+    ScaleMemo& m = m_memo;
+    if (m.valid && m.width == screenWidth && m.height == screenHeight && m.mode == m_uiScaleMode &&
+        m.reference == m_referenceResolution && m.match == m_screenMatchMode &&
+        m.matchWidthOrHeight == m_matchWidthOrHeight && m.scaleFactor == m_scaleFactor)
+        return m.result;
+    const float result = ComputeScaleFactorUncached(screenWidth, screenHeight);
+    m = ScaleMemo{true,
+                  screenWidth,
+                  screenHeight,
+                  m_uiScaleMode,
+                  m_referenceResolution,
+                  m_screenMatchMode,
+                  m_matchWidthOrHeight,
+                  m_scaleFactor,
+                  result};
+    return result;
+}
+
+float CanvasScaler::ComputeScaleFactorUncached(int screenWidth, int screenHeight) const
 {
     if (m_uiScaleMode != ScaleMode::ScaleWithScreenSize)
         return m_scaleFactor > 0.0f ? m_scaleFactor : 1.0f;
@@ -138,7 +184,7 @@ float CanvasGroup::EffectiveAlpha(const GameObject& object)
     float alpha = 1.0f;
     for (const GameObject* go = &object; go; go = Parent(*go))
     {
-        const CanvasGroup* g = go->GetComponent<CanvasGroup>();
+        const CanvasGroup* g = GroupOn(*go);
         if (!g || !g->enabled())
             continue;
         alpha *= g->m_alpha;
@@ -152,7 +198,7 @@ bool CanvasGroup::EffectiveBlocksRaycasts(const GameObject& object)
 {
     for (const GameObject* go = &object; go; go = Parent(*go))
     {
-        const CanvasGroup* g = go->GetComponent<CanvasGroup>();
+        const CanvasGroup* g = GroupOn(*go);
         if (!g || !g->enabled())
             continue;
         if (!g->m_blocksRaycasts)
@@ -167,7 +213,7 @@ bool CanvasGroup::EffectiveInteractable(const GameObject& object)
 {
     for (const GameObject* go = &object; go; go = Parent(*go))
     {
-        const CanvasGroup* g = go->GetComponent<CanvasGroup>();
+        const CanvasGroup* g = GroupOn(*go);
         if (!g || !g->enabled())
             continue;
         if (!g->m_interactable)

@@ -1,6 +1,8 @@
 // Canvases: the roots of UI hierarchies, their scaling to the screen, and canvas groups.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/content/type_registry.h"
 #include "engine/math/vector2.h"
 #include "engine/scene/component.h"
@@ -8,6 +10,7 @@
 namespace engine
 {
 class RectTransform;
+class CanvasScaler;
 
 // How a canvas is shown. Only screen-space overlay is drawn; the other modes are accepted from
 // content and treated as overlay.
@@ -51,6 +54,14 @@ public:
     void OnDisable() override;
 
 private:
+    // The nearest canvas above and the outermost one, found once per hierarchy epoch.
+    void RefreshLinks() const;
+    const Canvas* ParentCanvas() const;
+
+    mutable uint64_t m_linksEpoch = 0;
+    mutable Canvas* m_parentCanvas = nullptr;
+    mutable Canvas* m_rootCanvas = nullptr;
+    mutable CanvasScaler* m_scaler = nullptr;  // first scaler on this object
     RenderMode m_renderMode = RenderMode::ScreenSpaceOverlay;
     int m_sortingOrder = 0;
     bool m_overrideSorting = false;
@@ -98,6 +109,23 @@ public:
     static void Reflect(TypeBuilder<CanvasScaler>& b);
 
 private:
+    // The last inputs and answer of ComputeScaleFactor: the screen rarely changes size, and the
+    // factor is asked for on every rectangle and text of a frame.
+    struct ScaleMemo
+    {
+        bool valid = false;
+        int width = 0;
+        int height = 0;
+        ScaleMode mode = ScaleMode::ScaleWithScreenSize;
+        Vector2 reference;
+        ScreenMatchMode match = ScreenMatchMode::MatchWidthOrHeight;
+        float matchWidthOrHeight = 0.0f;
+        float scaleFactor = 0.0f;
+        float result = 1.0f;
+    };
+    float ComputeScaleFactorUncached(int screenWidth, int screenHeight) const;
+
+    mutable ScaleMemo m_memo;
     ScaleMode m_uiScaleMode = ScaleMode::ScaleWithScreenSize;
     Vector2 m_referenceResolution{1080.0f, 1920.0f};
     ScreenMatchMode m_screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;

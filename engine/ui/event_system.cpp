@@ -168,9 +168,8 @@ void UiSystem::OnFrameEnd()
 
 // ---- Hit tests ----
 
-std::vector<RaycastResult> UiSystem::RaycastAll(Vector2 screenPosition)
+void UiSystem::VisitHits(Vector2 screenPosition, const std::function<void(const RaycastResult&)>& hit)
 {
-    std::vector<RaycastResult> hits;
     ui::detail::WalkGraphics(
         *this,
         [&](const ui::detail::GraphicVisit& v)
@@ -194,17 +193,31 @@ std::vector<RaycastResult> UiSystem::RaycastAll(Vector2 screenPosition)
             r.screenPosition = screenPosition;
             r.sortingOrder = v.sortingOrder;
             r.depth = v.depth;
-            hits.push_back(r);
+            hit(r);
         });
-    // The walk is in draw order, so the last one drawn is the topmost.
-    std::reverse(hits.begin(), hits.end());
+}
+
+std::vector<RaycastResult> UiSystem::RaycastAll(Vector2 screenPosition)
+{
+    std::vector<RaycastResult> hits;
+    RaycastAll(screenPosition, hits);
     return hits;
+}
+
+void UiSystem::RaycastAll(Vector2 screenPosition, std::vector<RaycastResult>& out)
+{
+    out.clear();
+    VisitHits(screenPosition, [&](const RaycastResult& r) { out.push_back(r); });
+    // The walk is in draw order, so the last one drawn is the topmost.
+    std::reverse(out.begin(), out.end());
 }
 
 RaycastResult UiSystem::Raycast(Vector2 screenPosition)
 {
-    auto hits = RaycastAll(screenPosition);
-    return hits.empty() ? RaycastResult{} : hits.front();
+    // The topmost is the last one the walk meets: no list needed.
+    RaycastResult top;
+    VisitHits(screenPosition, [&](const RaycastResult& r) { top = r; });
+    return top;
 }
 
 bool UiSystem::IsPointerOverGameObject(int pointerId) const

@@ -220,6 +220,8 @@ public:
     // active, enabled graphics with raycastTarget on, whose canvas groups block raycasts and
     // whose masks contain the point.
     std::vector<RaycastResult> RaycastAll(Vector2 screenPosition);
+    // The same into `out` (replacing what it held; its storage is reused).
+    void RaycastAll(Vector2 screenPosition, std::vector<RaycastResult>& out);
     // The topmost result (invalid when nothing is hit).
     RaycastResult Raycast(Vector2 screenPosition);
     bool IsPointerOverGameObject(int pointerId = -1) const;
@@ -257,6 +259,8 @@ private:
     void ProcessDrag(PointerEventData& data);
     void ProcessRelease(PointerEventData& data, GameObject* hit);
     void UpdateHover(PointerEventData& data, GameObject* hit);
+    // Calls `hit` for every raycast target under the point, in draw order (bottom first).
+    void VisitHits(Vector2 screenPosition, const std::function<void(const RaycastResult&)>& hit);
 
     std::vector<Handle<Canvas>> m_canvases;
     std::vector<Handle<EventSystem>> m_eventSystems;

@@ -82,7 +82,10 @@ void Image::SetFillAmount(float amount)
 bool Image::FillDrawItem(UiDrawItem& item, float /*scaleFactor*/) const
 {
     item.kind = m_sprite ? UiDrawKind::Image : UiDrawKind::SolidRect;
-    item.sprite = m_sprite ? m_sprite->name() : std::string();
+    if (m_sprite)
+        item.sprite = m_sprite->name();
+    else
+        item.sprite.clear();
     item.imageType = m_type;
     item.fillMethod = m_fillMethod;
     item.fillAmount = m_type == ImageType::Filled ? Mathf::Clamp01(m_fillAmount) : 1.0f;
@@ -142,21 +145,34 @@ std::string Text::StripRichText(std::string_view text)
     return out;
 }
 
+const Text::PlainCache& Text::Plain() const
+{
+    PlainCache& c = m_plain;
+    if (c.valid && c.richText == m_supportRichText && c.source == m_text)
+        return c;
+    c.plain = m_supportRichText ? StripRichText(m_text) : m_text;
+    const std::vector<int> lines = LineLengths(c.plain);
+    c.longestLine = *std::max_element(lines.begin(), lines.end());
+    c.lineCount = static_cast<int>(lines.size());
+    c.source = m_text;
+    c.richText = m_supportRichText;
+    c.valid = true;
+    return c;
+}
+
 std::string Text::PlainText() const
 {
-    return m_supportRichText ? StripRichText(m_text) : m_text;
+    return Plain().plain;
 }
 
 float Text::preferredWidth() const
 {
-    const std::vector<int> lines = LineLengths(PlainText());
-    const int longest = *std::max_element(lines.begin(), lines.end());
-    return static_cast<float>(longest) * ADVANCE_EM * static_cast<float>(m_fontSize);
+    return static_cast<float>(Plain().longestLine) * ADVANCE_EM * static_cast<float>(m_fontSize);
 }
 
 float Text::preferredHeight() const
 {
-    const auto lines = static_cast<float>(LineLengths(PlainText()).size());
+    const auto lines = static_cast<float>(Plain().lineCount);
     return lines * LINE_EM * m_lineSpacing * static_cast<float>(m_fontSize);
 }
 
@@ -168,9 +184,9 @@ int Text::fittedFontSize() const
     if (!rt)
         return m_fontSize;
     const Rect r = rt->rect();
-    const std::vector<int> lines = LineLengths(PlainText());
-    const auto longest = static_cast<float>(*std::max_element(lines.begin(), lines.end()));
-    const auto lineCount = static_cast<float>(lines.size());
+    const PlainCache& plain = Plain();
+    const auto longest = static_cast<float>(plain.longestLine);
+    const auto lineCount = static_cast<float>(plain.lineCount);
     for (int size = m_resizeTextMaxSize; size > m_resizeTextMinSize; --size)
     {
         const auto s = static_cast<float>(size);
@@ -183,7 +199,7 @@ int Text::fittedFontSize() const
 bool Text::FillDrawItem(UiDrawItem& item, float scaleFactor) const
 {
     item.kind = UiDrawKind::Text;
-    item.text = PlainText();
+    item.text = Plain().plain;  // a copy into the item's own buffer, which a reused list keeps
     if (item.text.empty())
         return false;
     item.fontSize = static_cast<float>(fittedFontSize()) * scaleFactor;

@@ -149,6 +149,20 @@ public:
     static void Reflect(TypeBuilder<Text>& b);
 
 private:
+    // PlainText and its line measures, worked out again only when the text or the rich-text
+    // flag differ from the ones they were made from (content may write the fields directly).
+    struct PlainCache
+    {
+        bool valid = false;
+        bool richText = false;
+        std::string source;
+        std::string plain;
+        int longestLine = 0;  // code points
+        int lineCount = 1;
+    };
+    const PlainCache& Plain() const;
+
+    mutable PlainCache m_plain;
     std::string m_text;
     int m_fontSize = 14;
     FontStyle m_fontStyle = FontStyle::Normal;

@@ -58,12 +58,12 @@ void LayoutElement::Reflect(TypeBuilder<LayoutElement>& b)
 LayoutSizes ui::GetLayoutSizes(const RectTransform& rect)
 {
     LayoutSizes s;
-    const GameObject& go = rect.gameObject();
-    if (const LayoutGroup* group = go.GetComponent<LayoutGroup>(); group && group->enabled())
+    const UiLinks& links = rect.links();
+    if (const LayoutGroup* group = links.layoutGroup; group && group->enabled())
         s = group->ComputeSizes();
-    else if (const Text* text = go.GetComponent<Text>(); text && text->enabled())
+    else if (const Text* text = links.text; text && text->enabled())
         s.preferred = {text->preferredWidth(), text->preferredHeight()};
-    if (const LayoutElement* e = go.GetComponent<LayoutElement>(); e && e->enabled())
+    if (const LayoutElement* e = links.layoutElement; e && e->enabled())
     {
         if (e->minWidth() >= 0)
             s.min.x = e->minWidth();
@@ -86,22 +86,33 @@ LayoutSizes ui::GetLayoutSizes(const RectTransform& rect)
 std::vector<RectTransform*> LayoutGroup::LayoutChildren() const
 {
     std::vector<RectTransform*> out;
+    CollectLayoutChildren(out);
+    return out;
+}
+
+void LayoutGroup::CollectLayoutChildren(std::vector<RectTransform*>& out) const
+{
+    out.clear();
     for (Transform* child : transform().children())
     {
-        auto* rt = dynamic_cast<RectTransform*>(child);
+        auto* rt = child->As<RectTransform>();
         if (!rt || !child->gameObject().activeInHierarchy())
             continue;
-        if (const LayoutElement* e = child->GetComponent<LayoutElement>();
-            e && e->enabled() && e->ignoreLayout())
+        if (const LayoutElement* e = rt->links().layoutElement; e && e->enabled() && e->ignoreLayout())
             continue;
         out.push_back(rt);
     }
-    return out;
+}
+
+int LayoutGroup::LayoutChildCount() const
+{
+    CollectLayoutChildren(m_scratch);
+    return static_cast<int>(m_scratch.size());
 }
 
 float LayoutGroup::StartOffset(int axis, float requiredSpace) const
 {
-    const auto* rt = dynamic_cast<const RectTransform*>(&transform());
+    const auto* rt = transform().As<RectTransform>();
     const float available = rt ? rt->rect().size()[axis] : 0.0f;
     const float surplus = available - (requiredSpace + Padding(m_padding, axis));
     return StartPadding(m_padding, axis) + surplus * AlignmentOnAxis(m_childAlignment, axis);
@@ -160,7 +171,9 @@ void HorizontalOrVerticalLayoutGroup::ChildSizes(RectTransform& child, int axis,
 LayoutSizes HorizontalOrVerticalLayoutGroup::ComputeSizes() const
 {
     LayoutSizes out;
-    const auto children = LayoutChildren();
+    // A group's own buffer: the children's sizes below never come back to this group.
+    CollectLayoutChildren(m_scratch);
+    const std::vector<RectTransform*>& children = m_scratch;
     for (int axis = 0; axis < 2; ++axis)
     {
         const float padding = Padding(m_padding, axis);
@@ -197,13 +210,15 @@ LayoutSizes HorizontalOrVerticalLayoutGroup::ComputeSizes() const
 
 void HorizontalOrVerticalLayoutGroup::Arrange()
 {
-    auto* self = dynamic_cast<RectTransform*>(&transform());
+    auto* self = transform().As<RectTransform>();
     if (!self)
         return;
-    auto children = LayoutChildren();
+    const LayoutSizes totals = ComputeSizes();
+    // ComputeSizes filled the buffer with the same children; placing them never changes which
+    // children take part.
+    std::vector<RectTransform*>& children = m_scratch;
     if (m_reverseArrangement)
         std::reverse(children.begin(), children.end());
-    const LayoutSizes totals = ComputeSizes();
     const Vector2 size = self->rect().size();
     for (int axis = 0; axis < 2; ++axis)
     {
@@ -316,7 +331,7 @@ void GridLayoutGroup::CellCounts(int count, Vector2 size, int& outColumns, int& 
 
 LayoutSizes GridLayoutGroup::ComputeSizes() const
 {
-    const int n = static_cast<int>(LayoutChildren().size());
+    const int n = LayoutChildCount();
     const auto nf = static_cast<float>(n);
     const auto cc = static_cast<float>(m_constraintCount);
     int minColumns = 0, preferredColumns = 0;
@@ -336,7 +351,7 @@ LayoutSizes GridLayoutGroup::ComputeSizes() const
         rows = m_constraintCount;
     else
     {
-        const auto* rt = dynamic_cast<const RectTransform*>(&transform());
+        const auto* rt = transform().As<RectTransform>();
         const float width = rt ? rt->rect().width : 0.0f;
         const int columns =
             std::max(1, static_cast<int>(std::floor((width - Padding(m_padding, 0) + m_spacing.x + 0.001f) /
@@ -355,10 +370,11 @@ LayoutSizes GridLayoutGroup::ComputeSizes() const
 
 void GridLayoutGroup::Arrange()
 {
-    auto* self = dynamic_cast<RectTransform*>(&transform());
+    auto* self = transform().As<RectTransform>();
     if (!self)
         return;
-    const auto children = LayoutChildren();
+    CollectLayoutChildren(m_scratch);
+    const std::vector<RectTransform*>& children = m_scratch;
     const int n = static_cast<int>(children.size());
     if (n == 0)
         return;
@@ -426,7 +442,7 @@ void GridLayoutGroup::Reflect(TypeBuilder<GridLayoutGroup>& b)
 
 void ContentSizeFitter::Fit()
 {
-    auto* rt = dynamic_cast<RectTransform*>(&transform());
+    auto* rt = transform().As<RectTransform>();
     if (!rt || (m_horizontalFit == FitMode::Unconstrained && m_verticalFit == FitMode::Unconstrained))
         return;
     const LayoutSizes s = ui::GetLayoutSizes(*rt);
@@ -453,23 +469,44 @@ void ContentSizeFitter::Reflect(TypeBuilder<ContentSizeFitter>& b)
 
 namespace
 {
-void FitBottomUp(RectTransform& rt)
+// Whether every object from `t` up to (not including) `root` is active: the condition under
+// which a walk down from the root reaches `t`.
+bool ReachedFrom(const Transform& root, const Transform* t)
 {
-    for (Transform* child : rt.children())
-        if (auto* c = dynamic_cast<RectTransform*>(child); c && child->gameObject().activeInHierarchy())
-            FitBottomUp(*c);
-    if (ContentSizeFitter* f = rt.GetComponent<ContentSizeFitter>(); f && f->enabled())
-        f->Fit();
+    for (; t && t != &root; t = t->parent())
+        if (!t->gameObject().activeInHierarchy())
+            return false;
+    return true;
 }
 
-void ArrangeTopDown(RectTransform& rt)
+// Children before parents, through active rectangles only. The fitters of a sub-tree are
+// remembered per hierarchy epoch, so the pass visits them without a walk of the whole tree.
+void FitBottomUp(RectTransform& root)
 {
-    rt.SyncTransform();
-    if (LayoutGroup* g = rt.GetComponent<LayoutGroup>(); g && g->enabled())
+    const std::vector<ContentSizeFitter*>& fitters = root.SubtreeFitters();
+    for (size_t i = 0; i < fitters.size(); ++i)
+    {
+        ContentSizeFitter* f = fitters[i];
+        if (f->enabled() && ReachedFrom(root, &f->transform()))
+            f->Fit();
+    }
+}
+
+// `parentRect` is the parent's rect() as of this point of the pass (nullptr at the root): each
+// rectangle is worked out once from its parent's instead of up the chain.
+void ArrangeTopDown(RectTransform& rt, const Rect* parentRect)
+{
+    if (parentRect)
+        rt.SyncTransform(*parentRect);
+    else
+        rt.SyncTransform();
+    if (LayoutGroup* g = rt.links().layoutGroup; g && g->enabled())
         g->Arrange();
+    // After Arrange, which places the children but never this rectangle.
+    const Rect self = parentRect ? rt.RectWithin(*parentRect) : rt.rect();
     for (Transform* child : rt.children())
-        if (auto* c = dynamic_cast<RectTransform*>(child); c && child->gameObject().activeInHierarchy())
-            ArrangeTopDown(*c);
+        if (auto* c = child->As<RectTransform>(); c && child->gameObject().activeInHierarchy())
+            ArrangeTopDown(*c, &self);
 }
 }  // namespace
 
@@ -478,7 +515,7 @@ void ui::RebuildLayout(RectTransform& root)
     // Fitters first, children before parents, so that a group sees its children's final sizes;
     // then groups place their children from the top down.
     FitBottomUp(root);
-    ArrangeTopDown(root);
+    ArrangeTopDown(root, nullptr);
 }
 
 }  // namespace engine

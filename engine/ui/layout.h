@@ -91,9 +91,14 @@ protected:
     // Anchors `child` to the top-left corner and places it at `pos` from that corner along
     // `axis` with `size`.
     static void SetChildAlongAxis(RectTransform& child, int axis, float pos, float size);
+    // LayoutChildren into `out` (cleared first), and its count through the group's own buffer.
+    void CollectLayoutChildren(std::vector<RectTransform*>& out) const;
+    int LayoutChildCount() const;
 
     RectOffset m_padding;
     TextAnchor m_childAlignment = TextAnchor::UpperLeft;
+    // Reused by the layout pass for the children list (no allocation per frame).
+    mutable std::vector<RectTransform*> m_scratch;
 };
 
 // Common part of horizontal and vertical groups (a default-constructed one is horizontal).

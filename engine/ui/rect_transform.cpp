@@ -3,18 +3,14 @@
 #include "engine/input/input.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/scroll_rect.h"
 
 namespace engine
 {
 namespace
 {
-// The root canvas on this very object, if the object is one.
-const Canvas* OwnRootCanvas(const RectTransform& rt)
-{
-    const Canvas* c = rt.gameObject().GetComponent<Canvas>();
-    return c && c->isRootCanvas() ? c : nullptr;
-}
-
 Vector2 ScreenSize()
 {
     return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
@@ -99,9 +95,32 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)
 
 Rect RectTransform::ParentRect() const
 {
-    if (auto* p = dynamic_cast<const RectTransform*>(parent()))
+    if (const RectTransform* p = links().parentRect)
         return p->rect();
     return Rect::zero;
+}
+
+void RectTransform::RefreshLinks() const
+{
+    UiLinks& l = m_links;
+    const GameObject& go = gameObject();
+    l.parentRect = parent() ? const_cast<Transform*>(parent())->As<RectTransform>() : nullptr;
+    l.canvas = go.GetComponent<Canvas>();
+    l.isRootCanvas = l.canvas && l.canvas->isRootCanvas();
+    l.canvasGroup = go.GetComponent<CanvasGroup>();
+    l.mask = go.GetComponent<Mask>();
+    l.rectMask = go.GetComponent<RectMask2D>();
+    l.layoutGroup = go.GetComponent<LayoutGroup>();
+    l.fitter = go.GetComponent<ContentSizeFitter>();
+    l.layoutElement = go.GetComponent<LayoutElement>();
+    l.text = go.GetComponent<Text>();
+    l.graphicCount = 0;
+    l.moreGraphics.clear();
+    for (const auto& c : go.components())
+        if (auto* g = c->As<Graphic>(); g && !c->IsDestroyed())
+            l.AddGraphic(g);
+    // Read last: the lookups above never move the epoch, but a stale stamp is the safe side.
+    l.epoch = Transform::hierarchyEpoch();
 }
 
 Rect RectTransform::RectIn(const Rect& parentRect) const
@@ -113,7 +132,7 @@ Rect RectTransform::RectIn(const Rect& parentRect) const
 
 Rect RectTransform::rect() const
 {
-    if (const Canvas* c = OwnRootCanvas(*this))
+    if (const Canvas* c = OwnRootCanvas())
     {
         const Vector2 size = ScreenSize() / c->scaleFactor();
         return Rect(-Vector2::Scale(m_pivot, size), size);
@@ -131,14 +150,14 @@ Vector2 RectTransform::AnchorReference(const Rect& parentRect) const
 Matrix4x4 RectTransform::UiLocalToWorld() const
 {
     ResolvePending();
-    if (const Canvas* c = OwnRootCanvas(*this))
+    if (const Canvas* c = OwnRootCanvas())
     {
         // An overlay canvas covers the screen whatever its transform says: world is pixels.
         const float sf = c->scaleFactor();
         const Vector2 pos = Vector2::Scale(m_pivot, ScreenSize());
         return Matrix4x4::TRS(Vector3(pos, 0.0f), Quaternion::identity, Vector3(sf, sf, sf));
     }
-    const auto* p = dynamic_cast<const RectTransform*>(parent());
+    const RectTransform* p = links().parentRect;
     const Vector2 local = p ? AnchorReference(p->rect()) + m_anchoredPosition : m_anchoredPosition;
     const Matrix4x4 parentMatrix =
         p ? p->UiLocalToWorld() : (parent() ? parent()->localToWorldMatrix() : Matrix4x4::identity);
@@ -150,12 +169,35 @@ void RectTransform::ComputeGeometry(const Rect& parentRect, const Matrix4x4& par
 {
     outRect = RectIn(parentRect);
     const Vector2 local = AnchorReference(parentRect) + m_anchoredPosition;
-    outLocalToWorld =
-        parentToWorld * Matrix4x4::TRS(Vector3(local, localPosition().z), localRotation(), localScale());
+    const Vector3 p(local, localPosition().z);
+    const Quaternion q = localRotation();
+    const Vector3 s = localScale();
+    if (q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f && s.x == 1.0f && s.y == 1.0f && s.z == 1.0f)
+    {
+        // Most UI objects are neither turned nor scaled: their matrix is the parent's moved by
+        // the local position. Column 3 is the general product's own sum, term for term.
+        outLocalToWorld = parentToWorld;
+        const float* a = parentToWorld.m;
+        for (int row = 0; row < 4; ++row)
+            outLocalToWorld.m[12 + row] =
+                a[row] * p.x + a[4 + row] * p.y + a[8 + row] * p.z + a[12 + row] * 1.0f;
+        return;
+    }
+    outLocalToWorld = parentToWorld * Matrix4x4::TRS(p, q, s);
 }
 
 Rect RectTransform::BoundsOf(const Rect& local, const Matrix4x4& localToWorld)
 {
+    const float* m = localToWorld.m;
+    if (m[1] == 0.0f && m[4] == 0.0f)
+    {
+        // No turn in the plane: x depends on x alone and y on y alone, so two corners give the
+        // box (the terms dropped from the general transform are zeros).
+        const float x0 = m[0] * local.xMin() + m[12], x1 = m[0] * local.xMax() + m[12];
+        const float y0 = m[5] * local.yMin() + m[13], y1 = m[5] * local.yMax() + m[13];
+        return Rect::MinMaxRect(Mathf::Min(x0, x1), Mathf::Min(y0, y1), Mathf::Max(x0, x1),
+                                Mathf::Max(y0, y1));
+    }
     const Vector3 corners[4] = {{local.xMin(), local.yMin(), 0.0f},
                                 {local.xMin(), local.yMax(), 0.0f},
                                 {local.xMax(), local.yMax(), 0.0f},
@@ -231,11 +273,11 @@ Canvas* RectTransform::rootCanvas() const
     return found;
 }
 
-void RectTransform::WriteLocalPosition()
+void RectTransform::WriteLocalPosition(const Rect* parentRect)
 {
     ResolvePending();
     Vector3 target;
-    if (const Canvas* c = OwnRootCanvas(*this))
+    if (const Canvas* c = OwnRootCanvas())
     {
         const float sf = c->scaleFactor();
         target = Vector3(Vector2::Scale(m_pivot, ScreenSize()), 0.0f);
@@ -248,8 +290,9 @@ void RectTransform::WriteLocalPosition()
     }
     else
     {
-        const auto* p = dynamic_cast<const RectTransform*>(parent());
-        const Vector2 local = p ? AnchorReference(p->rect()) + m_anchoredPosition : m_anchoredPosition;
+        const RectTransform* p = links().parentRect;
+        const Vector2 local = p ? AnchorReference(parentRect ? *parentRect : p->rect()) + m_anchoredPosition
+                                : m_anchoredPosition;
         target = Vector3(local, localPosition().z);
     }
     m_writtenLocalPosition = target;
@@ -265,6 +308,42 @@ void RectTransform::SyncTransform()
     WriteLocalPosition();
 }
 
+namespace
+{
+void CollectFitters(const RectTransform& rt, std::vector<ContentSizeFitter*>& out)
+{
+    for (Transform* child : rt.children())
+        if (const auto* c = child->As<RectTransform>())
+            CollectFitters(*c, out);
+    if (ContentSizeFitter* f = rt.links().fitter)
+        out.push_back(f);
+}
+}  // namespace
+
+const std::vector<ContentSizeFitter*>& RectTransform::SubtreeFitters() const
+{
+    const uint64_t epoch = Transform::hierarchyEpoch();
+    if (m_subtreeFittersEpoch != epoch)
+    {
+        m_subtreeFitters.clear();
+        CollectFitters(*this, m_subtreeFitters);
+        m_subtreeFittersEpoch = epoch;
+    }
+    return m_subtreeFitters;
+}
+
+Rect RectTransform::RectWithin(const Rect& parentRect) const
+{
+    if (OwnRootCanvas() || !links().parentRect)
+        return rect();
+    return RectIn(parentRect);
+}
+
+void RectTransform::SyncTransform(const Rect& parentRect)
+{
+    WriteLocalPosition(links().parentRect ? &parentRect : nullptr);
+}
+
 void RectTransform::OnTransformChanged()
 {
     if (m_writing)
@@ -276,9 +355,9 @@ void RectTransform::OnTransformChanged()
     if (lp == m_writtenLocalPosition)
         return;
     m_writtenLocalPosition = lp;
-    if (OwnRootCanvas(*this))
+    if (OwnRootCanvas())
         return;
-    const auto* p = dynamic_cast<const RectTransform*>(parent());
+    const RectTransform* p = links().parentRect;
     m_anchoredPosition = p ? Vector2(lp) - AnchorReference(p->rect()) : Vector2(lp);
 }
 

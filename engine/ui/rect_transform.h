@@ -10,7 +10,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "engine/content/type_registry.h"
 #include "engine/math/matrix4x4.h"
@@ -21,6 +23,52 @@
 namespace engine
 {
 class Canvas;
+class CanvasGroup;
+class ContentSizeFitter;
+class Graphic;
+class LayoutElement;
+class LayoutGroup;
+class Mask;
+class RectMask2D;
+class Text;
+class RectTransform;
+
+// The components of one UI object that the layout, draw and hit-test passes read every frame,
+// found once per hierarchy epoch (the epoch changes with every parent link and every component
+// added or released, which is all these lookups depend on). Enabled states are not part of it:
+// readers check them live.
+struct UiLinks
+{
+    uint64_t epoch = 0;
+    RectTransform* parentRect = nullptr;  // the parent, when it is a rectangle
+    Canvas* canvas = nullptr;             // first canvas on the object
+    bool isRootCanvas = false;            // that canvas has no canvas above it
+    CanvasGroup* canvasGroup = nullptr;
+    Mask* mask = nullptr;
+    RectMask2D* rectMask = nullptr;
+    LayoutGroup* layoutGroup = nullptr;
+    ContentSizeFitter* fitter = nullptr;
+    LayoutElement* layoutElement = nullptr;
+    Text* text = nullptr;
+    // Every graphic on the object, in component order: the first ones held in place (an object
+    // rarely has more), so a walk reads no further memory for them.
+    static constexpr size_t INLINE_GRAPHICS = 2;
+    size_t graphicCount = 0;
+    Graphic* firstGraphics[INLINE_GRAPHICS] = {};
+    std::vector<Graphic*> moreGraphics;
+    Graphic* graphic(size_t i) const
+    {
+        return i < INLINE_GRAPHICS ? firstGraphics[i] : moreGraphics[i - INLINE_GRAPHICS];
+    }
+    void AddGraphic(Graphic* g)
+    {
+        if (graphicCount < INLINE_GRAPHICS)
+            firstGraphics[graphicCount] = g;
+        else
+            moreGraphics.push_back(g);
+        ++graphicCount;
+    }
+};
 
 class RectTransform : public Transform
 {
@@ -93,9 +141,24 @@ public:
 
     // The root canvas above (or on) this object, or nullptr.
     Canvas* rootCanvas() const;
+    // The size fitters on this object and below it, reached through rectangles only, children
+    // before parents (the order the layout pass applies them in); found once per hierarchy
+    // epoch, so enabled and active states are for the caller to check.
+    const std::vector<ContentSizeFitter*>& SubtreeFitters() const;
+    // The object's UI components, refreshed when the hierarchy epoch moved on.
+    const UiLinks& links() const
+    {
+        if (m_links.epoch != Transform::hierarchyEpoch())
+            RefreshLinks();
+        return m_links;
+    }
     // Writes the transform's local position from the anchors (UI passes call it once a frame
     // so that plain transform readers see the layout after parent size changes).
     void SyncTransform();
+    // The same two for a walk that goes top-down and so already holds the parent's rect():
+    // no walk up the rectangle chain.
+    Rect RectWithin(const Rect& parentRect) const;
+    void SyncTransform(const Rect& parentRect);
 
     static void Reflect(TypeBuilder<RectTransform>& b);
 
@@ -108,8 +171,16 @@ private:
     // Where the pivot sits in the parent's local space for a given parent rectangle.
     Vector2 AnchorReference(const Rect& parentRect) const;
     Rect ParentRect() const;
+    // The root canvas on this very object, if the object is one.
+    const Canvas* OwnRootCanvas() const
+    {
+        const UiLinks& l = links();
+        return l.isRootCanvas ? l.canvas : nullptr;
+    }
+    void RefreshLinks() const;
     Rect RectIn(const Rect& parentRect) const;
-    void WriteLocalPosition();
+    // `parentRect`: the parent's rect() when the caller knows it, else nullptr.
+    void WriteLocalPosition(const Rect* parentRect = nullptr);
     void ApplyLoadedOffsets();
     // Offsets read from content are applied on first use, once every field of the file is in.
     void ResolvePending() const
@@ -118,6 +189,9 @@ private:
             const_cast<RectTransform*>(this)->ApplyLoadedOffsets();
     }
 
+    mutable UiLinks m_links;
+    mutable std::vector<ContentSizeFitter*> m_subtreeFitters;
+    mutable uint64_t m_subtreeFittersEpoch = 0;
     mutable Canvas* m_rootCanvas = nullptr;  // rootCanvas() as of m_rootCanvasEpoch
     mutable uint64_t m_rootCanvasEpoch = 0;
     Vector2 m_anchorMin{0.5f, 0.5f};

@@ -10,12 +10,38 @@
 
 namespace engine::ui
 {
+namespace
+{
+// Back to a default item, keeping the strings' buffers.
+void ResetKeepingBuffers(UiDrawItem& item)
+{
+    std::string sprite = std::move(item.sprite);
+    std::string text = std::move(item.text);
+    item = UiDrawItem{};
+    sprite.clear();
+    text.clear();
+    item.sprite = std::move(sprite);
+    item.text = std::move(text);
+}
+}  // namespace
+
 std::vector<UiDrawItem> CollectDrawList(World& world)
 {
     std::vector<UiDrawItem> items;
+    CollectDrawList(world, items);
+    return items;
+}
+
+void CollectDrawList(World& world, std::vector<UiDrawItem>& items)
+{
     UiSystem* system = world.FindSystem<UiSystem>();
     if (!system)
-        return items;
+    {
+        items.clear();
+        return;
+    }
+    // Items below `count` are this frame's; the ones past it are spare storage until the end.
+    size_t count = 0;
     // Layout first so that the list shows this frame's state, whatever ran since the last pass.
     system->UpdateLayout();
     detail::WalkGraphics(*system,
@@ -25,7 +51,10 @@ std::vector<UiDrawItem> CollectDrawList(World& world)
                                  return;
                              const Color c = v.graphic->color();
                              const Color tint = v.graphic->canvasRendererColor();
-                             UiDrawItem item;
+                             if (count == items.size())
+                                 items.emplace_back();
+                             UiDrawItem& item = items[count];
+                             ResetKeepingBuffers(item);
                              item.color =
                                  Color(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a * v.groupAlpha);
                              if (item.color.a <= 0.0f)
@@ -51,9 +80,9 @@ std::vector<UiDrawItem> CollectDrawList(World& world)
                              item.object = Handle<GameObject>(&v.graphic->gameObject());
                              if (!v.graphic->FillDrawItem(item, v.layer->scaleFactor()))
                                  return;
-                             items.push_back(std::move(item));
+                             ++count;
                          });
-    return items;
+    items.resize(count);
 }
 
 }  // namespace engine::ui

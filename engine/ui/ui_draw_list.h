@@ -93,6 +93,10 @@ namespace ui
 // siblings before later ones). Skips inactive or disabled graphics, items whose alpha is zero and
 // items entirely outside their mask. Cost: one walk of the canvas hierarchies; allocates the list.
 std::vector<UiDrawItem> CollectDrawList(World& world);
+// The same list written into `out` (replacing what it held). A renderer that keeps `out` from
+// frame to frame reuses its storage and the items' string buffers: no allocation per frame once
+// the list has reached its size.
+void CollectDrawList(World& world, std::vector<UiDrawItem>& out);
 }  // namespace ui
 
 }  // namespace engine

@@ -41,22 +41,24 @@ void Walk(GameObject& go, bool isLayerRoot, bool clipped, const Rect& clip, floa
 {
     if (!go.activeInHierarchy())
         return;
+    auto* rt = go.transform().As<RectTransform>();
+    // UI objects answer from their rectangle's links; anything else looks its components up.
+    const UiLinks* links = rt ? &rt->links() : nullptr;
     if (!isLayerRoot)
     {
         // A nested canvas that overrides sorting is a layer of its own; a disabled one hides
         // what it holds.
-        if (const Canvas* c = go.GetComponent<Canvas>())
+        if (const Canvas* c = links ? links->canvas : go.GetComponent<Canvas>())
             if (!c->enabled() || c->overrideSorting())
                 return;
     }
-    if (const CanvasGroup* g = go.GetComponent<CanvasGroup>(); g && g->enabled())
+    if (const CanvasGroup* g = links ? links->canvasGroup : go.GetComponent<CanvasGroup>(); g && g->enabled())
     {
         alpha = (g->ignoreParentGroups() ? 1.0f : alpha) * g->alpha();
         blocks = (g->ignoreParentGroups() ? true : blocks) && g->blocksRaycasts();
     }
-    auto* rt = dynamic_cast<RectTransform*>(&go.transform());
-    const Mask* mask = go.GetComponent<Mask>();
-    const RectMask2D* rectMask = go.GetComponent<RectMask2D>();
+    const Mask* mask = links ? links->mask : nullptr;
+    const RectMask2D* rectMask = links ? links->rectMask : nullptr;
     const bool masks = rt && ((mask && mask->enabled()) || (rectMask && rectMask->enabled()));
     Rect screenRect;
     ParentGeometry self;
@@ -76,8 +78,11 @@ void Walk(GameObject& go, bool isLayerRoot, bool clipped, const Rect& clip, floa
     }
     if (rt)
     {
-        for (Graphic* graphic : go.GetComponents<Graphic>())
+        // By index: the list belongs to the rectangle and is refreshed in place if a visitor
+        // ever changed the hierarchy.
+        for (size_t i = 0; i < links->graphicCount; ++i)
         {
+            Graphic* graphic = links->graphic(i);
             if (!graphic->enabled())
                 continue;
             GraphicVisit v;
@@ -104,11 +109,11 @@ void Walk(GameObject& go, bool isLayerRoot, bool clipped, const Rect& clip, floa
         childClip = clipped ? Intersect(clip, screenRect) : screenRect;
         childClipped = true;
     }
-    // Children may be added by handlers in other passes, never during this walk; a copy keeps
-    // the walk safe anyway.
-    const std::vector<Transform*> children = go.transform().children();
-    for (Transform* child : children)
-        Walk(child->gameObject(), false, childClipped, childClip, alpha, blocks, self, state);
+    // Children may be added by handlers in other passes, never during this walk; reading the
+    // list by index keeps the walk safe anyway.
+    const std::vector<Transform*>& children = go.transform().children();
+    for (size_t i = 0; i < children.size(); ++i)
+        Walk(children[i]->gameObject(), false, childClipped, childClip, alpha, blocks, self, state);
 }
 }  // namespace
 

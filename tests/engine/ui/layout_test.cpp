@@ -125,5 +125,54 @@ TEST_F(LayoutTest, FlexibleGridCountsColumnsFromTheWidth)
     ExpectRect(FromTopLeft(cells[4]), Rect(0, 100, 100, 100));
 }
 
+// The pass remembers each object's layout components and each text's measures between frames;
+// changes made between frames must reach the next pass.
+TEST_F(LayoutTest, ChangesBetweenPassesReachTheNextOne)
+{
+    auto* grid = m_container->AddComponent<GridLayoutGroup>();
+    grid->SetCellSize({100, 50});
+    grid->SetSpacing({0, 0});
+    grid->SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount);
+    grid->SetConstraintCount(4);
+    GameObject* first = MakeBox("first", m_container, 0, 0, 10, 10);
+    GameObject* second = MakeBox("second", m_container, 0, 0, 10, 10);
+    Frame();
+    ExpectRect(FromTopLeft(second), Rect(100, 0, 100, 50));
+
+    first->AddComponent<LayoutElement>()->SetIgnoreLayout(true);
+    Frame();
+    ExpectRect(FromTopLeft(second), Rect(0, 0, 100, 50));
+
+    // A text sized by a fitter: 0.55 em per character at 20 units.
+    GameObject* label = MakeBox("label", m_canvas, 0, 0, 10, 10);
+    auto* text = label->AddComponent<Text>();
+    text->SetFontSize(20);
+    text->SetText("<b>abcd</b>");
+    label->AddComponent<ContentSizeFitter>()->SetHorizontalFit(ContentSizeFitter::FitMode::PreferredSize);
+    Frame();
+    EXPECT_NEAR(Rt(label)->rect().width, 44.0f, 1e-3f);
+    text->SetText("<b>abcdefgh</b>");
+    Frame();
+    EXPECT_NEAR(Rt(label)->rect().width, 88.0f, 1e-3f);
+    text->SetSupportRichText(false);
+    Frame();
+    EXPECT_NEAR(Rt(label)->rect().width, 15 * 11.0f, 1e-3f);
+
+    // Fitters under an inactive object wait; one added to an existing object joins the pass.
+    GameObject* panel = MakeBox("panel", m_canvas, 0, 0, 10, 10);
+    Rt(label)->SetParent(Rt(panel), false);
+    panel->SetActive(false);
+    text->SetText("ab");
+    Frame();
+    EXPECT_NEAR(Rt(label)->rect().width, 15 * 11.0f, 1e-3f);
+    panel->SetActive(true);
+    Frame();
+    EXPECT_NEAR(Rt(label)->rect().width, 22.0f, 1e-3f);
+    panel->AddComponent<Text>()->SetText("abc");
+    panel->AddComponent<ContentSizeFitter>()->SetHorizontalFit(ContentSizeFitter::FitMode::PreferredSize);
+    Frame();
+    EXPECT_NEAR(Rt(panel)->rect().width, 3 * 0.55f * 14, 1e-3f);
+}
+
 }  // namespace
 }  // namespace engine::test

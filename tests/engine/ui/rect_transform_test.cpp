@@ -176,5 +176,28 @@ TEST_F(RectTransformTest, RootCanvasFollowsReparentingAndCanvasChanges)
     panel->AddComponent<Canvas>();
     EXPECT_EQ(Rt(leaf)->rootCanvas(), panel->GetComponent<Canvas>());
 }
+
+// The parent rectangle is remembered per hierarchy state: a stretched child must follow each
+// reparenting, to a rectangle, to a plain transform and to no parent.
+TEST_F(RectTransformTest, StretchedChildFollowsReparenting)
+{
+    GameObject* canvas = MakeCanvas("Canvas");
+    GameObject* small = MakeBox("Small", canvas, 0, 0, 100, 50);
+    GameObject* large = MakeBox("Large", canvas, 200, 300, 400, 200);
+    GameObject* child = MakeRect("Child", small, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-10, -10});
+    EXPECT_EQ(Rt(child)->rect().size(), Vector2(90, 40));
+
+    Rt(child)->SetParent(Rt(large), false);
+    EXPECT_EQ(Rt(child)->rect().size(), Vector2(390, 190));
+    EXPECT_EQ(Rt(child)->CanvasRect(), Rect(205, 305, 390, 190));
+
+    GameObject* plain = world().CreateGameObject("Plain");
+    Rt(child)->SetParent(&plain->transform(), false);
+    EXPECT_EQ(Rt(child)->rect().size(), Vector2(-10, -10));
+    Rt(child)->SetParent(Rt(small), false);
+    EXPECT_EQ(Rt(child)->rect().size(), Vector2(90, 40));
+    Rt(child)->SetParent(nullptr, false);
+    EXPECT_EQ(Rt(child)->rect().size(), Vector2(-10, -10));
+}
 }  // namespace
 }  // namespace engine::test

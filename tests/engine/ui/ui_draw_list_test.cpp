@@ -103,5 +103,94 @@ TEST_F(DrawListTest, TintAndToggleFadeMultiplyTheColour)
     EXPECT_TRUE(ui::CollectDrawList(world()).empty());
 }
 
+// Each list is collected after a change made once an earlier list had been collected: what the
+// passes remember between lists (component links, canvas links, the scale factor, plain text)
+// must never show an old state.
+TEST_F(DrawListTest, GeometryChangesShowInTheNextList)
+{
+    GameObject* canvas = MakeCanvas("main", 0, true);
+    GameObject* left = MakeBox("left", canvas, 0, 0, 200, 200);
+    GameObject* right = MakeBox("right", canvas, 400, 0, 400, 400);
+    GameObject* fill = MakeRect("fill", left, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    fill->AddComponent<Image>();
+    auto rectOf = [&]
+    {
+        const auto items = ui::CollectDrawList(world());
+        return items.size() == 1 ? items[0].rect : Rect(-1, -1, -1, -1);
+    };
+    EXPECT_EQ(rectOf(), Rect(0, 0, 100, 100));
+
+    Rt(left)->SetSizeDelta({100, 200});
+    EXPECT_EQ(rectOf(), Rect(0, 0, 50, 100));
+
+    // Reparented: the stretched child takes its new parent's rectangle.
+    Rt(fill)->SetParent(Rt(right), false);
+    EXPECT_EQ(rectOf(), Rect(200, 0, 200, 200));
+
+    // The scaler's factor and then the screen size change between lists.
+    canvas->GetComponent<CanvasScaler>()->SetReferenceResolution({540, 960});
+    EXPECT_EQ(rectOf(), Rect(400, 0, 400, 400));
+    world().input().SetScreenSize(1080, 1920);
+    EXPECT_EQ(rectOf(), Rect(800, 0, 800, 800));
+    canvas->GetComponent<CanvasScaler>()->SetEnabled(false);
+    EXPECT_EQ(rectOf(), Rect(400, 0, 400, 400));
+}
+
+TEST_F(DrawListTest, ComponentAndTextChangesShowInTheNextList)
+{
+    GameObject* canvas = MakeCanvas("main", 0, true);
+    GameObject* panel = MakeBox("panel", canvas, 0, 0, 200, 200);
+    GameObject* label = MakeBox("label", panel, 0, 0, 200, 50);
+    auto* text = label->AddComponent<Text>();
+    text->SetText("<b>One</b>");
+    auto items = ui::CollectDrawList(world());
+    ASSERT_EQ(Names(items), (std::vector<std::string>{"label"}));
+    EXPECT_EQ(items[0].text, "One");
+
+    panel->AddComponent<Image>();
+    text->SetText("<b>Two</b>");
+    items = ui::CollectDrawList(world());
+    ASSERT_EQ(Names(items), (std::vector<std::string>{"panel", "label"}));
+    EXPECT_EQ(items[1].text, "Two");
+
+    text->SetSupportRichText(false);
+    EXPECT_EQ(ui::CollectDrawList(world())[1].text, "<b>Two</b>");
+
+    panel->AddComponent<CanvasGroup>()->SetAlpha(0.0f);
+    EXPECT_TRUE(ui::CollectDrawList(world()).empty());
+    DestroyImmediate(panel->GetComponent<CanvasGroup>());
+    DestroyImmediate(panel->GetComponent<Image>());
+    EXPECT_EQ(Names(ui::CollectDrawList(world())), (std::vector<std::string>{"label"}));
+
+    // Under a new outer canvas the canvas is a nested one, drawn in the outer one's order.
+    GameObject* outer = MakeCanvas("outer", 5, true);
+    Rt(canvas)->SetParent(Rt(outer), false);
+    items = ui::CollectDrawList(world());
+    ASSERT_EQ(Names(items), (std::vector<std::string>{"label"}));
+    EXPECT_EQ(items[0].sortingOrder, 5);
+}
+
+// A list kept by the caller is rewritten in full: fewer items, other kinds, no leftovers.
+TEST_F(DrawListTest, ReusedListMatchesAFreshOne)
+{
+    GameObject* canvas = MakeCanvas("main", 0, true);
+    GameObject* a = MakeBox("a", canvas, 0, 0, 100, 100);
+    a->AddComponent<Text>()->SetText("long enough to leave the small-string buffer");
+    GameObject* b = MakeImageBox("b", canvas, 0, 0, 100, 100);
+    b->GetComponent<Image>()->SetSprite(Sprite::Builtin("circle"));
+    std::vector<UiDrawItem> kept;
+    ui::CollectDrawList(world(), kept);
+    ASSERT_EQ(kept.size(), 2u);
+
+    DestroyImmediate(a->GetComponent<Text>());
+    b->GetComponent<Image>()->SetSprite(nullptr);
+    ui::CollectDrawList(world(), kept);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].kind, UiDrawKind::SolidRect);
+    EXPECT_EQ(kept[0].sprite, "");
+    EXPECT_EQ(kept[0].text, "");
+    EXPECT_EQ(kept[0].object->name(), "b");
+}
+
 }  // namespace
 }  // namespace engine::test
