@@ -185,7 +185,7 @@ TEST(JsonEncodeTest, LongStringsEscapeEachCharacterAsItIsAlone)
         const unsigned plainPercent = static_cast<unsigned>(round % 5) * 25;
         std::string text;
         std::string expected;
-        const unsigned length = random() % 300;
+        const auto length = static_cast<unsigned>(random() % 300);
         for (unsigned i = 0; i < length; ++i)
         {
             const std::string& character =
