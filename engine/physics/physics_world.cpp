@@ -121,9 +121,11 @@ void PhysicsWorld::AddCollider(Collider& c)
         c.m_proxy = static_cast<uint32_t>(m_proxies.size());
         m_proxies.emplace_back();
         m_receivers.emplace_back();
+        m_listening.emplace_back();
     }
     m_proxies[c.m_proxy] = Proxy{};
     m_receivers[c.m_proxy] = Receivers{};
+    m_listening[c.m_proxy] = 0;
     m_proxies[c.m_proxy].collider = &c;
     m_proxies[c.m_proxy].object = &c.gameObject();
     m_proxies[c.m_proxy].trigger = c.m_isTrigger;
@@ -143,6 +145,7 @@ void PhysicsWorld::RemoveCollider(Collider& c)
     c.m_physics = nullptr;
     m_proxies[c.m_proxy] = Proxy{};
     m_receivers[c.m_proxy] = Receivers{};
+    m_listening[c.m_proxy] = 0;
     m_freeProxies.push_back(c.m_proxy);
     c.m_proxy = UINT32_MAX;
     // The slot, not a search: unloading a level removes every collider.
@@ -260,7 +263,7 @@ void PhysicsWorld::AttachCollider(Collider& c)
         DetachCollider(c);
         c.m_body = nearest;
         m_proxies[c.m_proxy].body = nearest;
-        m_receivers[c.m_proxy].valid = false;
+        ForgetReceivers(c.m_proxy);
         if (nearest)
         {
             nearest->m_colliders.push_back(&c);
@@ -281,7 +284,7 @@ void PhysicsWorld::DetachCollider(Collider& c)
     list.erase(std::remove(list.begin(), list.end(), &c), list.end());
     c.m_body = nullptr;
     m_proxies[c.m_proxy].body = nullptr;
-    m_receivers[c.m_proxy].valid = false;
+    ForgetReceivers(c.m_proxy);
     body->m_compoundDirty = true;
     QueuePairSearch(c);
     // The compound shares the collider's shape, which may be freed soon after: drop it now.

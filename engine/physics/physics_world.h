@@ -129,7 +129,8 @@ private:
     void FindTriggerContacts();
     void DeliverTriggerContacts();
     void Deliver(Collider& self, uint32_t selfProxy, Collider& other, ContactEvent event);
-    bool HasTriggerReceivers(Collider& collider, Receivers& cache);
+    bool HasTriggerReceivers(Collider& collider, uint32_t proxy);
+    void ForgetReceivers(uint32_t proxy);
     void DeliverPair(uint32_t slot);
     bool Narrowphase(Collider& a, Collider& b);
     uint64_t ProbeTransformCounter();
@@ -149,6 +150,9 @@ private:
 
     std::vector<Proxy> m_proxies;
     std::vector<Receivers> m_receivers;  // parallel to m_proxies
+    // Parallel to m_proxies: the hierarchy epoch in which a collider's receivers were last
+    // confirmed, shifted left by one, with whether any listens in the low bit; 0 = unknown.
+    std::vector<uint64_t> m_listening;
     std::vector<uint32_t> m_freeProxies;
     std::vector<TriggerPair> m_pairs;       // slots
     std::vector<uint32_t> m_freePairs;      // free slots in m_pairs
@@ -163,10 +167,6 @@ private:
     // Bumped whenever a collider leaves the world: while it stands still during delivery, every
     // collider named by a pending event is alive and registered.
     uint64_t m_removals = 0;
-    // Bumped at the start of each delivery and after every trigger handler: a collider's receiver
-    // cache, once confirmed, holds until a handler runs (only handlers can change components
-    // during delivery).
-    uint64_t m_deliveryPass = 0;
 
     // Change detection for queries: a private transform whose version reads the process-wide
     // transform change counter (see ProbeTransformCounter).

@@ -232,7 +232,6 @@ void PhysicsWorld::DeliverTriggerContacts()
         return std::binary_search(alive.begin(), alive.end(), c);
     };
     uint64_t seenRemovals = removalsBefore;
-    ++m_deliveryPass;
     for (const PendingEvent& e : events)
     {
         if (m_removals != seenRemovals)
@@ -291,29 +290,33 @@ int64_t LastInstance(const GameObject& object)
 }
 }  // namespace
 
-bool PhysicsWorld::HasTriggerReceivers(Collider& self, Receivers& cache)
+bool PhysicsWorld::HasTriggerReceivers(Collider& self, uint32_t proxy)
 {
-    if (cache.pass == m_deliveryPass)
-        return cache.any;
-    cache.pass = m_deliveryPass;
+    // No component added or released and no parent changed anywhere since the answer was
+    // confirmed: the same answer, read from one word per collider (a crowd's colliders and
+    // objects are spread over memory; this array is not).
+    const uint64_t epoch = Transform::hierarchyEpoch();
+    uint64_t& stamp = m_listening[proxy];
+    if ((stamp >> 1) == epoch)
+        return (stamp & 1) != 0;
+    Receivers& cache = m_receivers[proxy];
+    const auto confirm = [&](bool any)
+    {
+        stamp = (epoch << 1) | (any ? 1u : 0u);
+        return any;
+    };
     // Components are only ever appended to an object's list or erased from it, and instance
     // numbers are never reused: while a list keeps its length and its last component, it holds
     // the same components. That check reads each object's list and its last component instead
     // of every component; the objects are remembered so that the collider and its body are not
     // read at all while nothing changed.
-    // No component added or released and no parent changed anywhere since: the same answer,
-    // without reading the objects at all (a crowd's colliders are spread over memory).
-    const uint64_t epoch = Transform::hierarchyEpoch();
-    if (cache.valid && cache.epoch == epoch)
-        return cache.any;
-    cache.epoch = epoch;
     if (cache.valid)
     {
         const auto same = [](const GameObject* o, uint32_t count, int64_t last)
         { return !o || (o->components().size() == count && LastInstance(*o) == last); };
         if (same(cache.object, cache.objectCount, cache.objectLast) &&
             same(cache.bodyObject, cache.bodyCount, cache.bodyLast))
-            return cache.any;
+            return confirm(cache.any);
     }
     const GameObject& object = self.gameObject();
     const Rigidbody* body = self.m_body;
@@ -335,16 +338,23 @@ bool PhysicsWorld::HasTriggerReceivers(Collider& self, Receivers& cache)
     cache.bodyCount = bodyObject ? static_cast<uint32_t>(bodyObject->components().size()) : 0;
     cache.bodyLast = bodyObject ? LastInstance(*bodyObject) : -1;
     cache.any = scan(object) || (bodyObject && scan(*bodyObject));
-    return cache.any;
+    return confirm(cache.any);
+}
+
+void PhysicsWorld::ForgetReceivers(uint32_t proxy)
+{
+    m_receivers[proxy].valid = false;
+    m_listening[proxy] = 0;
 }
 
 void PhysicsWorld::Deliver(Collider& self, uint32_t selfProxy, Collider& other, ContactEvent event)
 {
+    // Nobody listening is the common case and is answered without reading the collider.
+    if (!HasTriggerReceivers(self, selfProxy))
+        return;
     // A contact with an object destroyed this frame ends silently: no message to either side.
     World& world = self.GetWorld();
     if (world.IsGoingAway(self) || world.IsGoingAway(other))
-        return;
-    if (!HasTriggerReceivers(self, m_receivers[selfProxy]))
         return;
     const TriggerHook hook = event == ContactEvent::Enter  ? &Component::OnTriggerEnter
                              : event == ContactEvent::Stay ? &Component::OnTriggerStay
@@ -363,7 +373,6 @@ void PhysicsWorld::Deliver(Collider& self, uint32_t selfProxy, Collider& other, 
             if (!c->IsDestroyed() && (c->triggerHooks() & bit))
             {
                 (c->*hook)(other);
-                ++m_deliveryPass;
             }
         }
     };

@@ -34,8 +34,6 @@ struct Proxy
 // that answer was read from (see PhysicsWorld::HasTriggerReceivers). Indexed like the proxies.
 struct Receivers
 {
-    uint64_t pass = 0;                       // delivery pass in which `any` was confirmed
-    uint64_t epoch = 0;                      // hierarchy epoch in which it was confirmed
     const GameObject* object = nullptr;      // the collider's object
     const GameObject* bodyObject = nullptr;  // its body's object when that is another one
     int64_t objectLast = -1;                 // instance number of the last component of each
