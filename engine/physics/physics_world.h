@@ -29,6 +29,7 @@
 #include "engine/math/ray.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/bounds.h"
+#include "engine/physics/detail/shape_overlap.h"
 #include "engine/physics/detail/trigger_pairs.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/world_system.h"
@@ -110,6 +111,8 @@ private:
     void AddColliderObject(Collider& collider);
     void RemoveColliderObject(Collider& collider);
     bool SyncCollider(Collider& collider, bool force);
+    void SyncMovedColliders();
+    void MarkShapeChanged(Collider& collider);
     void RebuildCompound(Rigidbody& body);
     void AddBodyToWorld(Rigidbody& body);
     void RemoveBodyFromWorld(Rigidbody& body);
@@ -143,7 +146,15 @@ private:
     int m_stepCount = 0;
     uint32_t m_nextColliderId = 1;
 
-    std::vector<Collider*> m_colliders;       // registered colliders, unordered (Collider::m_slot)
+    std::vector<Collider*> m_colliders;  // registered colliders, unordered (Collider::m_slot)
+    // Parallel to m_colliders: each one's transform and the version last pushed (0 while its
+    // shape changed), so that the per-step check of unmoved colliders reads no component.
+    struct SyncEntry
+    {
+        const Transform* transform;
+        uint64_t synced;
+    };
+    std::vector<SyncEntry> m_sync;
     std::vector<Rigidbody*> m_bodies;         // registered bodies, unordered
     std::vector<Rigidbody*> m_dynamicBodies;  // bodies in the Bullet world
     std::vector<Joint*> m_joints;
@@ -153,6 +164,7 @@ private:
     // Parallel to m_proxies: the hierarchy epoch in which a collider's receivers were last
     // confirmed, shifted left by one, with whether any listens in the low bit; 0 = unknown.
     std::vector<uint64_t> m_listening;
+    std::vector<detail::RoundCore> m_cores;  // parallel to m_proxies: the synced shapes' cores
     std::vector<uint32_t> m_freeProxies;
     std::vector<TriggerPair> m_pairs;       // slots
     std::vector<uint32_t> m_freePairs;      // free slots in m_pairs
@@ -173,6 +185,7 @@ private:
     Transform m_probe;
     uint64_t m_probeAtSync = 0;
     bool m_forceSync = true;
+    bool m_movesPending = false;  // some registered body has a MovePosition/MoveRotation pending
 };
 
 }  // namespace engine

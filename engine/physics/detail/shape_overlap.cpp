@@ -251,4 +251,18 @@ std::optional<bool> ShapesOverlap(const WorldShape& a, const WorldShape& b)
     const float reach = a.radius + b.radius;
     return SegmentSegmentSqr(CoreOf(a), CoreOf(b)) <= reach * reach;
 }
+
+RoundCore RoundCoreOf(const WorldShape& s)
+{
+    if (s.kind == Kind::Box)
+        return {};
+    const Segment core = CoreOf(s);
+    return {core.p, core.q, s.radius, true};
+}
+
+bool RoundCoresOverlap(const RoundCore& a, const RoundCore& b)
+{
+    const float reach = a.radius + b.radius;
+    return SegmentSegmentSqr({a.p, a.q}, {b.p, b.q}) <= reach * reach;
+}
 }  // namespace engine::detail

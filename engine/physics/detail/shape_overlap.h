@@ -20,4 +20,18 @@ constexpr float BOX_MARGIN = 0.04f;
 // boxes whose rounded edges decide) and for shapes so close to a box's surface that only
 // Bullet's own solver can say which side they are on: those pairs go to Bullet.
 std::optional<bool> ShapesOverlap(const WorldShape& a, const WorldShape& b);
+
+// A sphere's or capsule's core segment in world space (both ends at a sphere's centre) and its
+// radius: what the direct test of two round shapes reads, computed once per move instead of
+// once per pair. `round` is false for boxes.
+struct RoundCore
+{
+    Vector3 p = Vector3::zero;
+    Vector3 q = Vector3::zero;
+    float radius = 0;
+    bool round = false;
+};
+RoundCore RoundCoreOf(const WorldShape& s);
+// ShapesOverlap of two round shapes, from their cores: the same answer, bit for bit.
+bool RoundCoresOverlap(const RoundCore& a, const RoundCore& b);
 }  // namespace engine::detail

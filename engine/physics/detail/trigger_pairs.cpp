@@ -191,7 +191,16 @@ void PhysicsWorld::FindTriggerContacts()
         {
             const Proxy& a = m_proxies[p.a];
             const Proxy& b = m_proxies[p.b];
-            p.overlapping = a.box.Intersects(b.box) && Narrowphase(*a.collider, *b.collider);
+            if (!a.box.Intersects(b.box))
+                p.overlapping = false;
+            else
+            {
+                // Spheres and capsules (a crowd) are answered from the cores kept per collider.
+                const RoundCore& coreA = m_cores[p.a];
+                const RoundCore& coreB = m_cores[p.b];
+                p.overlapping = coreA.round && coreB.round ? RoundCoresOverlap(coreA, coreB)
+                                                           : Narrowphase(*a.collider, *b.collider);
+            }
             p.dirty = false;
         }
         p.event = ContactEvent::None;
@@ -257,9 +266,27 @@ void PhysicsWorld::DeliverTriggerContacts()
     // Then the pairs' own events, in slot order. A pair stays in its slot until it is removed
     // (pairs are only made and compacted by FindTriggerContacts), and a removed pair's collider
     // has left the world: its contact ends without the rest of its messages.
+    // A pair neither of whose colliders is known to be heard is passed over here, without
+    // reading the colliders (the epoch is read again after each delivery: handlers change it).
+    uint64_t epoch = Transform::hierarchyEpoch();
+    const auto unheard = [&](uint32_t proxy)
+    {
+        const uint64_t stamp = m_listening[proxy];
+        return (stamp >> 1) == epoch && (stamp & 1) == 0;
+    };
     for (uint32_t slot = 0; slot < m_pairs.size(); ++slot)
-        if (m_pairs[slot].event != ContactEvent::None)
-            DeliverPair(slot);
+    {
+        TriggerPair& pair = m_pairs[slot];
+        if (pair.event == ContactEvent::None)
+            continue;
+        if (unheard(pair.a) && unheard(pair.b))
+        {
+            pair.event = ContactEvent::None;
+            continue;
+        }
+        DeliverPair(slot);
+        epoch = Transform::hierarchyEpoch();
+    }
 }
 
 void PhysicsWorld::DeliverPair(uint32_t slot)
