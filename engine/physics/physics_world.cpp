@@ -560,7 +560,7 @@ bool PhysicsWorld::SyncCollider(Collider& c, bool force)
             QueuePairSearch(c);
         else
             for (uint32_t slot : c.m_pairs)
-                m_pairs[slot].dirty = true;
+                MarkPairDirty(slot);
     }
     c.m_syncedVersion = version;
     c.m_shapeDirty = false;

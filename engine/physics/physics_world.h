@@ -125,6 +125,7 @@ private:
     void UnqueuePairSearch(Collider& collider);
     void SearchPairs(Collider& collider);
     void RemovePair(uint32_t slot);
+    void MarkPairDirty(uint32_t slot);
     void DropPairs(Collider& collider);
     void UnmarkStaleBox(Collider& collider);
     void RefreshStaleBoxes();
@@ -166,8 +167,13 @@ private:
     std::vector<uint64_t> m_listening;
     std::vector<detail::RoundCore> m_cores;  // parallel to m_proxies: the synced shapes' cores
     std::vector<uint32_t> m_freeProxies;
-    std::vector<TriggerPair> m_pairs;       // slots
-    std::vector<uint32_t> m_freePairs;      // free slots in m_pairs
+    std::vector<TriggerPair> m_pairs;    // slots
+    std::vector<uint32_t> m_freePairs;   // free slots in m_pairs
+    std::vector<uint32_t> m_dirtyPairs;  // slots made dirty since the last narrowphase
+    // Listener generation of the pairs' quiet marks (see DeliverTriggerContacts), and the
+    // hierarchy epoch it was last moved for.
+    uint64_t m_quietGeneration = 1;
+    uint64_t m_quietEpoch = 0;
     std::vector<Collider*> m_pairSearches;  // colliders to search at the next step (Collider::m_pendingSlot)
     // Solids in the dynamics world whose Bullet box lags behind (Collider::m_staleSlot): while no
     // body is simulated nothing in Bullet reads them, so moving characters skip its updates.

@@ -60,7 +60,7 @@ public:
         {
             const btDbvtNode* node = m_stack.back();
             m_stack.pop_back();
-            if (!Intersect(node->volume, volume))
+            if (!Overlap(node->volume, volume))
                 continue;
             if (node->isleaf())
                 visit(ProxyOf(node));
@@ -148,6 +148,17 @@ private:
     // the tree (and search for new pairs) every few steps instead of every step.
     static constexpr float SLACK = 1e-3f;
     static constexpr float MOVE_MARGIN = 0.25f;
+
+    // Bullet's Intersect without its early outs: the six comparisons combined without branches,
+    // which a walk over a tree (where each answer is a coin toss) takes far fewer mispredictions.
+    static bool Overlap(const btDbvtVolume& a, const btDbvtVolume& b)
+    {
+        const btVector3 &amin = a.Mins(), &amax = a.Maxs(), &bmin = b.Mins(), &bmax = b.Maxs();
+        return static_cast<bool>(
+            static_cast<int>(amin.x() <= bmax.x()) & static_cast<int>(amax.x() >= bmin.x()) &
+            static_cast<int>(amin.y() <= bmax.y()) & static_cast<int>(amax.y() >= bmin.y()) &
+            static_cast<int>(amin.z() <= bmax.z()) & static_cast<int>(amax.z() >= bmin.z()));
+    }
 
     static uint32_t ProxyOf(const btDbvtNode* leaf)
     {

@@ -79,6 +79,19 @@ void PhysicsWorld::CompactPairs()
     }
     m_pairs.swap(live);
     m_freePairs.clear();
+    m_dirtyPairs.clear();
+    for (uint32_t slot = 0; slot < m_pairs.size(); ++slot)
+        if (m_pairs[slot].dirty)
+            m_dirtyPairs.push_back(slot);
+}
+
+void PhysicsWorld::MarkPairDirty(uint32_t slot)
+{
+    TriggerPair& pair = m_pairs[slot];
+    if (pair.dirty)
+        return;
+    pair.dirty = true;
+    m_dirtyPairs.push_back(slot);
 }
 
 void PhysicsWorld::DropPairs(Collider& c)
@@ -108,9 +121,8 @@ void PhysicsWorld::SearchPairs(Collider& c)
                                  return;
                              if (other.mark == token)
                              {
-                                 TriggerPair& pair = m_pairs[other.markedPair];
-                                 pair.seen = token;
-                                 pair.dirty = true;
+                                 m_pairs[other.markedPair].seen = token;
+                                 MarkPairDirty(other.markedPair);
                                  return;
                              }
                              uint32_t slot = 0;
@@ -128,6 +140,7 @@ void PhysicsWorld::SearchPairs(Collider& c)
                              pair.a = self;
                              pair.b = otherIndex;
                              pair.seen = token;
+                             m_dirtyPairs.push_back(slot);  // new pairs start dirty
                              c.m_pairs.push_back(slot);
                              other.collider->m_pairs.push_back(slot);
                          });
@@ -180,33 +193,32 @@ void PhysicsWorld::FindTriggerContacts()
         SearchPairs(*c);
     }
     m_pairSearches.clear();
-    // Only pairs with a moved side run the narrowphase; the walk itself reads nothing but the
-    // pair list. Each pair keeps its own event for delivery, so a large crowd needs no event
-    // list the size of its contacts.
-    for (TriggerPair& p : m_pairs)
+    // Only pairs with a moved side run the narrowphase, and only they are visited: the others
+    // are settled (see TriggerPair). The list may name a slot twice or a slot freed since; the
+    // dirty flag and the free mark pass over those.
+    for (const uint32_t slot : m_dirtyPairs)
     {
-        if (p.a == NO_PROXY)
+        TriggerPair& p = m_pairs[slot];
+        if (p.a == NO_PROXY || !p.dirty)
             continue;
-        if (p.dirty)
+        const Proxy& a = m_proxies[p.a];
+        const Proxy& b = m_proxies[p.b];
+        if (!a.box.Intersects(b.box))
+            p.overlapping = false;
+        else
         {
-            const Proxy& a = m_proxies[p.a];
-            const Proxy& b = m_proxies[p.b];
-            if (!a.box.Intersects(b.box))
-                p.overlapping = false;
-            else
-            {
-                // Spheres and capsules (a crowd) are answered from the cores kept per collider.
-                const RoundCore& coreA = m_cores[p.a];
-                const RoundCore& coreB = m_cores[p.b];
-                p.overlapping = coreA.round && coreB.round ? RoundCoresOverlap(coreA, coreB)
-                                                           : Narrowphase(*a.collider, *b.collider);
-            }
-            p.dirty = false;
+            // Spheres and capsules (a crowd) are answered from the cores kept per collider.
+            const RoundCore& coreA = m_cores[p.a];
+            const RoundCore& coreB = m_cores[p.b];
+            p.overlapping = coreA.round && coreB.round ? RoundCoresOverlap(coreA, coreB)
+                                                       : Narrowphase(*a.collider, *b.collider);
         }
+        p.dirty = false;
         p.event = ContactEvent::None;
         if (p.overlapping)
         {
-            p.event = p.touching ? ContactEvent::Stay : ContactEvent::Enter;
+            if (!p.touching)
+                p.event = ContactEvent::Enter;
             p.touching = true;
         }
         else if (p.touching)
@@ -215,6 +227,7 @@ void PhysicsWorld::FindTriggerContacts()
             p.touching = false;
         }
     }
+    m_dirtyPairs.clear();
 }
 
 void PhysicsWorld::DeliverTriggerContacts()
@@ -266,26 +279,47 @@ void PhysicsWorld::DeliverTriggerContacts()
     // Then the pairs' own events, in slot order. A pair stays in its slot until it is removed
     // (pairs are only made and compacted by FindTriggerContacts), and a removed pair's collider
     // has left the world: its contact ends without the rest of its messages.
-    // A pair neither of whose colliders is known to be heard is passed over here, without
-    // reading the colliders (the epoch is read again after each delivery: handlers change it).
-    uint64_t epoch = Transform::hierarchyEpoch();
+    // Every open contact not entered in this step stays. A pair neither of whose colliders is
+    // known to be heard is passed over here without reading the colliders, and is marked with
+    // the listener generation so that the next steps pass it over from the pair alone. The
+    // generation moves with the hierarchy epoch and whenever a collider's receivers are
+    // forgotten; it is read again after each delivery (handlers move it).
+    const auto generation = [this]
+    {
+        const uint64_t epoch = Transform::hierarchyEpoch();
+        if (epoch != m_quietEpoch)
+        {
+            m_quietEpoch = epoch;
+            ++m_quietGeneration;
+        }
+        return m_quietGeneration;
+    };
+    uint64_t quiet = generation();
     const auto unheard = [&](uint32_t proxy)
     {
         const uint64_t stamp = m_listening[proxy];
-        return (stamp >> 1) == epoch && (stamp & 1) == 0;
+        return (stamp >> 1) == m_quietEpoch && (stamp & 1) == 0;
     };
     for (uint32_t slot = 0; slot < m_pairs.size(); ++slot)
     {
         TriggerPair& pair = m_pairs[slot];
-        if (pair.event == ContactEvent::None)
+        if (pair.event == ContactEvent::None && !pair.touching)
             continue;
-        if (unheard(pair.a) && unheard(pair.b))
+        if (pair.quiet == quiet)
         {
             pair.event = ContactEvent::None;
             continue;
         }
+        if (unheard(pair.a) && unheard(pair.b))
+        {
+            pair.event = ContactEvent::None;
+            pair.quiet = quiet;
+            continue;
+        }
+        if (pair.event == ContactEvent::None)
+            pair.event = ContactEvent::Stay;
         DeliverPair(slot);
-        epoch = Transform::hierarchyEpoch();
+        quiet = generation();
     }
 }
 
@@ -372,6 +406,7 @@ void PhysicsWorld::ForgetReceivers(uint32_t proxy)
 {
     m_receivers[proxy].valid = false;
     m_listening[proxy] = 0;
+    ++m_quietGeneration;  // pairs marked unheard may name this collider
 }
 
 void PhysicsWorld::Deliver(Collider& self, uint32_t selfProxy, Collider& other, ContactEvent event)

@@ -57,6 +57,9 @@ enum class ContactEvent : uint8_t
     Exit
 };
 
+// Between steps every pair is settled: `touching` equals `overlapping`. A pair that is not
+// dirty keeps its narrowphase result, so its next event follows from it (a Stay while it
+// overlaps, else none) without the pair being visited before delivery.
 struct TriggerPair
 {
     uint32_t a = NO_PROXY;
@@ -65,7 +68,8 @@ struct TriggerPair
     bool dirty = true;                        // a side moved since the narrowphase last ran
     bool overlapping = false;                 // narrowphase result
     bool touching = false;                    // contact open (Enter delivered)
-    ContactEvent event = ContactEvent::None;  // found this step, not yet delivered
+    ContactEvent event = ContactEvent::None;  // Enter or Exit found this step, not yet delivered
+    uint64_t quiet = 0;  // listener generation in which neither side was heard (see delivery)
 };
 
 // An exit of a pair that a search dropped (its slot is gone by delivery time).
