@@ -174,6 +174,11 @@ private:
     // hierarchy epoch it was last moved for.
     uint64_t m_quietGeneration = 1;
     uint64_t m_quietEpoch = 0;
+    std::vector<uint32_t> m_eventPairs;     // slots given an Enter or Exit by this step's narrowphase
+    std::vector<uint32_t> m_loudPairs;      // open contacts the last delivery walk delivered, by slot
+    std::vector<uint32_t> m_visit;          // scratch: the slots a listed walk visits
+    uint64_t m_loudGeneration = 0;          // generation of that walk ...
+    bool m_loudValid = false;               // ... which held throughout it
     std::vector<Collider*> m_pairSearches;  // colliders to search at the next step (Collider::m_pendingSlot)
     // Solids in the dynamics world whose Bullet box lags behind (Collider::m_staleSlot): while no
     // body is simulated nothing in Bullet reads them, so moving characters skip its updates.

@@ -3,6 +3,7 @@
 #include "engine/physics/detail/trigger_pairs.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "engine/physics/collider.h"
@@ -79,6 +80,8 @@ void PhysicsWorld::CompactPairs()
     }
     m_pairs.swap(live);
     m_freePairs.clear();
+    m_loudValid = false;  // the delivery lists name old slots
+    m_eventPairs.clear();
     m_dirtyPairs.clear();
     for (uint32_t slot = 0; slot < m_pairs.size(); ++slot)
         if (m_pairs[slot].dirty)
@@ -215,16 +218,11 @@ void PhysicsWorld::FindTriggerContacts()
         }
         p.dirty = false;
         p.event = ContactEvent::None;
-        if (p.overlapping)
+        if (p.overlapping != p.touching)
         {
-            if (!p.touching)
-                p.event = ContactEvent::Enter;
-            p.touching = true;
-        }
-        else if (p.touching)
-        {
-            p.event = ContactEvent::Exit;
-            p.touching = false;
+            p.event = p.overlapping ? ContactEvent::Enter : ContactEvent::Exit;
+            p.touching = p.overlapping;
+            m_eventPairs.push_back(slot);
         }
     }
     m_dirtyPairs.clear();
@@ -300,27 +298,56 @@ void PhysicsWorld::DeliverTriggerContacts()
         const uint64_t stamp = m_listening[proxy];
         return (stamp >> 1) == m_quietEpoch && (stamp & 1) == 0;
     };
-    for (uint32_t slot = 0; slot < m_pairs.size(); ++slot)
+    // Returns whether the pair was delivered and still stays open.
+    const auto visit = [&](uint32_t slot)
     {
         TriggerPair& pair = m_pairs[slot];
         if (pair.event == ContactEvent::None && !pair.touching)
-            continue;
+            return false;
         if (pair.quiet == quiet)
         {
             pair.event = ContactEvent::None;
-            continue;
+            return false;
         }
         if (unheard(pair.a) && unheard(pair.b))
         {
             pair.event = ContactEvent::None;
             pair.quiet = quiet;
-            continue;
+            return false;
         }
         if (pair.event == ContactEvent::None)
             pair.event = ContactEvent::Stay;
         DeliverPair(slot);
         quiet = generation();
+        return pair.a != NO_PROXY && pair.touching;
+    };
+    // While the generation holds, the open contacts that are not quiet are the ones delivered
+    // in the last walk that stayed open, and every other pair with something to say has an
+    // event of this step: those, in slot order, are all that a walk over every pair would
+    // deliver. Otherwise (a new generation, or one that moved during the last walk) every pair
+    // is visited.
+    const uint64_t startGeneration = quiet;
+    const bool listed = m_loudValid && quiet == m_loudGeneration;
+    std::vector<uint32_t> loud;
+    loud.swap(m_loudPairs);
+    if (listed)
+    {
+        std::sort(m_eventPairs.begin(), m_eventPairs.end());
+        m_visit.clear();
+        std::merge(loud.begin(), loud.end(), m_eventPairs.begin(), m_eventPairs.end(),
+                   std::back_inserter(m_visit));
+        m_visit.erase(std::unique(m_visit.begin(), m_visit.end()), m_visit.end());
+        for (const uint32_t slot : m_visit)
+            if (visit(slot))
+                m_loudPairs.push_back(slot);
     }
+    else
+        for (uint32_t slot = 0; slot < m_pairs.size(); ++slot)
+            if (visit(slot))
+                m_loudPairs.push_back(slot);
+    m_eventPairs.clear();
+    m_loudGeneration = startGeneration;
+    m_loudValid = quiet == startGeneration;
 }
 
 void PhysicsWorld::DeliverPair(uint32_t slot)
