@@ -47,28 +47,40 @@ public:
     // the load of a large crowd.
     void Rebuild() { m_tree.optimizeTopDown(4); }
 
-    // Calls visit(proxy) for every leaf whose fat volume overlaps that of `leaf` (itself too).
+    // Calls visit(proxy) for every leaf whose fat volume overlaps that of `leaf` (itself too),
+    // depth first, the second child of a node before the first. Children are tested before they
+    // are pushed, which visits the same leaves in the same order as testing them when popped.
     template <class Visit>
     void Query(const btDbvtNode* leaf, Visit&& visit)
     {
-        if (!m_tree.m_root)
+        const btDbvtNode* root = m_tree.m_root;
+        if (!root || !Overlap(root->volume, leaf->volume))
             return;
         const btDbvtVolume volume = leaf->volume;
         m_stack.clear();
-        m_stack.push_back(m_tree.m_root);
+        m_stack.push_back(root);
         while (!m_stack.empty())
         {
             const btDbvtNode* node = m_stack.back();
             m_stack.pop_back();
-            if (!Overlap(node->volume, volume))
-                continue;
+            while (!node->isleaf())
+            {
+                const btDbvtNode* first = node->childs[0];
+                const btDbvtNode* second = node->childs[1];
+                const bool hitFirst = Overlap(first->volume, volume);
+                const bool hitSecond = Overlap(second->volume, volume);
+                if (hitFirst && hitSecond)
+                {
+                    m_stack.push_back(first);
+                    node = second;
+                }
+                else if (hitFirst || hitSecond)
+                    node = hitSecond ? second : first;
+                else
+                    break;
+            }
             if (node->isleaf())
                 visit(ProxyOf(node));
-            else
-            {
-                m_stack.push_back(node->childs[0]);
-                m_stack.push_back(node->childs[1]);
-            }
         }
     }
 
