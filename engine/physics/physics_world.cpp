@@ -124,11 +124,13 @@ void PhysicsWorld::AddCollider(Collider& c)
         m_receivers.emplace_back();
         m_listening.emplace_back();
         m_cores.emplace_back();
+        m_travel.emplace_back();
     }
     m_proxies[c.m_proxy] = Proxy{};
     m_receivers[c.m_proxy] = Receivers{};
     m_listening[c.m_proxy] = 0;
     m_cores[c.m_proxy] = RoundCore{};
+    m_travel[c.m_proxy] = 0;
     m_proxies[c.m_proxy].collider = &c;
     m_proxies[c.m_proxy].object = &c.gameObject();
     m_proxies[c.m_proxy].trigger = c.m_isTrigger;
@@ -539,7 +541,11 @@ bool PhysicsWorld::SyncCollider(Collider& c, bool force)
             c.m_body->m_compoundDirty = true;
     }
     c.m_worldShape = shape;
-    m_cores[c.m_proxy] = RoundCoreOf(shape);
+    const RoundCore core = RoundCoreOf(shape);
+    RoundCore& synced = m_cores[c.m_proxy];
+    if (synced.round && core.round)
+        m_travel[c.m_proxy] += RoundCoreMove(synced, core);
+    synced = core;
     m_proxies[c.m_proxy].box = c.bounds();
     c.m_object->setWorldTransform(ToBt(shape.position, shape.rotation));
     if (c.m_object->getBroadphaseHandle())

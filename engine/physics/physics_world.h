@@ -166,6 +166,9 @@ private:
     // confirmed, shifted left by one, with whether any listens in the low bit; 0 = unknown.
     std::vector<uint64_t> m_listening;
     std::vector<detail::RoundCore> m_cores;  // parallel to m_proxies: the synced shapes' cores
+    // Parallel to m_proxies: an upper bound of how far a round collider moved in all (see
+    // RoundCoreMove), summed over its syncs.
+    std::vector<double> m_travel;
     std::vector<uint32_t> m_freeProxies;
     std::vector<TriggerPair> m_pairs;    // slots
     std::vector<uint32_t> m_freePairs;   // free slots in m_pairs

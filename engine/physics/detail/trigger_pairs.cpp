@@ -3,6 +3,7 @@
 #include "engine/physics/detail/trigger_pairs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <optional>
 
@@ -204,19 +205,40 @@ void PhysicsWorld::FindTriggerContacts()
         TriggerPair& p = m_pairs[slot];
         if (p.a == NO_PROXY || !p.dirty)
             continue;
+        // Two round shapes that moved less than their slack since the last test keep its answer
+        // (the pair is settled, so no event either).
+        const double travel = m_travel[p.a] + m_travel[p.b];
+        p.dirty = false;
+        if (travel - p.travelAt < static_cast<double>(p.slack))
+            continue;
+        p.slack = 0;
+        p.travelAt = travel;
         const Proxy& a = m_proxies[p.a];
         const Proxy& b = m_proxies[p.b];
+        // Spheres and capsules (a crowd) are answered from the cores kept per collider.
+        const RoundCore& coreA = m_cores[p.a];
+        const RoundCore& coreB = m_cores[p.b];
+        const bool round = coreA.round && coreB.round;
         if (!a.box.Intersects(b.box))
-            p.overlapping = false;
-        else
         {
-            // Spheres and capsules (a crowd) are answered from the cores kept per collider.
-            const RoundCore& coreA = m_cores[p.a];
-            const RoundCore& coreB = m_cores[p.b];
-            p.overlapping = coreA.round && coreB.round ? RoundCoresOverlap(coreA, coreB)
-                                                       : Narrowphase(*a.collider, *b.collider);
+            p.overlapping = false;
+            if (round)
+            {
+                // The boxes' gap: each box moves at most as far as its shape's points.
+                const Vector3 lo = a.box.min() - b.box.max(), hi = b.box.min() - a.box.max();
+                const float gap = std::max({lo.x, lo.y, lo.z, hi.x, hi.y, hi.z});
+                p.slack = RoundPairSlack(coreA, coreB, gap, coreA.radius + coreB.radius);
+            }
         }
-        p.dirty = false;
+        else if (round)
+        {
+            const float reach = coreA.radius + coreB.radius;
+            const float distanceSqr = RoundCoresDistanceSqr(coreA, coreB);
+            p.overlapping = distanceSqr <= reach * reach;
+            p.slack = RoundPairSlack(coreA, coreB, std::sqrt(distanceSqr) - reach, reach);
+        }
+        else
+            p.overlapping = Narrowphase(*a.collider, *b.collider);
         p.event = ContactEvent::None;
         if (p.overlapping != p.touching)
         {

@@ -69,6 +69,10 @@ struct TriggerPair
     bool overlapping = false;                 // narrowphase result
     bool touching = false;                    // contact open (Enter delivered)
     ContactEvent event = ContactEvent::None;  // Enter or Exit found this step, not yet delivered
+    // Of two round shapes: how much the two may move together before the narrowphase can give
+    // another answer (0: test again), and their summed travel when it ran.
+    float slack = 0;
+    double travelAt = 0;
     uint64_t quiet = 0;  // listener generation in which neither side was heard (see delivery)
 };
 
