@@ -3,10 +3,12 @@
 // step), colliders switched off and on, spawned and destroyed, and a handler that switches the
 // other side off. The whole message log is compared with a recording, so any change of order,
 // of timing or of the set of messages shows up.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/physics/detail/shape_overlap.h"
 #include "physics_test_util.h"
 
 namespace engine::test
@@ -176,6 +178,68 @@ TEST_F(ContactOrderTest, BusySceneMessagesMatchTheRecording)
     EXPECT_EQ(enters, 1961);
     EXPECT_EQ(exits, 964);
     EXPECT_EQ(Fnv1a(log), 17542338476365706962ull);
+}
+
+// Counts open contacts from the messages it hears.
+class ContactCounter : public Component
+{
+public:
+    int open = 0;
+    void OnTriggerEnter(Collider&) override { ++open; }
+    void OnTriggerExit(Collider&) override { --open; }
+};
+
+TEST_F(ContactOrderTest, SlowMovesAndShapeChangesOpenAndCloseContactsOnTime)
+{
+    // A contact is open after a step exactly when the two synced shapes overlap, also when the
+    // pair was last tested many small moves ago: moves smaller than any gap, turns of a capsule
+    // and radii that grow or shrink, towards and away from the other side.
+    struct Case
+    {
+        const char* name;
+        Vector3 move;   // per step
+        float turn;     // degrees about z per step
+        float grow;     // radius change per step
+        Vector3 start;  // of the moving capsule; the trigger sphere stands at the origin
+    };
+    const Case cases[] = {
+        {"creeping through", {0.013f, 0, 0}, 0, 0, {-2.5f, 0.2f, 0}},
+        {"tiny steps", {0.0007f, 0, 0}, 0, 0, {-1.05f, 0, 0}},
+        {"turning in place", {0, 0, 0}, 1.5f, 0, {-1.0f, 0.3f, 0}},
+        {"growing and moving away", {0.004f, 0, 0}, 0, 0.003f, {-1.4f, 0, 0}},
+        {"shrinking", {0, 0, 0}, 0, -0.004f, {-0.75f, 0, 0.1f}},
+        {"turning while passing", {0.02f, 0, 0.005f}, 2.0f, 0, {-2.0f, 0.5f, -0.3f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetWorld();
+        auto* area = Make("area", Vector3::zero)->AddComponent<SphereCollider>();
+        area->SetRadius(0.6f);
+        area->SetIsTrigger(true);
+        auto* counter = area->gameObject().AddComponent<ContactCounter>();
+        GameObject* mover = Make("mover", c.start);
+        mover->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        auto* capsule = mover->AddComponent<CapsuleCollider>();
+        capsule->SetRadius(0.25f);
+        capsule->SetHeight(1.2f);
+        int changes = 0;
+        bool was = false;
+        for (int step = 0; step < 300; ++step)
+        {
+            mover->transform().SetPosition(mover->transform().position() + c.move);
+            mover->transform().Rotate(Vector3(0, 0, c.turn));
+            capsule->SetRadius(std::max(0.01f, capsule->radius() + c.grow));
+            Step(1);
+            const detail::WorldShape& a = area->syncedShape();
+            const detail::WorldShape& b = capsule->syncedShape();
+            const bool overlap = area->bounds().Intersects(capsule->bounds()) && *detail::ShapesOverlap(a, b);
+            ASSERT_EQ(counter->open, overlap ? 1 : 0) << "step " << step;
+            changes += overlap != was ? 1 : 0;
+            was = overlap;
+        }
+        EXPECT_GT(changes, 0);  // each case opens or closes the contact at least once
+    }
 }
 
 }  // namespace
