@@ -200,8 +200,24 @@ void PhysicsWorld::FindTriggerContacts()
     // Only pairs with a moved side run the narrowphase, and only they are visited: the others
     // are settled (see TriggerPair). The list may name a slot twice or a slot freed since; the
     // dirty flag and the free mark pass over those.
-    for (const uint32_t slot : m_dirtyPairs)
+    // The slots are scattered: the pairs some entries ahead, and the travel of the pairs a few
+    // entries ahead, are fetched early.
+    constexpr size_t PAIR_AHEAD = 16, TRAVEL_AHEAD = 8;
+    const size_t dirtyCount = m_dirtyPairs.size();
+    for (size_t i = 0; i < dirtyCount; ++i)
     {
+        if (i + PAIR_AHEAD < dirtyCount)
+            __builtin_prefetch(&m_pairs[m_dirtyPairs[i + PAIR_AHEAD]]);
+        if (i + TRAVEL_AHEAD < dirtyCount)
+        {
+            const TriggerPair& ahead = m_pairs[m_dirtyPairs[i + TRAVEL_AHEAD]];
+            if (ahead.a != NO_PROXY)
+            {
+                __builtin_prefetch(&m_travel[ahead.a]);
+                __builtin_prefetch(&m_travel[ahead.b]);
+            }
+        }
+        const uint32_t slot = m_dirtyPairs[i];
         TriggerPair& p = m_pairs[slot];
         if (p.a == NO_PROXY || !p.dirty)
             continue;
