@@ -2,7 +2,7 @@
 // each with a personal-space trigger sphere (radius 0.6) on a child on layer 2, on a ground
 // plane, plus 50 kinematic walkers (capsule and a 1.5 m range trigger) moving every step.
 //
-//   BM_FixedStep/N   one physics step (walkers moved first), N = 500 ... 4000
+//   BM_FixedStep/N   one physics step (walkers moved first), N = 500 ... 16000
 //   BM_Raycast100k   100,000 camera rays into the 2,000 crowd
 //   BM_LoadUnload/N  building the crowd of N (three frames stepped) and destroying its world
 #include <benchmark/benchmark.h>
@@ -104,6 +104,10 @@ void BM_FixedStep(benchmark::State& state)
     }
     state.counters["colliders"] = static_cast<double>(physics.colliderCount());
     state.counters["contacts"] = static_cast<double>(physics.triggerContactCount());
+    // Step time per collider: equal across the sizes when the step scales linearly.
+    state.counters["perCollider"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(physics.colliderCount()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FixedStep)
     ->Arg(500)

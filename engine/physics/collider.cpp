@@ -190,6 +190,8 @@ void Collider::SetCenter(const Vector3& center)
 void Collider::MarkShapeChanged()
 {
     m_shapeDirty = true;
+    if (m_physics)
+        m_physics->MarkShapeChanged(*this);
 }
 
 Bounds Collider::bounds() const

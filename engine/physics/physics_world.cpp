@@ -111,6 +111,7 @@ void PhysicsWorld::AddCollider(Collider& c)
         c.m_id = m_nextColliderId++;
     c.m_slot = static_cast<uint32_t>(m_colliders.size());
     m_colliders.push_back(&c);
+    m_sync.push_back({&c.transform(), 0});
     if (!m_freeProxies.empty())
     {
         c.m_proxy = m_freeProxies.back();
@@ -121,9 +122,15 @@ void PhysicsWorld::AddCollider(Collider& c)
         c.m_proxy = static_cast<uint32_t>(m_proxies.size());
         m_proxies.emplace_back();
         m_receivers.emplace_back();
+        m_listening.emplace_back();
+        m_cores.emplace_back();
+        m_travel.emplace_back();
     }
     m_proxies[c.m_proxy] = Proxy{};
     m_receivers[c.m_proxy] = Receivers{};
+    m_listening[c.m_proxy] = 0;
+    m_cores[c.m_proxy] = RoundCore{};
+    m_travel[c.m_proxy] = 0;
     m_proxies[c.m_proxy].collider = &c;
     m_proxies[c.m_proxy].object = &c.gameObject();
     m_proxies[c.m_proxy].trigger = c.m_isTrigger;
@@ -143,13 +150,16 @@ void PhysicsWorld::RemoveCollider(Collider& c)
     c.m_physics = nullptr;
     m_proxies[c.m_proxy] = Proxy{};
     m_receivers[c.m_proxy] = Receivers{};
+    m_listening[c.m_proxy] = 0;
     m_freeProxies.push_back(c.m_proxy);
     c.m_proxy = UINT32_MAX;
     // The slot, not a search: unloading a level removes every collider.
     Collider* last = m_colliders.back();
     m_colliders[c.m_slot] = last;
+    m_sync[c.m_slot] = m_sync.back();
     last->m_slot = c.m_slot;
     m_colliders.pop_back();
+    m_sync.pop_back();
 }
 
 void PhysicsWorld::RefreshCollider(Collider& c)
@@ -260,7 +270,7 @@ void PhysicsWorld::AttachCollider(Collider& c)
         DetachCollider(c);
         c.m_body = nearest;
         m_proxies[c.m_proxy].body = nearest;
-        m_receivers[c.m_proxy].valid = false;
+        ForgetReceivers(c.m_proxy);
         if (nearest)
         {
             nearest->m_colliders.push_back(&c);
@@ -281,7 +291,7 @@ void PhysicsWorld::DetachCollider(Collider& c)
     list.erase(std::remove(list.begin(), list.end(), &c), list.end());
     c.m_body = nullptr;
     m_proxies[c.m_proxy].body = nullptr;
-    m_receivers[c.m_proxy].valid = false;
+    ForgetReceivers(c.m_proxy);
     body->m_compoundDirty = true;
     QueuePairSearch(c);
     // The compound shares the collider's shape, which may be freed soon after: drop it now.
@@ -307,6 +317,8 @@ void PhysicsWorld::AddBody(Rigidbody& body)
     body.m_depth = Depth(body.transform());
     body.m_slot = m_bodies.size();
     m_bodies.push_back(&body);
+    if (body.m_movePosition || body.m_moveRotation)
+        m_movesPending = true;
     // Colliders below this body now belong to it, down to the next body.
     for (Collider* c : body.GetComponentsInChildren<Collider>())
         if (c->m_physics == this)
@@ -529,6 +541,11 @@ bool PhysicsWorld::SyncCollider(Collider& c, bool force)
             c.m_body->m_compoundDirty = true;
     }
     c.m_worldShape = shape;
+    const RoundCore core = RoundCoreOf(shape);
+    RoundCore& synced = m_cores[c.m_proxy];
+    if (synced.round && core.round)
+        m_travel[c.m_proxy] += RoundCoreMove(synced, core);
+    synced = core;
     m_proxies[c.m_proxy].box = c.bounds();
     c.m_object->setWorldTransform(ToBt(shape.position, shape.rotation));
     if (c.m_object->getBroadphaseHandle())
@@ -549,10 +566,12 @@ bool PhysicsWorld::SyncCollider(Collider& c, bool force)
             QueuePairSearch(c);
         else
             for (uint32_t slot : c.m_pairs)
-                m_pairs[slot].dirty = true;
+                MarkPairDirty(slot);
     }
     c.m_syncedVersion = version;
     c.m_shapeDirty = false;
+    if (c.m_physics == this)
+        m_sync[c.m_slot].synced = version;
     // A compound that shares a rebuilt shape must be rebuilt before Bullet touches it again.
     if (c.m_body && c.m_body->m_inWorld && c.m_body->m_compoundDirty)
         RebuildCompound(*c.m_body);
@@ -575,19 +594,52 @@ void PhysicsWorld::SyncTransforms()
         m_probeAtSync = now;
         return;
     }
-    for (size_t i = 0; i < m_colliders.size(); ++i)
-    {
-        // The unchanged case inline: this loop visits every collider each step.
-        Collider& c = *m_colliders[i];
-        if (c.m_shapeDirty || c.transform().version() != c.m_syncedVersion)
-            SyncCollider(c, false);
-    }
+    SyncMovedColliders();
     m_forceSync = false;
     m_probeAtSync = ProbeTransformCounter();
 }
 
+void PhysicsWorld::SyncMovedColliders()
+{
+    // The unchanged case reads one compact entry and the transforms of the collider's chain:
+    // this loop visits every collider each step. Colliders are synced in list order (the order
+    // in which moved ones are searched for new pairs).
+    for (size_t i = 0; i < m_sync.size(); ++i)
+        if (m_sync[i].transform->version() != m_sync[i].synced)
+            SyncCollider(*m_colliders[i], false);
+}
+
+void PhysicsWorld::MarkShapeChanged(Collider& c)
+{
+    m_sync[c.m_slot].synced = 0;
+}
+
 void PhysicsWorld::PushBodies()
 {
+    // Only simulated bodies read their Bullet pose (a kinematic body's is set when it starts
+    // being simulated), so without pending moves or compounds to rebuild the walk covers the
+    // simulated bodies alone.
+    const bool compoundDirty = std::any_of(m_dynamicBodies.begin(), m_dynamicBodies.end(),
+                                           [](const Rigidbody* b) { return b->m_compoundDirty; });
+    if (!m_movesPending && !compoundDirty)
+    {
+        for (Rigidbody* body : m_dynamicBodies)
+        {
+            const Transform& t = body->transform();
+            const uint64_t version = t.version();
+            if (version == body->m_syncedVersion)
+                continue;
+            const btTransform pose = ToBt(t.position(), t.rotation());
+            body->m_body->setWorldTransform(pose);
+            body->m_body->setInterpolationWorldTransform(pose);
+            body->m_body->activate(true);
+            body->m_syncedVersion = version;
+        }
+        SyncMovedColliders();
+        m_forceSync = false;
+        return;
+    }
+    m_movesPending = false;
     for (size_t i = 0; i < m_bodies.size(); ++i)
     {
         Rigidbody& body = *m_bodies[i];
@@ -615,13 +667,7 @@ void PhysicsWorld::PushBodies()
         if (body.m_inWorld && body.m_compoundDirty)
             RebuildCompound(body);
     }
-    for (size_t i = 0; i < m_colliders.size(); ++i)
-    {
-        // The unchanged case inline: this loop visits every collider each step.
-        Collider& c = *m_colliders[i];
-        if (c.m_shapeDirty || c.transform().version() != c.m_syncedVersion)
-            SyncCollider(c, false);
-    }
+    SyncMovedColliders();
     m_forceSync = false;
 }
 

@@ -29,6 +29,7 @@
 #include "engine/math/ray.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/bounds.h"
+#include "engine/physics/detail/shape_overlap.h"
 #include "engine/physics/detail/trigger_pairs.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/world_system.h"
@@ -110,6 +111,8 @@ private:
     void AddColliderObject(Collider& collider);
     void RemoveColliderObject(Collider& collider);
     bool SyncCollider(Collider& collider, bool force);
+    void SyncMovedColliders();
+    void MarkShapeChanged(Collider& collider);
     void RebuildCompound(Rigidbody& body);
     void AddBodyToWorld(Rigidbody& body);
     void RemoveBodyFromWorld(Rigidbody& body);
@@ -122,6 +125,7 @@ private:
     void UnqueuePairSearch(Collider& collider);
     void SearchPairs(Collider& collider);
     void RemovePair(uint32_t slot);
+    void MarkPairDirty(uint32_t slot);
     void DropPairs(Collider& collider);
     void UnmarkStaleBox(Collider& collider);
     void RefreshStaleBoxes();
@@ -129,7 +133,8 @@ private:
     void FindTriggerContacts();
     void DeliverTriggerContacts();
     void Deliver(Collider& self, uint32_t selfProxy, Collider& other, ContactEvent event);
-    bool HasTriggerReceivers(Collider& collider, Receivers& cache);
+    bool HasTriggerReceivers(Collider& collider, uint32_t proxy);
+    void ForgetReceivers(uint32_t proxy);
     void DeliverPair(uint32_t slot);
     bool Narrowphase(Collider& a, Collider& b);
     uint64_t ProbeTransformCounter();
@@ -142,16 +147,41 @@ private:
     int m_stepCount = 0;
     uint32_t m_nextColliderId = 1;
 
-    std::vector<Collider*> m_colliders;       // registered colliders, unordered (Collider::m_slot)
+    std::vector<Collider*> m_colliders;  // registered colliders, unordered (Collider::m_slot)
+    // Parallel to m_colliders: each one's transform and the version last pushed (0 while its
+    // shape changed), so that the per-step check of unmoved colliders reads no component.
+    struct SyncEntry
+    {
+        const Transform* transform;
+        uint64_t synced;
+    };
+    std::vector<SyncEntry> m_sync;
     std::vector<Rigidbody*> m_bodies;         // registered bodies, unordered
     std::vector<Rigidbody*> m_dynamicBodies;  // bodies in the Bullet world
     std::vector<Joint*> m_joints;
 
     std::vector<Proxy> m_proxies;
     std::vector<Receivers> m_receivers;  // parallel to m_proxies
+    // Parallel to m_proxies: the hierarchy epoch in which a collider's receivers were last
+    // confirmed, shifted left by one, with whether any listens in the low bit; 0 = unknown.
+    std::vector<uint64_t> m_listening;
+    std::vector<detail::RoundCore> m_cores;  // parallel to m_proxies: the synced shapes' cores
+    // Parallel to m_proxies: an upper bound of how far a round collider moved in all (see
+    // RoundCoreMove), summed over its syncs.
+    std::vector<double> m_travel;
     std::vector<uint32_t> m_freeProxies;
-    std::vector<TriggerPair> m_pairs;       // slots
-    std::vector<uint32_t> m_freePairs;      // free slots in m_pairs
+    std::vector<TriggerPair> m_pairs;    // slots
+    std::vector<uint32_t> m_freePairs;   // free slots in m_pairs
+    std::vector<uint32_t> m_dirtyPairs;  // slots made dirty since the last narrowphase
+    // Listener generation of the pairs' quiet marks (see DeliverTriggerContacts), and the
+    // hierarchy epoch it was last moved for.
+    uint64_t m_quietGeneration = 1;
+    uint64_t m_quietEpoch = 0;
+    std::vector<uint32_t> m_eventPairs;     // slots given an Enter or Exit by this step's narrowphase
+    std::vector<uint32_t> m_loudPairs;      // open contacts the last delivery walk delivered, by slot
+    std::vector<uint32_t> m_visit;          // scratch: the slots a listed walk visits
+    uint64_t m_loudGeneration = 0;          // generation of that walk ...
+    bool m_loudValid = false;               // ... which held throughout it
     std::vector<Collider*> m_pairSearches;  // colliders to search at the next step (Collider::m_pendingSlot)
     // Solids in the dynamics world whose Bullet box lags behind (Collider::m_staleSlot): while no
     // body is simulated nothing in Bullet reads them, so moving characters skip its updates.
@@ -163,16 +193,13 @@ private:
     // Bumped whenever a collider leaves the world: while it stands still during delivery, every
     // collider named by a pending event is alive and registered.
     uint64_t m_removals = 0;
-    // Bumped at the start of each delivery and after every trigger handler: a collider's receiver
-    // cache, once confirmed, holds until a handler runs (only handlers can change components
-    // during delivery).
-    uint64_t m_deliveryPass = 0;
 
     // Change detection for queries: a private transform whose version reads the process-wide
     // transform change counter (see ProbeTransformCounter).
     Transform m_probe;
     uint64_t m_probeAtSync = 0;
     bool m_forceSync = true;
+    bool m_movesPending = false;  // some registered body has a MovePosition/MoveRotation pending
 };
 
 }  // namespace engine

@@ -192,11 +192,15 @@ void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& position
 void Rigidbody::MovePosition(const Vector3& position)
 {
     m_movePosition = position;
+    if (m_physics)
+        m_physics->m_movesPending = true;
 }
 
 void Rigidbody::MoveRotation(const Quaternion& rotation)
 {
     m_moveRotation = Quaternion::Normalize(rotation);
+    if (m_physics)
+        m_physics->m_movesPending = true;
 }
 
 Vector3 Rigidbody::position() const

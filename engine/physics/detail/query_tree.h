@@ -47,28 +47,40 @@ public:
     // the load of a large crowd.
     void Rebuild() { m_tree.optimizeTopDown(4); }
 
-    // Calls visit(proxy) for every leaf whose fat volume overlaps that of `leaf` (itself too).
+    // Calls visit(proxy) for every leaf whose fat volume overlaps that of `leaf` (itself too),
+    // depth first, the second child of a node before the first. Children are tested before they
+    // are pushed, which visits the same leaves in the same order as testing them when popped.
     template <class Visit>
     void Query(const btDbvtNode* leaf, Visit&& visit)
     {
-        if (!m_tree.m_root)
+        const btDbvtNode* root = m_tree.m_root;
+        if (!root || !Overlap(root->volume, leaf->volume))
             return;
         const btDbvtVolume volume = leaf->volume;
         m_stack.clear();
-        m_stack.push_back(m_tree.m_root);
+        m_stack.push_back(root);
         while (!m_stack.empty())
         {
             const btDbvtNode* node = m_stack.back();
             m_stack.pop_back();
-            if (!Intersect(node->volume, volume))
-                continue;
+            while (!node->isleaf())
+            {
+                const btDbvtNode* first = node->childs[0];
+                const btDbvtNode* second = node->childs[1];
+                const bool hitFirst = Overlap(first->volume, volume);
+                const bool hitSecond = Overlap(second->volume, volume);
+                if (hitFirst && hitSecond)
+                {
+                    m_stack.push_back(first);
+                    node = second;
+                }
+                else if (hitFirst || hitSecond)
+                    node = hitSecond ? second : first;
+                else
+                    break;
+            }
             if (node->isleaf())
                 visit(ProxyOf(node));
-            else
-            {
-                m_stack.push_back(node->childs[0]);
-                m_stack.push_back(node->childs[1]);
-            }
         }
     }
 
@@ -148,6 +160,17 @@ private:
     // the tree (and search for new pairs) every few steps instead of every step.
     static constexpr float SLACK = 1e-3f;
     static constexpr float MOVE_MARGIN = 0.25f;
+
+    // Bullet's Intersect without its early outs: the six comparisons combined without branches,
+    // which a walk over a tree (where each answer is a coin toss) takes far fewer mispredictions.
+    static bool Overlap(const btDbvtVolume& a, const btDbvtVolume& b)
+    {
+        const btVector3 &amin = a.Mins(), &amax = a.Maxs(), &bmin = b.Mins(), &bmax = b.Maxs();
+        return static_cast<bool>(
+            static_cast<int>(amin.x() <= bmax.x()) & static_cast<int>(amax.x() >= bmin.x()) &
+            static_cast<int>(amin.y() <= bmax.y()) & static_cast<int>(amax.y() >= bmin.y()) &
+            static_cast<int>(amin.z() <= bmax.z()) & static_cast<int>(amax.z() >= bmin.z()));
+    }
 
     static uint32_t ProxyOf(const btDbvtNode* leaf)
     {

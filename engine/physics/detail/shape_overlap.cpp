@@ -251,4 +251,40 @@ std::optional<bool> ShapesOverlap(const WorldShape& a, const WorldShape& b)
     const float reach = a.radius + b.radius;
     return SegmentSegmentSqr(CoreOf(a), CoreOf(b)) <= reach * reach;
 }
+
+RoundCore RoundCoreOf(const WorldShape& s)
+{
+    if (s.kind == Kind::Box)
+        return {};
+    const Segment core = CoreOf(s);
+    const float extent = std::max({std::fabs(core.p.x), std::fabs(core.p.y), std::fabs(core.p.z),
+                                   std::fabs(core.q.x), std::fabs(core.q.y), std::fabs(core.q.z)});
+    return {core.p, core.q, s.radius, extent, true};
+}
+
+bool RoundCoresOverlap(const RoundCore& a, const RoundCore& b)
+{
+    const float reach = a.radius + b.radius;
+    return RoundCoresDistanceSqr(a, b) <= reach * reach;
+}
+
+float RoundCoresDistanceSqr(const RoundCore& a, const RoundCore& b)
+{
+    return SegmentSegmentSqr({a.p, a.q}, {b.p, b.q});
+}
+
+float RoundCoreMove(const RoundCore& from, const RoundCore& to)
+{
+    const float ends = std::sqrt(std::max((to.p - from.p).sqrMagnitude(), (to.q - from.q).sqrMagnitude()));
+    // A little over the float result, so that its rounding never makes the bound too small.
+    return (ends + std::fabs(to.radius - from.radius)) * (1.0f + 1e-5f) + 1e-7f;
+}
+
+float RoundPairSlack(const RoundCore& a, const RoundCore& b, float gap, float reach)
+{
+    // The float test's error grows with the coordinates' size; this band is far above it.
+    const float band = 1e-4f * (1.0f + reach + std::max(a.extent, b.extent));
+    const float slack = std::fabs(gap) - band;
+    return slack > 0 ? slack : 0.0f;
+}
 }  // namespace engine::detail

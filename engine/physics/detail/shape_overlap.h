@@ -20,4 +20,28 @@ constexpr float BOX_MARGIN = 0.04f;
 // boxes whose rounded edges decide) and for shapes so close to a box's surface that only
 // Bullet's own solver can say which side they are on: those pairs go to Bullet.
 std::optional<bool> ShapesOverlap(const WorldShape& a, const WorldShape& b);
+
+// A sphere's or capsule's core segment in world space (both ends at a sphere's centre) and its
+// radius: what the direct test of two round shapes reads, computed once per move instead of
+// once per pair. `round` is false for boxes.
+struct RoundCore
+{
+    Vector3 p = Vector3::zero;
+    Vector3 q = Vector3::zero;
+    float radius = 0;
+    float extent = 0;  // the largest coordinate of either end, in magnitude
+    bool round = false;
+};
+RoundCore RoundCoreOf(const WorldShape& s);
+// ShapesOverlap of two round shapes, from their cores: the same answer, bit for bit.
+bool RoundCoresOverlap(const RoundCore& a, const RoundCore& b);
+// The squared distance of two cores: RoundCoresOverlap is this at most (a.radius + b.radius)^2.
+float RoundCoresDistanceSqr(const RoundCore& a, const RoundCore& b);
+// An upper bound of how far any point of a round shape, or its surface, moved between two cores
+// (each point of a segment moves at most as far as its farther end), rounding included.
+float RoundCoreMove(const RoundCore& from, const RoundCore& to);
+// A round pair's distance from its overlap test's turning point that rounding cannot hide:
+// while the two shapes together move less than this, the test keeps its answer. `gap` is the
+// distance of the surfaces (negative: the depth of the overlap), `reach` the sum of the radii.
+float RoundPairSlack(const RoundCore& a, const RoundCore& b, float gap, float reach);
 }  // namespace engine::detail

@@ -3,6 +3,8 @@
 #include "engine/physics/detail/trigger_pairs.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "engine/physics/collider.h"
@@ -79,6 +81,21 @@ void PhysicsWorld::CompactPairs()
     }
     m_pairs.swap(live);
     m_freePairs.clear();
+    m_loudValid = false;  // the delivery lists name old slots
+    m_eventPairs.clear();
+    m_dirtyPairs.clear();
+    for (uint32_t slot = 0; slot < m_pairs.size(); ++slot)
+        if (m_pairs[slot].dirty)
+            m_dirtyPairs.push_back(slot);
+}
+
+void PhysicsWorld::MarkPairDirty(uint32_t slot)
+{
+    TriggerPair& pair = m_pairs[slot];
+    if (pair.dirty)
+        return;
+    pair.dirty = true;
+    m_dirtyPairs.push_back(slot);
 }
 
 void PhysicsWorld::DropPairs(Collider& c)
@@ -108,9 +125,8 @@ void PhysicsWorld::SearchPairs(Collider& c)
                                  return;
                              if (other.mark == token)
                              {
-                                 TriggerPair& pair = m_pairs[other.markedPair];
-                                 pair.seen = token;
-                                 pair.dirty = true;
+                                 m_pairs[other.markedPair].seen = token;
+                                 MarkPairDirty(other.markedPair);
                                  return;
                              }
                              uint32_t slot = 0;
@@ -128,6 +144,7 @@ void PhysicsWorld::SearchPairs(Collider& c)
                              pair.a = self;
                              pair.b = otherIndex;
                              pair.seen = token;
+                             m_dirtyPairs.push_back(slot);  // new pairs start dirty
                              c.m_pairs.push_back(slot);
                              other.collider->m_pairs.push_back(slot);
                          });
@@ -180,32 +197,73 @@ void PhysicsWorld::FindTriggerContacts()
         SearchPairs(*c);
     }
     m_pairSearches.clear();
-    // Only pairs with a moved side run the narrowphase; the walk itself reads nothing but the
-    // pair list. Each pair keeps its own event for delivery, so a large crowd needs no event
-    // list the size of its contacts.
-    for (TriggerPair& p : m_pairs)
+    // Only pairs with a moved side run the narrowphase, and only they are visited: the others
+    // are settled (see TriggerPair). The list may name a slot twice or a slot freed since; the
+    // dirty flag and the free mark pass over those.
+    // The slots are scattered: the pairs some entries ahead, and the travel of the pairs a few
+    // entries ahead, are fetched early.
+    constexpr size_t PAIR_AHEAD = 16, TRAVEL_AHEAD = 8;
+    const size_t dirtyCount = m_dirtyPairs.size();
+    for (size_t i = 0; i < dirtyCount; ++i)
     {
-        if (p.a == NO_PROXY)
+        if (i + PAIR_AHEAD < dirtyCount)
+            __builtin_prefetch(&m_pairs[m_dirtyPairs[i + PAIR_AHEAD]]);
+        if (i + TRAVEL_AHEAD < dirtyCount)
+        {
+            const TriggerPair& ahead = m_pairs[m_dirtyPairs[i + TRAVEL_AHEAD]];
+            if (ahead.a != NO_PROXY)
+            {
+                __builtin_prefetch(&m_travel[ahead.a]);
+                __builtin_prefetch(&m_travel[ahead.b]);
+            }
+        }
+        const uint32_t slot = m_dirtyPairs[i];
+        TriggerPair& p = m_pairs[slot];
+        if (p.a == NO_PROXY || !p.dirty)
             continue;
-        if (p.dirty)
+        // Two round shapes that moved less than their slack since the last test keep its answer
+        // (the pair is settled, so no event either).
+        const double travel = m_travel[p.a] + m_travel[p.b];
+        p.dirty = false;
+        if (travel - p.travelAt < static_cast<double>(p.slack))
+            continue;
+        p.slack = 0;
+        p.travelAt = travel;
+        const Proxy& a = m_proxies[p.a];
+        const Proxy& b = m_proxies[p.b];
+        // Spheres and capsules (a crowd) are answered from the cores kept per collider.
+        const RoundCore& coreA = m_cores[p.a];
+        const RoundCore& coreB = m_cores[p.b];
+        const bool round = coreA.round && coreB.round;
+        if (!a.box.Intersects(b.box))
         {
-            const Proxy& a = m_proxies[p.a];
-            const Proxy& b = m_proxies[p.b];
-            p.overlapping = a.box.Intersects(b.box) && Narrowphase(*a.collider, *b.collider);
-            p.dirty = false;
+            p.overlapping = false;
+            if (round)
+            {
+                // The boxes' gap: each box moves at most as far as its shape's points.
+                const Vector3 lo = a.box.min() - b.box.max(), hi = b.box.min() - a.box.max();
+                const float gap = std::max({lo.x, lo.y, lo.z, hi.x, hi.y, hi.z});
+                p.slack = RoundPairSlack(coreA, coreB, gap, coreA.radius + coreB.radius);
+            }
         }
+        else if (round)
+        {
+            const float reach = coreA.radius + coreB.radius;
+            const float distanceSqr = RoundCoresDistanceSqr(coreA, coreB);
+            p.overlapping = distanceSqr <= reach * reach;
+            p.slack = RoundPairSlack(coreA, coreB, std::sqrt(distanceSqr) - reach, reach);
+        }
+        else
+            p.overlapping = Narrowphase(*a.collider, *b.collider);
         p.event = ContactEvent::None;
-        if (p.overlapping)
+        if (p.overlapping != p.touching)
         {
-            p.event = p.touching ? ContactEvent::Stay : ContactEvent::Enter;
-            p.touching = true;
-        }
-        else if (p.touching)
-        {
-            p.event = ContactEvent::Exit;
-            p.touching = false;
+            p.event = p.overlapping ? ContactEvent::Enter : ContactEvent::Exit;
+            p.touching = p.overlapping;
+            m_eventPairs.push_back(slot);
         }
     }
+    m_dirtyPairs.clear();
 }
 
 void PhysicsWorld::DeliverTriggerContacts()
@@ -232,7 +290,6 @@ void PhysicsWorld::DeliverTriggerContacts()
         return std::binary_search(alive.begin(), alive.end(), c);
     };
     uint64_t seenRemovals = removalsBefore;
-    ++m_deliveryPass;
     for (const PendingEvent& e : events)
     {
         if (m_removals != seenRemovals)
@@ -258,9 +315,77 @@ void PhysicsWorld::DeliverTriggerContacts()
     // Then the pairs' own events, in slot order. A pair stays in its slot until it is removed
     // (pairs are only made and compacted by FindTriggerContacts), and a removed pair's collider
     // has left the world: its contact ends without the rest of its messages.
-    for (uint32_t slot = 0; slot < m_pairs.size(); ++slot)
-        if (m_pairs[slot].event != ContactEvent::None)
-            DeliverPair(slot);
+    // Every open contact not entered in this step stays. A pair neither of whose colliders is
+    // known to be heard is passed over here without reading the colliders, and is marked with
+    // the listener generation so that the next steps pass it over from the pair alone. The
+    // generation moves with the hierarchy epoch and whenever a collider's receivers are
+    // forgotten; it is read again after each delivery (handlers move it).
+    const auto generation = [this]
+    {
+        const uint64_t epoch = Transform::hierarchyEpoch();
+        if (epoch != m_quietEpoch)
+        {
+            m_quietEpoch = epoch;
+            ++m_quietGeneration;
+        }
+        return m_quietGeneration;
+    };
+    uint64_t quiet = generation();
+    const auto unheard = [&](uint32_t proxy)
+    {
+        const uint64_t stamp = m_listening[proxy];
+        return (stamp >> 1) == m_quietEpoch && (stamp & 1) == 0;
+    };
+    // Returns whether the pair was delivered and still stays open.
+    const auto visit = [&](uint32_t slot)
+    {
+        TriggerPair& pair = m_pairs[slot];
+        if (pair.event == ContactEvent::None && !pair.touching)
+            return false;
+        if (pair.quiet == quiet)
+        {
+            pair.event = ContactEvent::None;
+            return false;
+        }
+        if (unheard(pair.a) && unheard(pair.b))
+        {
+            pair.event = ContactEvent::None;
+            pair.quiet = quiet;
+            return false;
+        }
+        if (pair.event == ContactEvent::None)
+            pair.event = ContactEvent::Stay;
+        DeliverPair(slot);
+        quiet = generation();
+        return pair.a != NO_PROXY && pair.touching;
+    };
+    // While the generation holds, the open contacts that are not quiet are the ones delivered
+    // in the last walk that stayed open, and every other pair with something to say has an
+    // event of this step: those, in slot order, are all that a walk over every pair would
+    // deliver. Otherwise (a new generation, or one that moved during the last walk) every pair
+    // is visited.
+    const uint64_t startGeneration = quiet;
+    const bool listed = m_loudValid && quiet == m_loudGeneration;
+    std::vector<uint32_t> loud;
+    loud.swap(m_loudPairs);
+    if (listed)
+    {
+        std::sort(m_eventPairs.begin(), m_eventPairs.end());
+        m_visit.clear();
+        std::merge(loud.begin(), loud.end(), m_eventPairs.begin(), m_eventPairs.end(),
+                   std::back_inserter(m_visit));
+        m_visit.erase(std::unique(m_visit.begin(), m_visit.end()), m_visit.end());
+        for (const uint32_t slot : m_visit)
+            if (visit(slot))
+                m_loudPairs.push_back(slot);
+    }
+    else
+        for (uint32_t slot = 0; slot < m_pairs.size(); ++slot)
+            if (visit(slot))
+                m_loudPairs.push_back(slot);
+    m_eventPairs.clear();
+    m_loudGeneration = startGeneration;
+    m_loudValid = quiet == startGeneration;
 }
 
 void PhysicsWorld::DeliverPair(uint32_t slot)
@@ -291,29 +416,33 @@ int64_t LastInstance(const GameObject& object)
 }
 }  // namespace
 
-bool PhysicsWorld::HasTriggerReceivers(Collider& self, Receivers& cache)
+bool PhysicsWorld::HasTriggerReceivers(Collider& self, uint32_t proxy)
 {
-    if (cache.pass == m_deliveryPass)
-        return cache.any;
-    cache.pass = m_deliveryPass;
+    // No component added or released and no parent changed anywhere since the answer was
+    // confirmed: the same answer, read from one word per collider (a crowd's colliders and
+    // objects are spread over memory; this array is not).
+    const uint64_t epoch = Transform::hierarchyEpoch();
+    uint64_t& stamp = m_listening[proxy];
+    if ((stamp >> 1) == epoch)
+        return (stamp & 1) != 0;
+    Receivers& cache = m_receivers[proxy];
+    const auto confirm = [&](bool any)
+    {
+        stamp = (epoch << 1) | (any ? 1u : 0u);
+        return any;
+    };
     // Components are only ever appended to an object's list or erased from it, and instance
     // numbers are never reused: while a list keeps its length and its last component, it holds
     // the same components. That check reads each object's list and its last component instead
     // of every component; the objects are remembered so that the collider and its body are not
     // read at all while nothing changed.
-    // No component added or released and no parent changed anywhere since: the same answer,
-    // without reading the objects at all (a crowd's colliders are spread over memory).
-    const uint64_t epoch = Transform::hierarchyEpoch();
-    if (cache.valid && cache.epoch == epoch)
-        return cache.any;
-    cache.epoch = epoch;
     if (cache.valid)
     {
         const auto same = [](const GameObject* o, uint32_t count, int64_t last)
         { return !o || (o->components().size() == count && LastInstance(*o) == last); };
         if (same(cache.object, cache.objectCount, cache.objectLast) &&
             same(cache.bodyObject, cache.bodyCount, cache.bodyLast))
-            return cache.any;
+            return confirm(cache.any);
     }
     const GameObject& object = self.gameObject();
     const Rigidbody* body = self.m_body;
@@ -335,16 +464,24 @@ bool PhysicsWorld::HasTriggerReceivers(Collider& self, Receivers& cache)
     cache.bodyCount = bodyObject ? static_cast<uint32_t>(bodyObject->components().size()) : 0;
     cache.bodyLast = bodyObject ? LastInstance(*bodyObject) : -1;
     cache.any = scan(object) || (bodyObject && scan(*bodyObject));
-    return cache.any;
+    return confirm(cache.any);
+}
+
+void PhysicsWorld::ForgetReceivers(uint32_t proxy)
+{
+    m_receivers[proxy].valid = false;
+    m_listening[proxy] = 0;
+    ++m_quietGeneration;  // pairs marked unheard may name this collider
 }
 
 void PhysicsWorld::Deliver(Collider& self, uint32_t selfProxy, Collider& other, ContactEvent event)
 {
+    // Nobody listening is the common case and is answered without reading the collider.
+    if (!HasTriggerReceivers(self, selfProxy))
+        return;
     // A contact with an object destroyed this frame ends silently: no message to either side.
     World& world = self.GetWorld();
     if (world.IsGoingAway(self) || world.IsGoingAway(other))
-        return;
-    if (!HasTriggerReceivers(self, m_receivers[selfProxy]))
         return;
     const TriggerHook hook = event == ContactEvent::Enter  ? &Component::OnTriggerEnter
                              : event == ContactEvent::Stay ? &Component::OnTriggerStay
@@ -363,7 +500,6 @@ void PhysicsWorld::Deliver(Collider& self, uint32_t selfProxy, Collider& other, 
             if (!c->IsDestroyed() && (c->triggerHooks() & bit))
             {
                 (c->*hook)(other);
-                ++m_deliveryPass;
             }
         }
     };

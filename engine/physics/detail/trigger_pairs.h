@@ -34,8 +34,6 @@ struct Proxy
 // that answer was read from (see PhysicsWorld::HasTriggerReceivers). Indexed like the proxies.
 struct Receivers
 {
-    uint64_t pass = 0;                       // delivery pass in which `any` was confirmed
-    uint64_t epoch = 0;                      // hierarchy epoch in which it was confirmed
     const GameObject* object = nullptr;      // the collider's object
     const GameObject* bodyObject = nullptr;  // its body's object when that is another one
     int64_t objectLast = -1;                 // instance number of the last component of each
@@ -59,6 +57,9 @@ enum class ContactEvent : uint8_t
     Exit
 };
 
+// Between steps every pair is settled: `touching` equals `overlapping`. A pair that is not
+// dirty keeps its narrowphase result, so its next event follows from it (a Stay while it
+// overlaps, else none) without the pair being visited before delivery.
 struct TriggerPair
 {
     uint32_t a = NO_PROXY;
@@ -67,7 +68,12 @@ struct TriggerPair
     bool dirty = true;                        // a side moved since the narrowphase last ran
     bool overlapping = false;                 // narrowphase result
     bool touching = false;                    // contact open (Enter delivered)
-    ContactEvent event = ContactEvent::None;  // found this step, not yet delivered
+    ContactEvent event = ContactEvent::None;  // Enter or Exit found this step, not yet delivered
+    // Of two round shapes: how much the two may move together before the narrowphase can give
+    // another answer (0: test again), and their summed travel when it ran.
+    float slack = 0;
+    double travelAt = 0;
+    uint64_t quiet = 0;  // listener generation in which neither side was heard (see delivery)
 };
 
 // An exit of a pair that a search dropped (its slot is gone by delivery time).

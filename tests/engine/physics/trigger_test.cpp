@@ -308,6 +308,31 @@ TEST_F(TriggerTest, ComponentsChangedDuringAContactHearTheNextStep)
     EXPECT_EQ(ballLate->stays, 2);
 }
 
+TEST_F(TriggerTest, ABodyEnabledAboveAnUnheardContactMakesItHeard)
+{
+    // Nobody hears the contact at first: the ball's own object has no listener and its holder's
+    // body is off. Switching the body on gives the ball a body whose object listens, with no
+    // component added anywhere; the open contact is heard from the next step on.
+    area = Box("area", Vector3::zero, {2, 2, 2});
+    area->SetIsTrigger(true);
+    area->gameObject().AddComponent<Rigidbody>()->SetIsKinematic(true);
+    GameObject* holder = Make("holder", Vector3::zero);
+    auto* holderBody = holder->AddComponent<Rigidbody>();
+    holderBody->SetIsKinematic(true);
+    holderBody->SetEnabled(false);
+    auto* holderLog = holder->AddComponent<Recorder>();
+    Make("ball", Vector3::zero, &holder->transform())->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    Step(3);
+    ASSERT_EQ(physics().triggerContactCount(), 1u);
+    EXPECT_TRUE(holderLog->log.empty());
+    holderBody->SetEnabled(true);
+    Step(2);
+    EXPECT_EQ(holderLog->log, (std::vector<std::string>{"4 Stay area", "5 Stay area"}));
+    holderBody->SetEnabled(false);
+    Step(1);
+    EXPECT_EQ(holderLog->log.size(), 2u);
+}
+
 // Logs its lifecycle and trigger messages into a shared list, "<name>.<what>".
 class LifecycleLog : public Component
 {
