@@ -743,10 +743,96 @@ bool IsUnderflow(std::string_view text)
     return leadingPower + exponent < 0;
 }
 
+// Bytes that end a plain run inside a string: the quote, the backslash and every non-ASCII byte
+// (raw control characters are kept as they are).
+constexpr bool EndsPlainRun(unsigned char c)
+{
+    return c == '"' || c == '\\' || c >= 0x80;
+}
+
+// The first byte at or after `p` that ends a plain run, or `end`. Tests eight bytes per step:
+// a byte of `word ^ pattern` is zero exactly where `word` holds the pattern's byte, and the
+// zero-byte test (x - 0x01..) & ~x & 0x80.. is non-zero exactly when some byte of x is zero.
+// The word only tells that a stop lies within; the byte loop finds which one, so the result
+// does not depend on byte order.
+const char* SkipPlainRun(const char* p, const char* end)
+{
+    constexpr uint64_t ONES = 0x0101010101010101ull;
+    constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
+    constexpr uint64_t QUOTES = ONES * '"';
+    constexpr uint64_t BACKSLASHES = ONES * '\\';
+    while (end - p >= 8)
+    {
+        uint64_t word = 0;
+        std::memcpy(&word, p, sizeof(word));
+        const uint64_t quote = word ^ QUOTES;
+        const uint64_t backslash = word ^ BACKSLASHES;
+        const uint64_t stops = ((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash) | word;
+        if ((stops & HIGH_BITS) != 0)
+        {
+            break;
+        }
+        p += 8;
+    }
+    while (p != end && !EndsPlainRun(static_cast<unsigned char>(*p)))
+    {
+        ++p;
+    }
+    return p;
+}
+
+bool IsDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// Integer texts of at most this many digits cannot overflow 64 bits.
+constexpr std::ptrdiff_t SAFE_INTEGER_DIGITS = 18;
+
+// The reader's working memory, kept per thread between calls so that decoding a small record
+// allocates nothing but the decoded value. Emptied after every call (a failed one leaves
+// partial values on the stacks); released when a call grew it beyond the kept size.
+struct ReaderStacks
+{
+    static constexpr std::size_t KEEP_ENTRIES = 4096;
+
+    void ClearAfterUse()
+    {
+        members.clear();
+        elements.clear();
+        if (members.capacity() > KEEP_ENTRIES)
+        {
+            std::vector<Value::Member>().swap(members);
+        }
+        if (elements.capacity() > KEEP_ENTRIES)
+        {
+            std::vector<Value>().swap(elements);
+        }
+        if (scratch.capacity() > KEEP_ENTRIES * 16)
+        {
+            std::string().swap(scratch);
+        }
+    }
+
+    std::vector<Value::Member> members;
+    std::vector<Value> elements;
+    std::string scratch;
+};
+
+thread_local ReaderStacks t_readerStacks;
+
+// Not re-entrant per thread: it works on the thread's ReaderStacks.
 class Reader
 {
 public:
-    Reader(const char* begin, const char* end) : m_cursor(begin), m_end(end) {}
+    Reader(const char* begin, const char* end, ReaderStacks& stacks)
+        : m_cursor(begin),
+          m_end(end),
+          m_memberStack(stacks.members),
+          m_elementStack(stacks.elements),
+          m_scratch(stacks.scratch)
+    {
+    }
 
     bool ParseValue(Value& out)
     {
@@ -755,21 +841,43 @@ public:
         {
             return false;
         }
-        const char c = *m_cursor;
-        switch (c)
+        switch (*m_cursor)
         {
             case '{':
                 return ParseObject(out);
             case '[':
                 return ParseArray(out);
+            default:
+                return ParseScalar(out);
+        }
+    }
+
+private:
+    void SkipWhitespace()
+    {
+        // Most values follow their separator after at most one space.
+        while (m_cursor != m_end && static_cast<unsigned char>(*m_cursor) <= ' ' &&
+               (*m_cursor == ' ' || *m_cursor == '\t' || *m_cursor == '\n' || *m_cursor == '\r'))
+        {
+            ++m_cursor;
+        }
+    }
+
+    // Any value but a list or a map, at its first character. Reads nothing else, so `out` may
+    // live on the member and element stacks (which nested containers would move).
+    bool ParseScalar(Value& out)
+    {
+        const char c = *m_cursor;
+        switch (c)
+        {
             case '"':
             {
-                std::string text;
+                std::string_view text;
                 if (!ParseString(text))
                 {
                     return false;
                 }
-                out = Value(std::move(text));
+                out = Value(text);
                 return true;
             }
             case 't':
@@ -781,22 +889,14 @@ public:
             default:
                 break;
         }
-        if (c == '-' || (c >= '0' && c <= '9'))
+        if (c == '-' || IsDigit(c))
         {
             return ParseNumber(out);
         }
         return false;
     }
 
-private:
-    void SkipWhitespace()
-    {
-        while (m_cursor != m_end &&
-               (*m_cursor == ' ' || *m_cursor == '\t' || *m_cursor == '\n' || *m_cursor == '\r'))
-        {
-            ++m_cursor;
-        }
-    }
+    static bool IsContainerStart(char c) { return c == '{' || c == '['; }
 
     bool ParseLiteral(std::string_view word, Value literal, Value& out)
     {
@@ -810,9 +910,9 @@ private:
         return true;
     }
 
-    // Members and elements are gathered on reader-wide stacks and moved into their container
-    // once it is complete, so every map and list is allocated once at its final size instead of
-    // regrowing member by member.
+    // Members and elements are gathered on reader-wide stacks (scalars parsed where they stand,
+    // nested containers moved in once complete) and moved into their container at the end, so
+    // every map and list is allocated once at its final size instead of regrowing.
     bool ParseObject(Value& out)
     {
         if (m_depth >= JsonSerializer::MAX_DEPTH)
@@ -844,7 +944,7 @@ private:
             {
                 return false;
             }
-            std::string key;
+            std::string_view key;
             if (!ParseString(key))
             {
                 return false;
@@ -855,22 +955,38 @@ private:
                 return false;
             }
             ++m_cursor;
-            Value value;
-            if (!ParseValue(value))
+            SkipWhitespace();
+            if (m_cursor == m_end)
             {
                 return false;
             }
-            m_memberStack.emplace_back(std::move(key), std::move(value));
+            if (IsContainerStart(*m_cursor))
+            {
+                // Parsed aside: nested members grow the stack, which moves its entries.
+                Value nested;
+                if (!ParseValue(nested))
+                {
+                    return false;
+                }
+                m_memberStack.emplace_back(key, std::move(nested));
+            }
+            else
+            {
+                m_memberStack.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                                           std::forward_as_tuple());
+                if (!ParseScalar(m_memberStack.back().second))
+                {
+                    return false;
+                }
+            }
         }
-        out = Value::MakeMap();
-        Value::Map& map = *out.AsMap();
-        map.Reserve(m_memberStack.size() - base);
-        for (std::size_t i = base; i < m_memberStack.size(); ++i)
-        {
-            // A later duplicate overwrites the earlier member where it stands.
-            map.Set(std::move(m_memberStack[i].first), std::move(m_memberStack[i].second));
-        }
-        m_memberStack.resize(base);
+        // Repeated keys are resolved by the map: a later duplicate overwrites the earlier member
+        // where it stands.
+        const auto first = m_memberStack.begin() + static_cast<std::ptrdiff_t>(base);
+        std::vector<Value::Member> members(std::make_move_iterator(first),
+                                           std::make_move_iterator(m_memberStack.end()));
+        m_memberStack.erase(first, m_memberStack.end());
+        out = Value(Value::Map(std::move(members)));
         --m_depth;
         return true;
     }
@@ -902,55 +1018,75 @@ private:
                 ++m_cursor;
                 break;
             }
-            Value element;
-            if (!ParseValue(element))
+            if (IsContainerStart(c))
+            {
+                Value nested;
+                if (!ParseValue(nested))
+                {
+                    return false;
+                }
+                m_elementStack.push_back(std::move(nested));
+            }
+            else if (!ParseScalar(m_elementStack.emplace_back()))
             {
                 return false;
             }
-            m_elementStack.push_back(std::move(element));
         }
-        Value::List list;
-        list.reserve(m_elementStack.size() - base);
-        std::move(m_elementStack.begin() + static_cast<std::ptrdiff_t>(base), m_elementStack.end(),
-                  std::back_inserter(list));
-        m_elementStack.resize(base);
+        const auto first = m_elementStack.begin() + static_cast<std::ptrdiff_t>(base);
+        Value::List list(std::make_move_iterator(first), std::make_move_iterator(m_elementStack.end()));
+        m_elementStack.erase(first, m_elementStack.end());
         out = Value(std::move(list));
         --m_depth;
         return true;
     }
 
-    // At the opening quote; leaves the cursor after the closing one.
-    bool ParseString(std::string& out)
+    // At the opening quote; leaves the cursor after the closing one. `out` views the input when
+    // the string holds no escape and no non-ASCII byte, else the reader's scratch text (valid
+    // until the next string is read).
+    bool ParseString(std::string_view& out)
     {
         ++m_cursor;  // '"'
+        const char* runStart = m_cursor;
+        m_cursor = SkipPlainRun(m_cursor, m_end);
+        if (m_cursor == m_end)
+        {
+            return false;  // no closing quote
+        }
+        if (*m_cursor == '"')
+        {
+            out = std::string_view(runStart, static_cast<std::size_t>(m_cursor - runStart));
+            ++m_cursor;
+            return true;
+        }
+        std::string& text = m_scratch;
+        text.assign(runStart, static_cast<std::size_t>(m_cursor - runStart));
         while (true)
         {
-            const char* runStart = m_cursor;
-            while (m_cursor != m_end && *m_cursor != '"' && *m_cursor != '\\' &&
-                   static_cast<unsigned char>(*m_cursor) < 0x80)
-            {
-                ++m_cursor;
-            }
-            out.append(runStart, static_cast<std::size_t>(m_cursor - runStart));
-            if (m_cursor == m_end)
-            {
-                return false;  // no closing quote
-            }
             const char c = *m_cursor;
             if (c == '"')
             {
                 ++m_cursor;
+                out = text;
                 return true;
             }
             if (c == '\\')
             {
-                if (!ParseEscape(out))
+                if (!ParseEscape(text))
                 {
                     return false;
                 }
-                continue;
             }
-            AppendRawMultibyte(out);
+            else
+            {
+                AppendRawMultibyte(text);
+            }
+            runStart = m_cursor;
+            m_cursor = SkipPlainRun(m_cursor, m_end);
+            text.append(runStart, static_cast<std::size_t>(m_cursor - runStart));
+            if (m_cursor == m_end)
+            {
+                return false;  // no closing quote
+            }
         }
     }
 
@@ -1062,6 +1198,27 @@ private:
     bool ParseNumber(Value& out)
     {
         const char* start = m_cursor;
+        // Fast path: a plain integer of up to SAFE_INTEGER_DIGITS digits, read in one pass.
+        const bool negative = *m_cursor == '-';
+        const char* digits = negative ? m_cursor + 1 : m_cursor;
+        const char* p = digits;
+        uint64_t magnitude = 0;
+        while (p != m_end && IsDigit(*p))
+        {
+            magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
+            ++p;
+        }
+        const std::ptrdiff_t digitCount = p - digits;
+        if (digitCount > 0 && digitCount <= SAFE_INTEGER_DIGITS &&
+            (p == m_end || NUMBER_CHARACTER[static_cast<unsigned char>(*p)] == 0))
+        {
+            m_cursor = p;
+            const int64_t value =
+                negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+            StoreInteger(static_cast<std::size_t>(p - start), value, out);
+            return true;
+        }
+        // Everything else: the whole token of number characters, then its kind.
         bool hasFloatCharacter = false;
         while (m_cursor != m_end && NUMBER_CHARACTER[static_cast<unsigned char>(*m_cursor)] != 0)
         {
@@ -1079,9 +1236,15 @@ private:
         {
             return false;
         }
-        // The 32-bit kind is kept for every text short enough to be one, and for ten or eleven
-        // characters whose value is below 2^31 in magnitude (so "-2147483648" is an INT64).
-        if (text.size() <= 9 || (text.size() <= 11 && value > -2147483648LL && value < 2147483648LL))
+        StoreInteger(text.size(), value, out);
+        return true;
+    }
+
+    // The 32-bit kind is kept for every text short enough to be one, and for ten or eleven
+    // characters whose value is below 2^31 in magnitude (so "-2147483648" is an INT64).
+    static void StoreInteger(std::size_t textLength, int64_t value, Value& out)
+    {
+        if (textLength <= 9 || (textLength <= 11 && value > -2147483648LL && value < 2147483648LL))
         {
             out = Value(static_cast<int32_t>(value));
         }
@@ -1089,7 +1252,6 @@ private:
         {
             out = Value(value);
         }
-        return true;
     }
 
     static bool ParseFloat(std::string_view text, Value& out)
@@ -1129,8 +1291,10 @@ private:
     const char* m_cursor;
     const char* m_end;
     int m_depth = 0;
-    std::vector<Value::Member> m_memberStack;
-    std::vector<Value> m_elementStack;
+    std::vector<Value::Member>& m_memberStack;
+    std::vector<Value>& m_elementStack;
+    // Strings with escapes or non-ASCII bytes are decoded here.
+    std::string& m_scratch;
 };
 
 }  // namespace
@@ -1159,9 +1323,10 @@ Value JsonSerializer::JsonDecode(std::string_view json)
 
 Value JsonSerializer::JsonDecode(std::string_view json, bool& success)
 {
-    Reader reader(json.data(), json.data() + json.size());
+    Reader reader(json.data(), json.data() + json.size(), t_readerStacks);
     Value result;
     success = reader.ParseValue(result);
+    t_readerStacks.ClearAfterUse();
     if (!success)
     {
         return Value();
