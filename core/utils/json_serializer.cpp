@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -751,10 +752,10 @@ constexpr bool EndsPlainRun(unsigned char c)
 }
 
 // The first byte at or after `p` that ends a plain run, or `end`. Tests eight bytes per step:
-// a byte of `word ^ pattern` is zero exactly where `word` holds the pattern's byte, and the
-// zero-byte test (x - 0x01..) & ~x & 0x80.. is non-zero exactly when some byte of x is zero.
-// The word only tells that a stop lies within; the byte loop finds which one, so the result
-// does not depend on byte order.
+// a byte of `word ^ pattern` is zero exactly where `word` holds the pattern's byte, and in
+// (x - 0x01..) & ~x & 0x80.. the lowest set bit marks the lowest zero byte of x exactly (a
+// borrow only runs upwards from a zero byte). On little-endian machines that bit gives the
+// position; elsewhere a byte loop finds it.
 const char* SkipPlainRun(const char* p, const char* end)
 {
     constexpr uint64_t ONES = 0x0101010101010101ull;
@@ -767,9 +768,14 @@ const char* SkipPlainRun(const char* p, const char* end)
         std::memcpy(&word, p, sizeof(word));
         const uint64_t quote = word ^ QUOTES;
         const uint64_t backslash = word ^ BACKSLASHES;
-        const uint64_t stops = ((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash) | word;
-        if ((stops & HIGH_BITS) != 0)
+        const uint64_t stops =
+            (((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash) | word) & HIGH_BITS;
+        if (stops != 0)
         {
+            if constexpr (std::endian::native == std::endian::little)
+            {
+                return p + std::countr_zero(stops) / 8;
+            }
             break;
         }
         p += 8;
@@ -789,48 +795,64 @@ bool IsDigit(char c)
 // Integer texts of at most this many digits cannot overflow 64 bits.
 constexpr std::ptrdiff_t SAFE_INTEGER_DIGITS = 18;
 
-// The reader's working memory, kept per thread between calls so that decoding a small record
-// allocates nothing but the decoded value. Emptied after every call (a failed one leaves
-// partial values on the stacks); released when a call grew it beyond the kept size.
-struct ReaderStacks
+// What the reader keeps per thread between calls: the scratch text of decoded strings, the stack
+// list elements are gathered on, and per nesting depth the size of the last map read there.
+// Documents repeat their shapes (a list of records of the same fields), so that size is the
+// capacity to start the next map at that depth with: maps are built in place, in one
+// allocation when the guess holds. The guess changes only how memory is reserved, never what
+// is read. Lists may be long, so they are gathered on the stack and moved into one allocation
+// of their final size.
+struct ReaderState
 {
-    static constexpr std::size_t KEEP_ENTRIES = 4096;
+    // Guesses above this are not trusted: a huge map grows from here.
+    static constexpr uint32_t MAX_GUESS = 256;
+    static constexpr std::size_t KEEP_SCRATCH_BYTES = 64u << 10;
+    static constexpr std::size_t KEEP_ELEMENTS = 16384;
 
-    void ClearAfterUse()
+    // Empties the stack (a failed call leaves partial values on it) and releases memory a call
+    // grew beyond the kept sizes.
+    void TrimAfterUse()
     {
-        members.clear();
         elements.clear();
-        if (members.capacity() > KEEP_ENTRIES)
-        {
-            std::vector<Value::Member>().swap(members);
-        }
-        if (elements.capacity() > KEEP_ENTRIES)
+        if (elements.capacity() > KEEP_ELEMENTS)
         {
             std::vector<Value>().swap(elements);
         }
-        if (scratch.capacity() > KEEP_ENTRIES * 16)
+        if (scratch.capacity() > KEEP_SCRATCH_BYTES)
         {
             std::string().swap(scratch);
         }
     }
 
-    std::vector<Value::Member> members;
-    std::vector<Value> elements;
     std::string scratch;
+    std::vector<Value> elements;
+    std::array<uint32_t, JsonSerializer::MAX_DEPTH + 1> mapSizes{};
 };
 
-thread_local ReaderStacks t_readerStacks;
+thread_local ReaderState t_readerState;
 
-// Not re-entrant per thread: it works on the thread's ReaderStacks.
+// Records the map's size as the guess for the next map at this depth, and gives back memory a
+// wrong guess (or growth) left unused beyond a quarter of the size.
+void SettleCapacity(std::vector<Value::Member>& members, uint32_t& guess)
+{
+    const std::size_t size = members.size();
+    guess = static_cast<uint32_t>(std::min<std::size_t>(size, ReaderState::MAX_GUESS));
+    if (members.capacity() > size + size / 4 + 1)
+    {
+        members.shrink_to_fit();
+    }
+}
+
+// Not re-entrant per thread: it works on the thread's ReaderState.
 class Reader
 {
 public:
-    Reader(const char* begin, const char* end, ReaderStacks& stacks)
+    Reader(const char* begin, const char* end, ReaderState& state)
         : m_cursor(begin),
           m_end(end),
-          m_memberStack(stacks.members),
-          m_elementStack(stacks.elements),
-          m_scratch(stacks.scratch)
+          m_state(state),
+          m_elementStack(state.elements),
+          m_scratch(state.scratch)
     {
     }
 
@@ -863,8 +885,7 @@ private:
         }
     }
 
-    // Any value but a list or a map, at its first character. Reads nothing else, so `out` may
-    // live on the member and element stacks (which nested containers would move).
+    // Any value but a list or a map, at its first character.
     bool ParseScalar(Value& out)
     {
         const char c = *m_cursor;
@@ -896,8 +917,6 @@ private:
         return false;
     }
 
-    static bool IsContainerStart(char c) { return c == '{' || c == '['; }
-
     bool ParseLiteral(std::string_view word, Value literal, Value& out)
     {
         if (static_cast<std::size_t>(m_end - m_cursor) < word.size() ||
@@ -910,18 +929,20 @@ private:
         return true;
     }
 
-    // Members and elements are gathered on reader-wide stacks (scalars parsed where they stand,
-    // nested containers moved in once complete) and moved into their container at the end, so
-    // every map and list is allocated once at its final size instead of regrowing.
+    // A map is built in place: each level fills its own vector, reserved at the size of the last
+    // map at its depth, and a member's value is read straight into its slot (no other level
+    // touches that vector meanwhile, so the slot stays put).
     bool ParseObject(Value& out)
     {
         if (m_depth >= JsonSerializer::MAX_DEPTH)
         {
             return false;
         }
+        uint32_t& guess = m_state.mapSizes[static_cast<std::size_t>(m_depth)];
         ++m_depth;
         ++m_cursor;  // '{'
-        const std::size_t base = m_memberStack.size();
+        std::vector<Value::Member> members;
+        members.reserve(guess);
         while (true)
         {
             SkipWhitespace();
@@ -955,42 +976,26 @@ private:
                 return false;
             }
             ++m_cursor;
-            SkipWhitespace();
-            if (m_cursor == m_end)
+            Value& value = members
+                               .emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                                             std::forward_as_tuple())
+                               .second;
+            if (!ParseValue(value))
             {
                 return false;
             }
-            if (IsContainerStart(*m_cursor))
-            {
-                // Parsed aside: nested members grow the stack, which moves its entries.
-                Value nested;
-                if (!ParseValue(nested))
-                {
-                    return false;
-                }
-                m_memberStack.emplace_back(key, std::move(nested));
-            }
-            else
-            {
-                m_memberStack.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
-                                           std::forward_as_tuple());
-                if (!ParseScalar(m_memberStack.back().second))
-                {
-                    return false;
-                }
-            }
         }
+        SettleCapacity(members, guess);
         // Repeated keys are resolved by the map: a later duplicate overwrites the earlier member
         // where it stands.
-        const auto first = m_memberStack.begin() + static_cast<std::ptrdiff_t>(base);
-        std::vector<Value::Member> members(std::make_move_iterator(first),
-                                           std::make_move_iterator(m_memberStack.end()));
-        m_memberStack.erase(first, m_memberStack.end());
         out = Value(Value::Map(std::move(members)));
         --m_depth;
         return true;
     }
 
+    // Elements are gathered on the reader's stack (scalars read where they stand, nested
+    // containers moved in once complete, as reading them grows the stack) and moved into a list
+    // of their final size at the end.
     bool ParseArray(Value& out)
     {
         if (m_depth >= JsonSerializer::MAX_DEPTH)
@@ -1018,7 +1023,7 @@ private:
                 ++m_cursor;
                 break;
             }
-            if (IsContainerStart(c))
+            if (c == '{' || c == '[')
             {
                 Value nested;
                 if (!ParseValue(nested))
@@ -1291,7 +1296,7 @@ private:
     const char* m_cursor;
     const char* m_end;
     int m_depth = 0;
-    std::vector<Value::Member>& m_memberStack;
+    ReaderState& m_state;
     std::vector<Value>& m_elementStack;
     // Strings with escapes or non-ASCII bytes are decoded here.
     std::string& m_scratch;
@@ -1323,10 +1328,10 @@ Value JsonSerializer::JsonDecode(std::string_view json)
 
 Value JsonSerializer::JsonDecode(std::string_view json, bool& success)
 {
-    Reader reader(json.data(), json.data() + json.size(), t_readerStacks);
+    Reader reader(json.data(), json.data() + json.size(), t_readerState);
     Value result;
     success = reader.ParseValue(result);
-    t_readerStacks.ClearAfterUse();
+    t_readerState.TrimAfterUse();
     if (!success)
     {
         return Value();
