@@ -822,9 +822,14 @@ struct ReaderState
         {
             std::string().swap(scratch);
         }
+        if (keyScratch.capacity() > KEEP_SCRATCH_BYTES)
+        {
+            std::string().swap(keyScratch);
+        }
     }
 
     std::string scratch;
+    std::string keyScratch;
     std::vector<Value> elements;
     std::array<uint32_t, JsonSerializer::MAX_DEPTH + 1> mapSizes{};
 };
@@ -852,7 +857,8 @@ public:
           m_end(end),
           m_state(state),
           m_elementStack(state.elements),
-          m_scratch(state.scratch)
+          m_scratch(state.scratch),
+          m_keyScratch(state.keyScratch)
     {
     }
 
@@ -966,7 +972,7 @@ private:
                 return false;
             }
             std::string_view key;
-            if (!ParseString(key))
+            if (!ParseString(key, m_keyScratch))
             {
                 return false;
             }
@@ -976,6 +982,19 @@ private:
                 return false;
             }
             ++m_cursor;
+            SkipWhitespace();
+            if (m_cursor != m_end && *m_cursor == '"')
+            {
+                // The most common member, built whole in its slot.
+                std::string_view text;
+                if (!ParseString(text))
+                {
+                    return false;
+                }
+                members.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                                     std::forward_as_tuple(text));
+                continue;
+            }
             Value& value = members
                                .emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
                                              std::forward_as_tuple())
@@ -1048,7 +1067,10 @@ private:
     // At the opening quote; leaves the cursor after the closing one. `out` views the input when
     // the string holds no escape and no non-ASCII byte, else the reader's scratch text (valid
     // until the next string is read).
-    bool ParseString(std::string_view& out)
+    bool ParseString(std::string_view& out) { return ParseString(out, m_scratch); }
+
+    // As above, decoding into `scratch` where needed.
+    bool ParseString(std::string_view& out, std::string& scratch)
     {
         ++m_cursor;  // '"'
         const char* runStart = m_cursor;
@@ -1063,7 +1085,7 @@ private:
             ++m_cursor;
             return true;
         }
-        std::string& text = m_scratch;
+        std::string& text = scratch;
         text.assign(runStart, static_cast<std::size_t>(m_cursor - runStart));
         while (true)
         {
@@ -1223,7 +1245,9 @@ private:
             StoreInteger(static_cast<std::size_t>(p - start), value, out);
             return true;
         }
-        // Everything else: the whole token of number characters, then its kind.
+        // Everything else: the whole token of number characters, then its kind. The digits read
+        // so far hold no float character, so the scan goes on from there.
+        m_cursor = p;
         bool hasFloatCharacter = false;
         while (m_cursor != m_end && NUMBER_CHARACTER[static_cast<unsigned char>(*m_cursor)] != 0)
         {
@@ -1298,8 +1322,10 @@ private:
     int m_depth = 0;
     ReaderState& m_state;
     std::vector<Value>& m_elementStack;
-    // Strings with escapes or non-ASCII bytes are decoded here.
+    // Strings with escapes or non-ASCII bytes are decoded here; a map key in its own text, as
+    // it is still in use while the member's value is read.
     std::string& m_scratch;
+    std::string& m_keyScratch;
 };
 
 }  // namespace
