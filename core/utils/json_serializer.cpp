@@ -795,24 +795,38 @@ bool IsDigit(char c)
 // Integer texts of at most this many digits cannot overflow 64 bits.
 constexpr std::ptrdiff_t SAFE_INTEGER_DIGITS = 18;
 
-// What the reader keeps per thread between calls: the scratch text of decoded strings, the stack
-// list elements are gathered on, and per nesting depth the size of the last map read there.
-// Documents repeat their shapes (a list of records of the same fields), so that size is the
-// capacity to start the next map at that depth with: maps are built in place, in one
-// allocation when the guess holds. The guess changes only how memory is reserved, never what
-// is read. Lists may be long, so they are gathered on the stack and moved into one allocation
-// of their final size.
+// What the reader keeps per thread between calls: the scratch text of decoded strings, the stacks
+// list elements and overflowing map members are gathered on, and the sizes of recent maps,
+// filed by nesting depth and first key. Documents repeat their shapes (a list of records of the
+// same fields), so the size of the last map filed alike is the capacity to start the next one
+// with: maps are built in place, in one allocation when the guess holds. The guess changes only
+// how memory is reserved, never what is read. Lists may be long, so they are gathered on the
+// stack and moved into one allocation of their final size.
 struct ReaderState
 {
-    // Guesses above this are not trusted: a huge map grows from here.
+    // Guesses above this are not trusted: a larger map goes on on the member stack.
     static constexpr uint32_t MAX_GUESS = 256;
     static constexpr std::size_t KEEP_SCRATCH_BYTES = 64u << 10;
     static constexpr std::size_t KEEP_ELEMENTS = 16384;
+    // Slots of mapSizes; a map's slot is a digest of its depth and its first key.
+    static constexpr std::size_t MAP_SHAPES = 256;
 
-    // Empties the stack (a failed call leaves partial values on it) and releases memory a call
+    static std::size_t ShapeSlot(int depth, std::string_view firstKey)
+    {
+        const auto front = static_cast<unsigned char>(firstKey.empty() ? 0 : firstKey.front());
+        const auto back = static_cast<unsigned char>(firstKey.empty() ? 0 : firstKey.back());
+        return (firstKey.size() * 131 + front * 31 + back + static_cast<std::size_t>(depth) * 7) % MAP_SHAPES;
+    }
+
+    // Empties the stacks (a failed call leaves partial values on them) and releases memory a call
     // grew beyond the kept sizes.
     void TrimAfterUse()
     {
+        members.clear();
+        if (members.capacity() > KEEP_ELEMENTS)
+        {
+            std::vector<Value::Member>().swap(members);
+        }
         elements.clear();
         if (elements.capacity() > KEEP_ELEMENTS)
         {
@@ -830,14 +844,15 @@ struct ReaderState
 
     std::string scratch;
     std::string keyScratch;
+    std::vector<Value::Member> members;
     std::vector<Value> elements;
-    std::array<uint32_t, JsonSerializer::MAX_DEPTH + 1> mapSizes{};
+    std::array<uint32_t, MAP_SHAPES> mapSizes{};
 };
 
 thread_local ReaderState t_readerState;
 
-// Records the map's size as the guess for the next map at this depth, and gives back memory a
-// wrong guess (or growth) left unused beyond a quarter of the size.
+// Records the map's size as the guess for the next map filed alike, and gives back memory a
+// wrong guess left unused beyond a quarter of the size.
 void SettleCapacity(std::vector<Value::Member>& members, uint32_t& guess)
 {
     const std::size_t size = members.size();
@@ -856,6 +871,7 @@ public:
         : m_cursor(begin),
           m_end(end),
           m_state(state),
+          m_memberStack(state.members),
           m_elementStack(state.elements),
           m_scratch(state.scratch),
           m_keyScratch(state.keyScratch)
@@ -936,19 +952,23 @@ private:
     }
 
     // A map is built in place: each level fills its own vector, reserved at the size of the last
-    // map at its depth, and a member's value is read straight into its slot (no other level
-    // touches that vector meanwhile, so the slot stays put).
+    // map of its depth and first key, and a member's value is read straight into its slot (no
+    // other level touches that vector meanwhile, so the slot stays put). A map that outgrows the guess
+    // goes on on the reader's member stack instead of regrowing, and is moved into a vector of
+    // its final size at the end.
     bool ParseObject(Value& out)
     {
         if (m_depth >= JsonSerializer::MAX_DEPTH)
         {
             return false;
         }
-        uint32_t& guess = m_state.mapSizes[static_cast<std::size_t>(m_depth)];
+        const int depth = m_depth;
         ++m_depth;
         ++m_cursor;  // '{'
         std::vector<Value::Member> members;
-        members.reserve(guess);
+        uint32_t* guess = nullptr;  // set at the first key
+        constexpr std::size_t IN_PLACE = static_cast<std::size_t>(-1);
+        std::size_t stackBase = IN_PLACE;
         while (true)
         {
             SkipWhitespace();
@@ -976,6 +996,11 @@ private:
             {
                 return false;
             }
+            if (guess == nullptr)
+            {
+                guess = &m_state.mapSizes[ReaderState::ShapeSlot(depth, key)];
+                members.reserve(*guess);
+            }
             SkipWhitespace();
             if (m_cursor == m_end || *m_cursor != ':')
             {
@@ -983,33 +1008,100 @@ private:
             }
             ++m_cursor;
             SkipWhitespace();
-            if (m_cursor != m_end && *m_cursor == '"')
+            if (m_cursor == m_end)
             {
-                // The most common member, built whole in its slot.
-                std::string_view text;
-                if (!ParseString(text))
-                {
-                    return false;
-                }
-                members.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
-                                     std::forward_as_tuple(text));
-                continue;
+                return false;
             }
-            Value& value = members
-                               .emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
-                                             std::forward_as_tuple())
-                               .second;
-            if (!ParseValue(value))
+            if (stackBase == IN_PLACE)
+            {
+                if (members.size() < members.capacity())
+                {
+                    if (*m_cursor == '"')
+                    {
+                        // The most common member, built whole in its slot.
+                        std::string_view text;
+                        if (!ParseString(text))
+                        {
+                            return false;
+                        }
+                        members.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                                             std::forward_as_tuple(text));
+                        continue;
+                    }
+                    Value& value = members
+                                       .emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                                                     std::forward_as_tuple())
+                                       .second;
+                    if (!ParseValue(value))
+                    {
+                        return false;
+                    }
+                    continue;
+                }
+                stackBase = MoveToMemberStack(members);
+            }
+            if (!ParseStackedMember(key))
             {
                 return false;
             }
         }
-        SettleCapacity(members, guess);
+        if (stackBase != IN_PLACE)
+        {
+            const auto first = m_memberStack.begin() + static_cast<std::ptrdiff_t>(stackBase);
+            members.assign(std::make_move_iterator(first), std::make_move_iterator(m_memberStack.end()));
+            m_memberStack.erase(first, m_memberStack.end());
+        }
+        if (guess != nullptr)
+        {
+            SettleCapacity(members, *guess);
+        }
         // Repeated keys are resolved by the map: a later duplicate overwrites the earlier member
         // where it stands.
         out = Value(Value::Map(std::move(members)));
         --m_depth;
         return true;
+    }
+
+    // Moves the members gathered so far onto the member stack; returns where they start.
+    [[gnu::noinline]] std::size_t MoveToMemberStack(std::vector<Value::Member>& members)
+    {
+        const std::size_t base = m_memberStack.size();
+        std::move(members.begin(), members.end(), std::back_inserter(m_memberStack));
+        members.clear();
+        return base;
+    }
+
+    // Appends the member `key` with the value at the cursor to the member stack; a nested value
+    // is read aside, as reading it may grow the stack.
+    // Kept out of line: the in-place path of ParseObject is the hot one.
+    [[gnu::noinline]] bool ParseStackedMember(std::string_view key)
+    {
+        const char c = *m_cursor;
+        if (c == '{' || c == '[')
+        {
+            Value nested;
+            if (!ParseValue(nested))
+            {
+                return false;
+            }
+            m_memberStack.emplace_back(key, std::move(nested));
+            return true;
+        }
+        if (c == '"')
+        {
+            std::string_view text;
+            if (!ParseString(text))
+            {
+                return false;
+            }
+            m_memberStack.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                                       std::forward_as_tuple(text));
+            return true;
+        }
+        return ParseScalar(
+            m_memberStack
+                .emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple())
+                .second);
     }
 
     // Elements are gathered on the reader's stack (scalars read where they stand, nested
@@ -1321,6 +1413,7 @@ private:
     const char* m_end;
     int m_depth = 0;
     ReaderState& m_state;
+    std::vector<Value::Member>& m_memberStack;
     std::vector<Value>& m_elementStack;
     // Strings with escapes or non-ASCII bytes are decoded here; a map key in its own text, as
     // it is still in use while the member's value is read.

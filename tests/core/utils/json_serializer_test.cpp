@@ -429,6 +429,33 @@ TEST(JsonDecodeTest, LaterCallsSeeNothingOfEarlierOnes)
     EXPECT_TRUE(success);
     EXPECT_EQ(JsonSerializer::JsonDecode(R"({"only":[{"x":1}]})"),
               Value(Value::Map{{"only", Value(Value::List{Value(Value::Map{{"x", 1}})})}}));
+
+    // Maps of one shape but changing sizes, smaller and larger than the one before (with a
+    // repeated key in the larger ones), within a call and from call to call.
+    for (int round = 0; round < 2; ++round)
+    {
+        std::string json = "[";
+        Value expected = Value::MakeList();
+        for (int count : {1, 40, 3, 40, 0, 17, 2})
+        {
+            json += "{";
+            Value map = Value::MakeMap();
+            for (int k = 0; k < count; ++k)
+            {
+                json += "\"f" + std::to_string(k) + "\":" + std::to_string(k) + ",";
+                map["f" + std::to_string(k)] = k;
+            }
+            if (count > 10)
+            {
+                json += "\"f3\":\"again\"";
+                map["f3"] = "again";
+            }
+            json += "},";
+            expected.Push(std::move(map));
+        }
+        json += "]";
+        EXPECT_EQ(JsonSerializer::JsonDecode(json), expected);
+    }
 }
 
 TEST(JsonDecodeTest, NestingDepthIsCapped)
