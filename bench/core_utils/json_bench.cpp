@@ -1,7 +1,9 @@
-// JsonSerializer against nlohmann-json on the same ~1 MB document of analytics-like records
-// (a list of maps with strings, ints, 64-bit timestamps, doubles, bools and small nested maps),
-// plus gzip+Base64 of that text. Compare the BM_Ours_* and BM_Nlohmann_* rows of one run.
+// JsonSerializer against nlohmann-json and RapidJSON on the same ~1 MB document of analytics-like
+// records (a list of maps with strings, ints, 64-bit timestamps, doubles, bools and small nested
+// maps), the decode of one record of about 300 bytes (the size of an analytics backlog entry),
+// plus gzip+Base64 of the document. Compare the BM_Ours_* rows with the peers' rows of one run.
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -63,6 +65,12 @@ struct Fixture
     nlohmann::json nlohmannDocument;
     nlohmann::ordered_json orderedDocument;
     std::string compressed;
+    // One analytics backlog record on its own.
+    std::string recordText =
+        "{\"event\": \"level_progress\", \"index\": 4711, \"session\": 1734567890123, "
+        "\"device\": \"3f2a9c1e-77b4-4f0e-9d1a-2b8c6e5f4a31\", \"level\": 55, \"stage\": 0, "
+        "\"state\": \"COMPLETE\", \"params\": {\"score\": 0, \"time\": 12.5, \"tries\": 3, "
+        "\"ratio\": 0.731}, \"version\": \"0.0.1.0\", \"ab_group\": \"variant_b\", \"first\": true}";
 
     Fixture()
     {
@@ -163,6 +171,57 @@ void BM_NlohmannOrdered_Decode(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fixture.text.size()));
 }
 BENCHMARK(BM_NlohmannOrdered_Decode)->Unit(benchmark::kMicrosecond);
+
+void BM_RapidJson_Decode(benchmark::State& state)
+{
+    const Fixture& fixture = GetFixture();
+    for (auto _ : state)
+    {
+        rapidjson::Document value;
+        value.Parse(fixture.text.data(), fixture.text.size());
+        benchmark::DoNotOptimize(value);
+        if (value.HasParseError())
+        {
+            state.SkipWithError("decode failed");
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fixture.text.size()));
+}
+BENCHMARK(BM_RapidJson_Decode)->Unit(benchmark::kMicrosecond);
+
+void BM_Ours_DecodeRecord(benchmark::State& state)
+{
+    const Fixture& fixture = GetFixture();
+    for (auto _ : state)
+    {
+        bool success = false;
+        Value value = JsonSerializer::JsonDecode(fixture.recordText, success);
+        benchmark::DoNotOptimize(value);
+        if (!success)
+        {
+            state.SkipWithError("decode failed");
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fixture.recordText.size()));
+}
+BENCHMARK(BM_Ours_DecodeRecord);
+
+void BM_RapidJson_DecodeRecord(benchmark::State& state)
+{
+    const Fixture& fixture = GetFixture();
+    for (auto _ : state)
+    {
+        rapidjson::Document value;
+        value.Parse(fixture.recordText.data(), fixture.recordText.size());
+        benchmark::DoNotOptimize(value);
+        if (value.HasParseError())
+        {
+            state.SkipWithError("decode failed");
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fixture.recordText.size()));
+}
+BENCHMARK(BM_RapidJson_DecodeRecord);
 
 void BM_CompressStringGZip(benchmark::State& state)
 {

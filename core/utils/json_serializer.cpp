@@ -917,10 +917,139 @@ bool IsUnderflow(std::string_view text)
     return leadingPower + exponent < 0;
 }
 
+// Bytes that end a plain run inside a string: the quote, the backslash and every non-ASCII byte
+// (raw control characters are kept as they are).
+constexpr bool EndsPlainRun(unsigned char c)
+{
+    return c == '"' || c == '\\' || c >= 0x80;
+}
+
+// The first byte at or after `p` that ends a plain run, or `end`. Tests eight bytes per step:
+// a byte of `word ^ pattern` is zero exactly where `word` holds the pattern's byte, and in
+// (x - 0x01..) & ~x & 0x80.. the lowest set bit marks the lowest zero byte of x exactly (a
+// borrow only runs upwards from a zero byte). On little-endian machines that bit gives the
+// position; elsewhere a byte loop finds it.
+const char* SkipPlainRun(const char* p, const char* end)
+{
+    constexpr uint64_t ONES = 0x0101010101010101ull;
+    constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
+    constexpr uint64_t QUOTES = ONES * '"';
+    constexpr uint64_t BACKSLASHES = ONES * '\\';
+    while (end - p >= 8)
+    {
+        uint64_t word = 0;
+        std::memcpy(&word, p, sizeof(word));
+        const uint64_t quote = word ^ QUOTES;
+        const uint64_t backslash = word ^ BACKSLASHES;
+        const uint64_t stops =
+            (((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash) | word) & HIGH_BITS;
+        if (stops != 0)
+        {
+            if constexpr (std::endian::native == std::endian::little)
+            {
+                return p + std::countr_zero(stops) / 8;
+            }
+            break;
+        }
+        p += 8;
+    }
+    while (p != end && !EndsPlainRun(static_cast<unsigned char>(*p)))
+    {
+        ++p;
+    }
+    return p;
+}
+
+bool IsDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// Integer texts of at most this many digits cannot overflow 64 bits.
+constexpr std::ptrdiff_t SAFE_INTEGER_DIGITS = 18;
+
+// What the reader keeps per thread between calls: the scratch text of decoded strings, the stacks
+// list elements and overflowing map members are gathered on, and the sizes of recent maps,
+// filed by nesting depth and first key. Documents repeat their shapes (a list of records of the
+// same fields), so the size of the last map filed alike is the capacity to start the next one
+// with: maps are built in place, in one allocation when the guess holds. The guess changes only
+// how memory is reserved, never what is read. Lists may be long, so they are gathered on the
+// stack and moved into one allocation of their final size.
+struct ReaderState
+{
+    // Guesses above this are not trusted: a larger map goes on on the member stack.
+    static constexpr uint32_t MAX_GUESS = 256;
+    static constexpr std::size_t KEEP_SCRATCH_BYTES = 64u << 10;
+    static constexpr std::size_t KEEP_ELEMENTS = 16384;
+    // Slots of mapSizes; a map's slot is a digest of its depth and its first key.
+    static constexpr std::size_t MAP_SHAPES = 256;
+
+    static std::size_t ShapeSlot(int depth, std::string_view firstKey)
+    {
+        const auto front = static_cast<unsigned char>(firstKey.empty() ? 0 : firstKey.front());
+        const auto back = static_cast<unsigned char>(firstKey.empty() ? 0 : firstKey.back());
+        return (firstKey.size() * 131 + front * 31 + back + static_cast<std::size_t>(depth) * 7) % MAP_SHAPES;
+    }
+
+    // Empties the stacks (a failed call leaves partial values on them) and releases memory a call
+    // grew beyond the kept sizes.
+    void TrimAfterUse()
+    {
+        members.clear();
+        if (members.capacity() > KEEP_ELEMENTS)
+        {
+            std::vector<Value::Member>().swap(members);
+        }
+        elements.clear();
+        if (elements.capacity() > KEEP_ELEMENTS)
+        {
+            std::vector<Value>().swap(elements);
+        }
+        if (scratch.capacity() > KEEP_SCRATCH_BYTES)
+        {
+            std::string().swap(scratch);
+        }
+        if (keyScratch.capacity() > KEEP_SCRATCH_BYTES)
+        {
+            std::string().swap(keyScratch);
+        }
+    }
+
+    std::string scratch;
+    std::string keyScratch;
+    std::vector<Value::Member> members;
+    std::vector<Value> elements;
+    std::array<uint32_t, MAP_SHAPES> mapSizes{};
+};
+
+thread_local ReaderState t_readerState;
+
+// Records the map's size as the guess for the next map filed alike, and gives back memory a
+// wrong guess left unused beyond a quarter of the size.
+void SettleCapacity(std::vector<Value::Member>& members, uint32_t& guess)
+{
+    const std::size_t size = members.size();
+    guess = static_cast<uint32_t>(std::min<std::size_t>(size, ReaderState::MAX_GUESS));
+    if (members.capacity() > size + size / 4 + 1)
+    {
+        members.shrink_to_fit();
+    }
+}
+
+// Not re-entrant per thread: it works on the thread's ReaderState.
 class Reader
 {
 public:
-    Reader(const char* begin, const char* end) : m_cursor(begin), m_end(end) {}
+    Reader(const char* begin, const char* end, ReaderState& state)
+        : m_cursor(begin),
+          m_end(end),
+          m_state(state),
+          m_memberStack(state.members),
+          m_elementStack(state.elements),
+          m_scratch(state.scratch),
+          m_keyScratch(state.keyScratch)
+    {
+    }
 
     bool ParseValue(Value& out)
     {
@@ -929,21 +1058,42 @@ public:
         {
             return false;
         }
-        const char c = *m_cursor;
-        switch (c)
+        switch (*m_cursor)
         {
             case '{':
                 return ParseObject(out);
             case '[':
                 return ParseArray(out);
+            default:
+                return ParseScalar(out);
+        }
+    }
+
+private:
+    void SkipWhitespace()
+    {
+        // Most values follow their separator after at most one space.
+        while (m_cursor != m_end && static_cast<unsigned char>(*m_cursor) <= ' ' &&
+               (*m_cursor == ' ' || *m_cursor == '\t' || *m_cursor == '\n' || *m_cursor == '\r'))
+        {
+            ++m_cursor;
+        }
+    }
+
+    // Any value but a list or a map, at its first character.
+    bool ParseScalar(Value& out)
+    {
+        const char c = *m_cursor;
+        switch (c)
+        {
             case '"':
             {
-                std::string text;
+                std::string_view text;
                 if (!ParseString(text))
                 {
                     return false;
                 }
-                out = Value(std::move(text));
+                out = Value(text);
                 return true;
             }
             case 't':
@@ -955,21 +1105,11 @@ public:
             default:
                 break;
         }
-        if (c == '-' || (c >= '0' && c <= '9'))
+        if (c == '-' || IsDigit(c))
         {
             return ParseNumber(out);
         }
         return false;
-    }
-
-private:
-    void SkipWhitespace()
-    {
-        while (m_cursor != m_end &&
-               (*m_cursor == ' ' || *m_cursor == '\t' || *m_cursor == '\n' || *m_cursor == '\r'))
-        {
-            ++m_cursor;
-        }
     }
 
     bool ParseLiteral(std::string_view word, Value literal, Value& out)
@@ -984,18 +1124,24 @@ private:
         return true;
     }
 
-    // Members and elements are gathered on reader-wide stacks and moved into their container
-    // once it is complete, so every map and list is allocated once at its final size instead of
-    // regrowing member by member.
+    // A map is built in place: each level fills its own vector, reserved at the size of the last
+    // map of its depth and first key, and a member's value is read straight into its slot (no
+    // other level touches that vector meanwhile, so the slot stays put). A map that outgrows the guess
+    // goes on on the reader's member stack instead of regrowing, and is moved into a vector of
+    // its final size at the end.
     bool ParseObject(Value& out)
     {
         if (m_depth >= JsonSerializer::MAX_DEPTH)
         {
             return false;
         }
+        const int depth = m_depth;
         ++m_depth;
         ++m_cursor;  // '{'
-        const std::size_t base = m_memberStack.size();
+        std::vector<Value::Member> members;
+        uint32_t* guess = nullptr;  // set at the first key
+        constexpr std::size_t IN_PLACE = static_cast<std::size_t>(-1);
+        std::size_t stackBase = IN_PLACE;
         while (true)
         {
             SkipWhitespace();
@@ -1018,10 +1164,15 @@ private:
             {
                 return false;
             }
-            std::string key;
-            if (!ParseString(key))
+            std::string_view key;
+            if (!ParseString(key, m_keyScratch))
             {
                 return false;
+            }
+            if (guess == nullptr)
+            {
+                guess = &m_state.mapSizes[ReaderState::ShapeSlot(depth, key)];
+                members.reserve(*guess);
             }
             SkipWhitespace();
             if (m_cursor == m_end || *m_cursor != ':')
@@ -1029,26 +1180,106 @@ private:
                 return false;
             }
             ++m_cursor;
-            Value value;
-            if (!ParseValue(value))
+            SkipWhitespace();
+            if (m_cursor == m_end)
             {
                 return false;
             }
-            m_memberStack.emplace_back(std::move(key), std::move(value));
+            if (stackBase == IN_PLACE)
+            {
+                if (members.size() < members.capacity())
+                {
+                    if (*m_cursor == '"')
+                    {
+                        // The most common member, built whole in its slot.
+                        std::string_view text;
+                        if (!ParseString(text))
+                        {
+                            return false;
+                        }
+                        members.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                                             std::forward_as_tuple(text));
+                        continue;
+                    }
+                    Value& value = members
+                                       .emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                                                     std::forward_as_tuple())
+                                       .second;
+                    if (!ParseValue(value))
+                    {
+                        return false;
+                    }
+                    continue;
+                }
+                stackBase = MoveToMemberStack(members);
+            }
+            if (!ParseStackedMember(key))
+            {
+                return false;
+            }
         }
-        out = Value::MakeMap();
-        Value::Map& map = *out.AsMap();
-        map.Reserve(m_memberStack.size() - base);
-        for (std::size_t i = base; i < m_memberStack.size(); ++i)
+        if (stackBase != IN_PLACE)
         {
-            // A later duplicate overwrites the earlier member where it stands.
-            map.Set(std::move(m_memberStack[i].first), std::move(m_memberStack[i].second));
+            const auto first = m_memberStack.begin() + static_cast<std::ptrdiff_t>(stackBase);
+            members.assign(std::make_move_iterator(first), std::make_move_iterator(m_memberStack.end()));
+            m_memberStack.erase(first, m_memberStack.end());
         }
-        m_memberStack.resize(base);
+        if (guess != nullptr)
+        {
+            SettleCapacity(members, *guess);
+        }
+        // Repeated keys are resolved by the map: a later duplicate overwrites the earlier member
+        // where it stands.
+        out = Value(Value::Map(std::move(members)));
         --m_depth;
         return true;
     }
 
+    // Moves the members gathered so far onto the member stack; returns where they start.
+    [[gnu::noinline]] std::size_t MoveToMemberStack(std::vector<Value::Member>& members)
+    {
+        const std::size_t base = m_memberStack.size();
+        std::move(members.begin(), members.end(), std::back_inserter(m_memberStack));
+        members.clear();
+        return base;
+    }
+
+    // Appends the member `key` with the value at the cursor to the member stack; a nested value
+    // is read aside, as reading it may grow the stack.
+    // Kept out of line: the in-place path of ParseObject is the hot one.
+    [[gnu::noinline]] bool ParseStackedMember(std::string_view key)
+    {
+        const char c = *m_cursor;
+        if (c == '{' || c == '[')
+        {
+            Value nested;
+            if (!ParseValue(nested))
+            {
+                return false;
+            }
+            m_memberStack.emplace_back(key, std::move(nested));
+            return true;
+        }
+        if (c == '"')
+        {
+            std::string_view text;
+            if (!ParseString(text))
+            {
+                return false;
+            }
+            m_memberStack.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                                       std::forward_as_tuple(text));
+            return true;
+        }
+        return ParseScalar(
+            m_memberStack
+                .emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple())
+                .second);
+    }
+
+    // Elements are gathered on the reader's stack (scalars read where they stand, nested
+    // containers moved in once complete, as reading them grows the stack) and moved into a list
+    // of their final size at the end.
     bool ParseArray(Value& out)
     {
         if (m_depth >= JsonSerializer::MAX_DEPTH)
@@ -1076,55 +1307,78 @@ private:
                 ++m_cursor;
                 break;
             }
-            Value element;
-            if (!ParseValue(element))
+            if (c == '{' || c == '[')
+            {
+                Value nested;
+                if (!ParseValue(nested))
+                {
+                    return false;
+                }
+                m_elementStack.push_back(std::move(nested));
+            }
+            else if (!ParseScalar(m_elementStack.emplace_back()))
             {
                 return false;
             }
-            m_elementStack.push_back(std::move(element));
         }
-        Value::List list;
-        list.reserve(m_elementStack.size() - base);
-        std::move(m_elementStack.begin() + static_cast<std::ptrdiff_t>(base), m_elementStack.end(),
-                  std::back_inserter(list));
-        m_elementStack.resize(base);
+        const auto first = m_elementStack.begin() + static_cast<std::ptrdiff_t>(base);
+        Value::List list(std::make_move_iterator(first), std::make_move_iterator(m_elementStack.end()));
+        m_elementStack.erase(first, m_elementStack.end());
         out = Value(std::move(list));
         --m_depth;
         return true;
     }
 
-    // At the opening quote; leaves the cursor after the closing one.
-    bool ParseString(std::string& out)
+    // At the opening quote; leaves the cursor after the closing one. `out` views the input when
+    // the string holds no escape and no non-ASCII byte, else the reader's scratch text (valid
+    // until the next string is read).
+    bool ParseString(std::string_view& out) { return ParseString(out, m_scratch); }
+
+    // As above, decoding into `scratch` where needed.
+    bool ParseString(std::string_view& out, std::string& scratch)
     {
         ++m_cursor;  // '"'
+        const char* runStart = m_cursor;
+        m_cursor = SkipPlainRun(m_cursor, m_end);
+        if (m_cursor == m_end)
+        {
+            return false;  // no closing quote
+        }
+        if (*m_cursor == '"')
+        {
+            out = std::string_view(runStart, static_cast<std::size_t>(m_cursor - runStart));
+            ++m_cursor;
+            return true;
+        }
+        std::string& text = scratch;
+        text.assign(runStart, static_cast<std::size_t>(m_cursor - runStart));
         while (true)
         {
-            const char* runStart = m_cursor;
-            while (m_cursor != m_end && *m_cursor != '"' && *m_cursor != '\\' &&
-                   static_cast<unsigned char>(*m_cursor) < 0x80)
-            {
-                ++m_cursor;
-            }
-            out.append(runStart, static_cast<std::size_t>(m_cursor - runStart));
-            if (m_cursor == m_end)
-            {
-                return false;  // no closing quote
-            }
             const char c = *m_cursor;
             if (c == '"')
             {
                 ++m_cursor;
+                out = text;
                 return true;
             }
             if (c == '\\')
             {
-                if (!ParseEscape(out))
+                if (!ParseEscape(text))
                 {
                     return false;
                 }
-                continue;
             }
-            AppendRawMultibyte(out);
+            else
+            {
+                AppendRawMultibyte(text);
+            }
+            runStart = m_cursor;
+            m_cursor = SkipPlainRun(m_cursor, m_end);
+            text.append(runStart, static_cast<std::size_t>(m_cursor - runStart));
+            if (m_cursor == m_end)
+            {
+                return false;  // no closing quote
+            }
         }
     }
 
@@ -1236,6 +1490,29 @@ private:
     bool ParseNumber(Value& out)
     {
         const char* start = m_cursor;
+        // Fast path: a plain integer of up to SAFE_INTEGER_DIGITS digits, read in one pass.
+        const bool negative = *m_cursor == '-';
+        const char* digits = negative ? m_cursor + 1 : m_cursor;
+        const char* p = digits;
+        uint64_t magnitude = 0;
+        while (p != m_end && IsDigit(*p))
+        {
+            magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
+            ++p;
+        }
+        const std::ptrdiff_t digitCount = p - digits;
+        if (digitCount > 0 && digitCount <= SAFE_INTEGER_DIGITS &&
+            (p == m_end || NUMBER_CHARACTER[static_cast<unsigned char>(*p)] == 0))
+        {
+            m_cursor = p;
+            const int64_t value =
+                negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+            StoreInteger(static_cast<std::size_t>(p - start), value, out);
+            return true;
+        }
+        // Everything else: the whole token of number characters, then its kind. The digits read
+        // so far hold no float character, so the scan goes on from there.
+        m_cursor = p;
         bool hasFloatCharacter = false;
         while (m_cursor != m_end && NUMBER_CHARACTER[static_cast<unsigned char>(*m_cursor)] != 0)
         {
@@ -1253,9 +1530,15 @@ private:
         {
             return false;
         }
-        // The 32-bit kind is kept for every text short enough to be one, and for ten or eleven
-        // characters whose value is below 2^31 in magnitude (so "-2147483648" is an INT64).
-        if (text.size() <= 9 || (text.size() <= 11 && value > -2147483648LL && value < 2147483648LL))
+        StoreInteger(text.size(), value, out);
+        return true;
+    }
+
+    // The 32-bit kind is kept for every text short enough to be one, and for ten or eleven
+    // characters whose value is below 2^31 in magnitude (so "-2147483648" is an INT64).
+    static void StoreInteger(std::size_t textLength, int64_t value, Value& out)
+    {
+        if (textLength <= 9 || (textLength <= 11 && value > -2147483648LL && value < 2147483648LL))
         {
             out = Value(static_cast<int32_t>(value));
         }
@@ -1263,7 +1546,6 @@ private:
         {
             out = Value(value);
         }
-        return true;
     }
 
     static bool ParseFloat(std::string_view text, Value& out)
@@ -1303,8 +1585,13 @@ private:
     const char* m_cursor;
     const char* m_end;
     int m_depth = 0;
-    std::vector<Value::Member> m_memberStack;
-    std::vector<Value> m_elementStack;
+    ReaderState& m_state;
+    std::vector<Value::Member>& m_memberStack;
+    std::vector<Value>& m_elementStack;
+    // Strings with escapes or non-ASCII bytes are decoded here; a map key in its own text, as
+    // it is still in use while the member's value is read.
+    std::string& m_scratch;
+    std::string& m_keyScratch;
 };
 
 }  // namespace
@@ -1338,9 +1625,10 @@ Value JsonSerializer::JsonDecode(std::string_view json)
 
 Value JsonSerializer::JsonDecode(std::string_view json, bool& success)
 {
-    Reader reader(json.data(), json.data() + json.size());
+    Reader reader(json.data(), json.data() + json.size(), t_readerState);
     Value result;
     success = reader.ParseValue(result);
+    t_readerState.TrimAfterUse();
     if (!success)
     {
         return Value();

@@ -27,6 +27,78 @@ Value::Map::Map(std::initializer_list<Member> members)
     }
 }
 
+Value::Map::Map(std::vector<Member> members) : m_members(std::move(members))
+{
+    const bool distinct = m_members.size() <= SMALL_MAP_SIZE ? !HasRepeatedSmallKeys() : BuildUniqueIndex();
+    if (distinct)
+    {
+        return;
+    }
+    // Rare: resolve repeated keys member by member.
+    std::vector<Member> given = std::move(m_members);
+    Clear();
+    Reserve(given.size());
+    for (Member& member : given)
+    {
+        Set(std::move(member.first), std::move(member.second));
+    }
+}
+
+bool Value::Map::HasRepeatedSmallKeys() const
+{
+    // A 64-bit filter over a cheap key digest (length and last byte); only keys whose digest
+    // was seen before are compared with the earlier ones.
+    uint64_t seen = 0;
+    for (std::size_t i = 0; i < m_members.size(); ++i)
+    {
+        const std::string& key = m_members[i].first;
+        const std::size_t digest =
+            key.size() * 7 + (key.empty() ? 0 : static_cast<unsigned char>(key.back()));
+        const uint64_t bit = uint64_t{1} << (digest & 63);
+        if ((seen & bit) != 0)
+        {
+            for (std::size_t j = 0; j < i; ++j)
+            {
+                if (m_members[j].first == key)
+                {
+                    return true;
+                }
+            }
+        }
+        seen |= bit;
+    }
+    return false;
+}
+
+bool Value::Map::BuildUniqueIndex()
+{
+    std::size_t slotCount = 16;
+    while (slotCount < m_members.size() * 2)
+    {
+        slotCount *= 2;
+    }
+    m_index = std::make_unique<Index>();
+    std::vector<Slot>& slots = m_index->slots;
+    slots.assign(slotCount, Slot{});
+    const std::size_t mask = slotCount - 1;
+    for (std::size_t i = 0; i < m_members.size(); ++i)
+    {
+        const std::string& key = m_members[i].first;
+        const uint32_t hash = HashKey(key);
+        std::size_t slot = hash & mask;
+        while (slots[slot].position != 0)
+        {
+            if (slots[slot].hash == hash && m_members[slots[slot].position - 1].first == key)
+            {
+                return false;
+            }
+            slot = (slot + 1) & mask;
+        }
+        slots[slot] = Slot{static_cast<uint32_t>(i + 1), hash};
+    }
+    return true;
+}
+
 Value::Map::Map(const Map& other) : m_members(other.m_members)
 {
     if (other.m_index)

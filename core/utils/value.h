@@ -62,6 +62,11 @@ public:
         Map() = default;
         // Members in the given order; a repeated key overwrites the earlier value in place.
         Map(std::initializer_list<Member> members);
+        // Takes over `members` in their order; a repeated key keeps its first place and takes the
+        // last value, as the same sequence of Set calls would. Builds without a per-member
+        // lookup (the usual case of distinct keys costs one pass), so readers that gather a
+        // whole map first construct it this way.
+        explicit Map(std::vector<Member> members);
         Map(const Map& other);
         Map(Map&& other) noexcept = default;
         Map& operator=(const Map& other);
@@ -115,6 +120,10 @@ public:
         };
 
         std::ptrdiff_t FindPosition(std::string_view key) const;
+        // True when two members share a key (maps without an index only).
+        bool HasRepeatedSmallKeys() const;
+        // Builds the index over the members; false (index incomplete) at the first repeated key.
+        bool BuildUniqueIndex();
         Value& AppendNew(std::string key, Value value);
         void RebuildIndex(std::size_t expectedCount);
 

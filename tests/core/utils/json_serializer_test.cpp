@@ -309,6 +309,9 @@ TEST(JsonDecodeTest, NumberTextPicksTheKind)
         {"twelve characters are always 64-bit", "000000000005", Value(int64_t{5})},
         {"int64 max", "9223372036854775807", Value(std::numeric_limits<int64_t>::max())},
         {"int64 min", "-9223372036854775808", Value(std::numeric_limits<int64_t>::min())},
+        {"eighteen digits", "999999999999999999", Value(int64_t{999999999999999999})},
+        {"negative eighteen digits", "-999999999999999999", Value(int64_t{-999999999999999999})},
+        {"nineteen digits", "1000000000000000000", Value(int64_t{1000000000000000000})},
         {"fraction is a float", "1.5", Value(1.5f)},
         {"integral with point is a float", "3.0", Value(3.0f)},
         {"exponent form is a float", "1E-05", Value(0.00001f)},
@@ -400,6 +403,9 @@ TEST(JsonDecodeTest, MalformedInputFailsAsAWhole)
         "1e",
         "1e400",                // beyond the float range
         "9223372036854775808",  // beyond int64
+        "-9223372036854775809",
+        "99999999999999999999",
+        "12-",
         "tru",
         "nul",
         "True",
@@ -433,6 +439,94 @@ TEST(JsonDecodeTest, MalformedInputFailsAsAWhole)
         const Value decoded = JsonSerializer::JsonDecode(json, success);
         EXPECT_FALSE(success);
         EXPECT_TRUE(decoded.IsNull());
+    }
+}
+
+// Strings are scanned several bytes at a time: a quote, an escape or a non-ASCII byte must be
+// found wherever it falls, in keys and values alike.
+TEST(JsonDecodeTest, StringStopsAtEveryOffset)
+{
+    struct Stop
+    {
+        const char* name;
+        std::string text;     // as written inside the quotes
+        std::string decoded;  // what it reads as
+    };
+    const Stop stops[] = {
+        {"closing quote", "", ""},
+        {"escaped quote", "\\\"", "\""},
+        {"unicode escape", "\\u00e9", "\xC3\xA9"},
+        {"raw two-byte UTF-8", "\xC3\xA9", "\xC3\xA9"},
+        {"raw four-byte UTF-8", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"invalid byte", "\xFF", "\xEF\xBF\xBD"},
+    };
+    for (const Stop& stop : stops)
+    {
+        for (std::size_t offset = 0; offset < 20; ++offset)
+        {
+            SCOPED_TRACE(std::string(stop.name) + " at " + std::to_string(offset));
+            const std::string prefix(offset, 'a');
+            const std::string inner = prefix + stop.text + "bcdefghij";
+            const std::string expected = prefix + stop.decoded + "bcdefghij";
+            bool success = false;
+            const Value decoded =
+                JsonSerializer::JsonDecode("{\"" + inner + "\":\"" + inner + "\", \"n\":1}", success);
+            ASSERT_TRUE(success);
+            ASSERT_EQ(decoded.Size(), 2u);
+            const auto& [key, value] = *decoded.AsMap()->begin();
+            EXPECT_EQ(key, expected);
+            EXPECT_EQ(value, Value(expected));
+
+            // Without its closing quote the same text fails, whatever its length.
+            JsonSerializer::JsonDecode("\"" + inner, success);
+            EXPECT_FALSE(success);
+        }
+    }
+
+    // An escaped key and an escaped value of the same member are decoded apart.
+    EXPECT_EQ(JsonSerializer::JsonDecode(R"({"k\u00e9":"v\u00e8", "p\n":"q\t"})"),
+              Value(Value::Map{{"k\xC3\xA9", "v\xC3\xA8"}, {"p\n", "q\t"}}));
+}
+
+// The reader keeps working memory between calls; nothing of an earlier call, failed or not,
+// shows in a later one.
+TEST(JsonDecodeTest, LaterCallsSeeNothingOfEarlierOnes)
+{
+    bool success = true;
+    JsonSerializer::JsonDecode(R"([{"a":[1, 2, {"b":"x\u00e9", "c":[3)", success);
+    EXPECT_FALSE(success);
+    EXPECT_EQ(JsonSerializer::JsonDecode(R"([3, "y"])"), Value(Value::List{3, "y"}));
+
+    JsonSerializer::JsonDecode(R"([{"a":1, "b":2, "c":3, "d":4}, {"e":5}])", success);
+    EXPECT_TRUE(success);
+    EXPECT_EQ(JsonSerializer::JsonDecode(R"({"only":[{"x":1}]})"),
+              Value(Value::Map{{"only", Value(Value::List{Value(Value::Map{{"x", 1}})})}}));
+
+    // Maps of one shape but changing sizes, smaller and larger than the one before (with a
+    // repeated key in the larger ones), within a call and from call to call.
+    for (int round = 0; round < 2; ++round)
+    {
+        std::string json = "[";
+        Value expected = Value::MakeList();
+        for (int count : {1, 40, 3, 40, 0, 17, 2})
+        {
+            json += "{";
+            Value map = Value::MakeMap();
+            for (int k = 0; k < count; ++k)
+            {
+                json += "\"f" + std::to_string(k) + "\":" + std::to_string(k) + ",";
+                map["f" + std::to_string(k)] = k;
+            }
+            if (count > 10)
+            {
+                json += "\"f3\":\"again\"";
+                map["f3"] = "again";
+            }
+            json += "},";
+            expected.Push(std::move(map));
+        }
+        json += "]";
+        EXPECT_EQ(JsonSerializer::JsonDecode(json), expected);
     }
 }
 

@@ -173,6 +173,76 @@ TEST(ValueTest, LargeMapLookupStaysConsistentThroughEraseCopyAndMove)
     EXPECT_EQ(small.Find("3"), nullptr);
 }
 
+// A map built from a whole member list must equal the same members Set one by one: same order
+// (a repeated key keeps its first place), last value wins, and lookup works on either side of
+// the indexed size.
+TEST(ValueTest, MapFromMemberListMatchesRepeatedSet)
+{
+    auto keys = [](int count, std::vector<std::string> extra)
+    {
+        std::vector<std::string> result;
+        for (int i = 0; i < count; ++i)
+        {
+            result.push_back("key_" + std::to_string(i));
+        }
+        result.insert(result.end(), extra.begin(), extra.end());
+        return result;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> keys;
+    };
+    const int large = static_cast<int>(Value::Map::SMALL_MAP_SIZE) + 20;
+    const Case cases[] = {
+        {"empty", {}},
+        {"small distinct", keys(5, {})},
+        {"small, same length and last byte", {"ab", "bb", "cb", "ab"}},
+        {"small, key three times", keys(3, {"key_1", "x", "key_1"})},
+        {"empty key repeated", {"", "a", ""}},
+        {"full small map", keys(static_cast<int>(Value::Map::SMALL_MAP_SIZE), {})},
+        {"large distinct", keys(large, {})},
+        {"large, early key repeated last", keys(large, {"key_0"})},
+        {"large, repeats only", keys(large, {"key_7", "key_7", "key_30"})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Value::Member> members;
+        Value::Map expected;
+        for (std::size_t i = 0; i < c.keys.size(); ++i)
+        {
+            members.emplace_back(c.keys[i], Value(static_cast<int>(i)));
+            expected.Set(c.keys[i], Value(static_cast<int>(i)));
+        }
+        Value::Map built(std::move(members));
+        ASSERT_EQ(built.Size(), expected.Size());
+        auto theirs = expected.begin();
+        for (const auto& [key, value] : built)
+        {
+            EXPECT_EQ(key, theirs->first);
+            EXPECT_EQ(value, theirs->second) << key;
+            ++theirs;
+        }
+        for (const std::string& key : c.keys)
+        {
+            ASSERT_NE(built.Find(key), nullptr) << key;
+            EXPECT_EQ(*built.Find(key), *expected.Find(key)) << key;
+        }
+        EXPECT_EQ(built.Find("absent"), nullptr);
+
+        // It stays a working map: later changes keep lookup consistent.
+        built.Set("added", Value(-1));
+        EXPECT_EQ(built.Find("added")->AsInt(), -1);
+        if (!c.keys.empty())
+        {
+            EXPECT_TRUE(built.Erase(c.keys.back()));
+            EXPECT_EQ(built.Find(c.keys.back()), nullptr);
+        }
+        EXPECT_EQ(built.Find("added")->AsInt(), -1);
+    }
+}
+
 TEST(ValueTest, EraseIfRemovesInOnePassAndKeepsOrderAndLookup)
 {
     for (int size : {10, 40})  // below and above the hashed-index threshold
