@@ -3,6 +3,8 @@
 // plane, plus 50 kinematic walkers (capsule and a 1.5 m range trigger) moving every step.
 //
 //   BM_FixedStep/N   one physics step (walkers moved first), N = 500 ... 16000
+//   BM_FixedStepWalkersScaled/N  the same with one walker per 40 spectators, so that the moving
+//                    part of the work grows with the crowd as well
 //   BM_Raycast100k   100,000 camera rays into the 2,000 crowd
 //   BM_LoadUnload/N  building the crowd of N (three frames stepped) and destroying its world
 #include <benchmark/benchmark.h>
@@ -30,10 +32,11 @@ struct CrowdScene
 {
     std::unique_ptr<World> world;
     std::vector<Transform*> walkers;
+    int walkerCount = WALKERS;
     float extent = 0;  // the crowd covers [0, extent] on x and z
     int step = 0;
 
-    explicit CrowdScene(int spectators)
+    explicit CrowdScene(int spectators, int walking = WALKERS) : walkerCount(walking)
     {
         RegisterPhysicsTypes();
         world = std::make_unique<World>();
@@ -48,7 +51,7 @@ struct CrowdScene
                             static_cast<float>(i / columns) * SPACING);
             AddCharacter("spectator", p, 0.6f);
         }
-        for (int i = 0; i < WALKERS; ++i)
+        for (int i = 0; i < walkerCount; ++i)
             walkers.push_back(AddCharacter("walker", WalkerPosition(i, 0), 1.5f));
         world->RunFrames(3);
     }
@@ -75,7 +78,7 @@ struct CrowdScene
     // Walkers go round circles of different radii through the crowd, 4 m/s.
     Vector3 WalkerPosition(int i, int atStep) const
     {
-        const float radius = extent * (0.1f + 0.4f * static_cast<float>(i) / WALKERS);
+        const float radius = extent * (0.1f + 0.4f * static_cast<float>(i) / static_cast<float>(walkerCount));
         const float angle = static_cast<float>(i) + static_cast<float>(atStep) * 0.02f * 4.0f / radius;
         return {extent * 0.5f + radius * std::cos(angle), 0, extent * 0.5f + radius * std::sin(angle)};
     }
@@ -83,14 +86,13 @@ struct CrowdScene
     void MoveWalkers()
     {
         ++step;
-        for (int i = 0; i < WALKERS; ++i)
+        for (int i = 0; i < walkerCount; ++i)
             walkers[static_cast<size_t>(i)]->SetPosition(WalkerPosition(i, step));
     }
 };
 
-void BM_FixedStep(benchmark::State& state)
+void RunFixedSteps(benchmark::State& state, CrowdScene& scene)
 {
-    CrowdScene scene(static_cast<int>(state.range(0)));
     PhysicsWorld& physics = scene.world->GetSystem<PhysicsWorld>();
     for (int i = 0; i < 20; ++i)
     {
@@ -109,7 +111,28 @@ void BM_FixedStep(benchmark::State& state)
         static_cast<double>(state.iterations()) * static_cast<double>(physics.colliderCount()),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void BM_FixedStep(benchmark::State& state)
+{
+    CrowdScene scene(static_cast<int>(state.range(0)));
+    RunFixedSteps(state, scene);
+}
 BENCHMARK(BM_FixedStep)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_FixedStepWalkersScaled(benchmark::State& state)
+{
+    const int spectators = static_cast<int>(state.range(0));
+    CrowdScene scene(spectators, spectators / 40);
+    RunFixedSteps(state, scene);
+}
+BENCHMARK(BM_FixedStepWalkersScaled)
     ->Arg(500)
     ->Arg(1000)
     ->Arg(2000)
