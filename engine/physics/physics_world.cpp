@@ -52,6 +52,15 @@ btTransform BodyPose(const Rigidbody& body)
     return ToBt(t.position(), t.rotation());
 }
 
+// Fetches what Transform::version() reads of a transform: its parent link and change number,
+// the last fields of the object (an early fetch only; a wrong guess costs nothing but time).
+void FetchChangeFields(const Transform* t)
+{
+    const char* end = reinterpret_cast<const char*>(t) + sizeof(Transform);
+    __builtin_prefetch(end - 40);
+    __builtin_prefetch(end - 8);
+}
+
 int Depth(const Transform& t)
 {
     int depth = 0;
@@ -565,8 +574,18 @@ bool PhysicsWorld::SyncCollider(Collider& c, bool force)
         if (m_bullet->tree.Update(c.m_leaf, m_proxies[c.m_proxy].box))
             QueuePairSearch(c);
         else
-            for (uint32_t slot : c.m_pairs)
-                MarkPairDirty(slot);
+        {
+            constexpr size_t AHEAD = 8;
+            const size_t count = c.m_pairs.size();
+            for (size_t i = 0; i < count && i < AHEAD; ++i)
+                __builtin_prefetch(&m_pairs[c.m_pairs[i]]);
+            for (size_t i = 0; i < count; ++i)
+            {
+                if (i + AHEAD < count)
+                    __builtin_prefetch(&m_pairs[c.m_pairs[i + AHEAD]]);
+                MarkPairDirty(c.m_pairs[i]);
+            }
+        }
     }
     c.m_syncedVersion = version;
     c.m_shapeDirty = false;
@@ -604,9 +623,20 @@ void PhysicsWorld::SyncMovedColliders()
     // The unchanged case reads one compact entry and the transforms of the collider's chain:
     // this loop visits every collider each step. Colliders are synced in list order (the order
     // in which moved ones are searched for new pairs).
-    for (size_t i = 0; i < m_sync.size(); ++i)
+    // The transforms are scattered over the heap: each is fetched some entries ahead, and its
+    // parent (read from the fetched transform) a few entries ahead.
+    constexpr size_t AHEAD = 16, PARENT_AHEAD = 8;
+    const size_t count = m_sync.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + AHEAD < count)
+            FetchChangeFields(m_sync[i + AHEAD].transform);
+        if (i + PARENT_AHEAD < count)
+            if (const Transform* parent = m_sync[i + PARENT_AHEAD].transform->parent())
+                FetchChangeFields(parent);
         if (m_sync[i].transform->version() != m_sync[i].synced)
             SyncCollider(*m_colliders[i], false);
+    }
 }
 
 void PhysicsWorld::MarkShapeChanged(Collider& c)

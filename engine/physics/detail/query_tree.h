@@ -50,9 +50,28 @@ public:
     // Calls visit(proxy) for every leaf whose fat volume overlaps that of `leaf` (itself too),
     // depth first, the second child of a node before the first. Children are tested before they
     // are pushed, which visits the same leaves in the same order as testing them when popped.
-    template <class Visit>
-    void Query(const btDbvtNode* leaf, Visit&& visit)
+    // The leaves are gathered first and visited after the walk, with the proxy data of the
+    // leaves a few places ahead fetched early: `ahead(proxy)` is called for them.
+    template <class Visit, class Ahead>
+    void Query(const btDbvtNode* leaf, Visit&& visit, Ahead&& ahead)
     {
+        Collect(leaf);
+        constexpr size_t AHEAD = 4;
+        const size_t count = m_found.size();
+        for (size_t i = 0; i < count && i < AHEAD; ++i)
+            ahead(m_found[i]);
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (i + AHEAD < count)
+                ahead(m_found[i + AHEAD]);
+            visit(m_found[i]);
+        }
+    }
+
+    // The proxies Query visits, in its order, into m_found.
+    void Collect(const btDbvtNode* leaf)
+    {
+        m_found.clear();
         const btDbvtNode* root = m_tree.m_root;
         if (!root || !Overlap(root->volume, leaf->volume))
             return;
@@ -65,22 +84,30 @@ public:
             m_stack.pop_back();
             while (!node->isleaf())
             {
+                // Nodes are scattered over the heap: the walk would wait for each level in
+                // turn. The children of every node it will enter are fetched as soon as that
+                // node is known, so that one level's loads overlap the next one's tests.
                 const btDbvtNode* first = node->childs[0];
                 const btDbvtNode* second = node->childs[1];
                 const bool hitFirst = Overlap(first->volume, volume);
                 const bool hitSecond = Overlap(second->volume, volume);
                 if (hitFirst && hitSecond)
                 {
+                    FetchChildren(first);
+                    FetchChildren(second);
                     m_stack.push_back(first);
                     node = second;
                 }
                 else if (hitFirst || hitSecond)
+                {
                     node = hitSecond ? second : first;
+                    FetchChildren(node);
+                }
                 else
                     break;
             }
             if (node->isleaf())
-                visit(ProxyOf(node));
+                m_found.push_back(ProxyOf(node));
         }
     }
 
@@ -172,6 +199,14 @@ private:
             static_cast<int>(amin.z() <= bmax.z()) & static_cast<int>(amax.z() >= bmin.z()));
     }
 
+    static void FetchChildren(const btDbvtNode* node)
+    {
+        if (node->isinternal())
+        {
+            __builtin_prefetch(node->childs[0]);
+            __builtin_prefetch(node->childs[1]);
+        }
+    }
     static uint32_t ProxyOf(const btDbvtNode* leaf)
     {
         return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(leaf->data));
@@ -184,6 +219,7 @@ private:
 
     btDbvt m_tree;
     std::vector<const btDbvtNode*> m_stack;
+    std::vector<uint32_t> m_found;
     std::vector<RayEntry> m_rayStack;
 };
 }  // namespace engine::detail

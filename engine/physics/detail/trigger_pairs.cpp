@@ -110,44 +110,65 @@ void PhysicsWorld::SearchPairs(Collider& c)
     // them without a pair lookup; partners the walk does not find again are dropped after it.
     const uint32_t token = ++m_searchToken;
     const uint32_t self = c.m_proxy;
-    for (uint32_t slot : c.m_pairs)
+    // The pairs and the partners are scattered: both are fetched some entries ahead.
+    constexpr size_t PAIR_AHEAD = 8;
+    const size_t pairCount = c.m_pairs.size();
+    for (size_t i = 0; i < pairCount && i < PAIR_AHEAD; ++i)
+        __builtin_prefetch(&m_pairs[c.m_pairs[i]]);
+    for (size_t i = 0; i < pairCount; ++i)
     {
+        if (i + PAIR_AHEAD < pairCount)
+            __builtin_prefetch(&m_pairs[c.m_pairs[i + PAIR_AHEAD]]);
+        if (i + PAIR_AHEAD / 2 < pairCount)
+        {
+            const TriggerPair& ahead = m_pairs[c.m_pairs[i + PAIR_AHEAD / 2]];
+            __builtin_prefetch(&m_proxies[ahead.a == self ? ahead.b : ahead.a].mark);
+        }
+        const uint32_t slot = c.m_pairs[i];
         const TriggerPair& pair = m_pairs[slot];
         Proxy& other = m_proxies[pair.a == self ? pair.b : pair.a];
         other.mark = token;
         other.markedPair = slot;
     }
-    m_bullet->tree.Query(c.m_leaf,
-                         [&](uint32_t otherIndex)
-                         {
-                             Proxy& other = m_proxies[otherIndex];
-                             if (otherIndex == self || !PairCounts(m_proxies[self], other))
-                                 return;
-                             if (other.mark == token)
-                             {
-                                 m_pairs[other.markedPair].seen = token;
-                                 MarkPairDirty(other.markedPair);
-                                 return;
-                             }
-                             uint32_t slot = 0;
-                             if (!m_freePairs.empty())
-                             {
-                                 slot = m_freePairs.back();
-                                 m_freePairs.pop_back();
-                             }
-                             else
-                             {
-                                 slot = static_cast<uint32_t>(m_pairs.size());
-                                 m_pairs.emplace_back();
-                             }
-                             TriggerPair& pair = m_pairs[slot];
-                             pair.a = self;
-                             pair.b = otherIndex;
-                             pair.seen = token;
-                             m_dirtyPairs.push_back(slot);  // new pairs start dirty
-                             c.m_pairs.push_back(slot);
-                             other.collider->m_pairs.push_back(slot);
-                         });
+    const auto fetchProxy = [this](uint32_t index)
+    {
+        const Proxy& p = m_proxies[index];
+        __builtin_prefetch(&p.body);
+        __builtin_prefetch(&p.trigger);
+    };
+    m_bullet->tree.Query(
+        c.m_leaf,
+        [&](uint32_t otherIndex)
+        {
+            Proxy& other = m_proxies[otherIndex];
+            if (otherIndex == self || !PairCounts(m_proxies[self], other))
+                return;
+            if (other.mark == token)
+            {
+                m_pairs[other.markedPair].seen = token;
+                MarkPairDirty(other.markedPair);
+                return;
+            }
+            uint32_t slot = 0;
+            if (!m_freePairs.empty())
+            {
+                slot = m_freePairs.back();
+                m_freePairs.pop_back();
+            }
+            else
+            {
+                slot = static_cast<uint32_t>(m_pairs.size());
+                m_pairs.emplace_back();
+            }
+            TriggerPair& pair = m_pairs[slot];
+            pair.a = self;
+            pair.b = otherIndex;
+            pair.seen = token;
+            m_dirtyPairs.push_back(slot);  // new pairs start dirty
+            c.m_pairs.push_back(slot);
+            other.collider->m_pairs.push_back(slot);
+        },
+        fetchProxy);
     // Backwards: RemovePair moves the last entry into the freed place, which is then already
     // checked.
     for (size_t i = c.m_pairs.size(); i-- > 0;)
@@ -215,6 +236,10 @@ void PhysicsWorld::FindTriggerContacts()
             {
                 __builtin_prefetch(&m_travel[ahead.a]);
                 __builtin_prefetch(&m_travel[ahead.b]);
+                __builtin_prefetch(&m_cores[ahead.a]);
+                __builtin_prefetch(&m_cores[ahead.b]);
+                __builtin_prefetch(&m_proxies[ahead.a].box);
+                __builtin_prefetch(&m_proxies[ahead.b].box);
             }
         }
         const uint32_t slot = m_dirtyPairs[i];
