@@ -180,6 +180,7 @@ private:
     std::vector<uint32_t> m_eventPairs;     // slots given an Enter or Exit by this step's narrowphase
     std::vector<uint32_t> m_loudPairs;      // open contacts the last delivery walk delivered, by slot
     std::vector<uint32_t> m_visit;          // scratch: the slots a listed walk visits
+    std::vector<uint32_t> m_dropped;        // scratch: the slots a pair search removes
     uint64_t m_loudGeneration = 0;          // generation of that walk ...
     bool m_loudValid = false;               // ... which held throughout it
     std::vector<Collider*> m_pairSearches;  // colliders to search at the next step (Collider::m_pendingSlot)

@@ -170,13 +170,27 @@ void PhysicsWorld::SearchPairs(Collider& c)
         },
         fetchProxy);
     // Backwards: RemovePair moves the last entry into the freed place, which is then already
-    // checked.
+    // checked; so the pairs not found again go in the order of this walk. Removing one reads
+    // its partner's pair list, far apart for each: the partners' colliders, then their lists,
+    // are all fetched before the first removal.
+    m_dropped.clear();
     for (size_t i = c.m_pairs.size(); i-- > 0;)
     {
         const uint32_t slot = c.m_pairs[i];
         const TriggerPair& pair = m_pairs[slot];
         if (pair.seen == token)
             continue;
+        m_dropped.push_back(slot);
+        __builtin_prefetch(&m_proxies[pair.a == self ? pair.b : pair.a].collider->m_pairs);
+    }
+    for (const uint32_t slot : m_dropped)
+    {
+        const TriggerPair& pair = m_pairs[slot];
+        __builtin_prefetch(m_proxies[pair.a == self ? pair.b : pair.a].collider->m_pairs.data());
+    }
+    for (const uint32_t slot : m_dropped)
+    {
+        const TriggerPair& pair = m_pairs[slot];
         // The boxes parted or the pair stopped counting: an open contact exits.
         if (pair.touching)
             m_events.push_back(
