@@ -52,13 +52,14 @@ btTransform BodyPose(const Rigidbody& body)
     return ToBt(t.position(), t.rotation());
 }
 
-// Fetches what Transform::version() reads of a transform: its parent link and change number,
-// the last fields of the object (an early fetch only; a wrong guess costs nothing but time).
+// Fetches a transform early, every cache line of it: Transform::version() reads its parent link
+// and change number, wherever the class keeps them.
 void FetchChangeFields(const Transform* t)
 {
-    const char* end = reinterpret_cast<const char*>(t) + sizeof(Transform);
-    __builtin_prefetch(end - 40);
-    __builtin_prefetch(end - 8);
+    const char* begin = reinterpret_cast<const char*>(t);
+    for (size_t offset = 0; offset < sizeof(Transform); offset += 64)
+        __builtin_prefetch(begin + offset);
+    __builtin_prefetch(begin + sizeof(Transform) - 1);
 }
 
 int Depth(const Transform& t)
