@@ -112,19 +112,20 @@ void RunFixedSteps(benchmark::State& state, CrowdScene& scene)
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The crowd sizes of the step benchmarks, 500 to 16,000 spectators.
+void CrowdSizes(benchmark::internal::Benchmark* b)
+{
+    for (int spectators = 500; spectators <= 16000; spectators *= 2)
+        b->Arg(spectators);
+    b->Unit(benchmark::kMicrosecond);
+}
+
 void BM_FixedStep(benchmark::State& state)
 {
     CrowdScene scene(static_cast<int>(state.range(0)));
     RunFixedSteps(state, scene);
 }
-BENCHMARK(BM_FixedStep)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(8000)
-    ->Arg(16000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FixedStep)->Apply(CrowdSizes);
 
 void BM_FixedStepWalkersScaled(benchmark::State& state)
 {
@@ -132,14 +133,7 @@ void BM_FixedStepWalkersScaled(benchmark::State& state)
     CrowdScene scene(spectators, spectators / 40);
     RunFixedSteps(state, scene);
 }
-BENCHMARK(BM_FixedStepWalkersScaled)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(8000)
-    ->Arg(16000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FixedStepWalkersScaled)->Apply(CrowdSizes);
 
 void BM_Raycast100k(benchmark::State& state)
 {
