@@ -13,7 +13,7 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/host/renderer.h"
-#include "engine/host/sdl_finger_map.h"
+#include "engine/host/sdl_pointer.h"
 #include "engine/host/ui_drawing.h"
 #include "engine/host/window_host.h"
 #include "engine/input/input.h"
@@ -55,17 +55,6 @@ struct WebHost
 
 WebHost* s_host = nullptr;
 
-// Window pixels (origin top-left) to the world's screen pixels (origin bottom-left).
-Vector2 ToScreen(const WebHost& s, float windowX, float windowY)
-{
-    int w = 1, h = 1;
-    SDL_GetWindowSize(s.window, &w, &h);
-    const InputState& input = s.world->input();
-    const float sx = static_cast<float>(input.screenWidth()) / static_cast<float>(w > 0 ? w : 1);
-    const float sy = static_cast<float>(input.screenHeight()) / static_cast<float>(h > 0 ? h : 1);
-    return {windowX * sx, (static_cast<float>(h) - windowY) * sy};
-}
-
 void SetPaused(WebHost& s, bool paused)
 {
     if (s.paused == paused)
@@ -77,6 +66,14 @@ void SetPaused(WebHost& s, bool paused)
 void HandleEvent(WebHost& s, const SDL_Event& e)
 {
     InputState& input = s.world->input();
+    if (QueueSdlPointer(e, s.window, s.fingers, s.world->settings().maxTouches, input))
+    {
+        // A press or a touch is the gesture a browser asks for before it lets a page play sound.
+        if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN || e.type == SDL_FINGERMOTION ||
+            e.type == SDL_FINGERUP)
+            s.gestureSeen = true;
+        return;
+    }
     switch (e.type)
     {
         case SDL_WINDOWEVENT:
@@ -86,48 +83,9 @@ void HandleEvent(WebHost& s, const SDL_Event& e)
                      e.window.event == SDL_WINDOWEVENT_RESTORED)
                 SetPaused(s, false);
             break;
-        // Mouse events that SDL synthesises from touches are skipped: the fingers arrive themselves.
-        case SDL_MOUSEBUTTONDOWN:
-            s.gestureSeen = true;
-            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-                input.QueuePointer(PointerAction::Down, ToScreen(s, static_cast<float>(e.button.x),
-                                                                 static_cast<float>(e.button.y)));
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-                input.QueuePointer(PointerAction::Up, ToScreen(s, static_cast<float>(e.button.x),
-                                                               static_cast<float>(e.button.y)));
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID)
-                input.QueuePointer(PointerAction::Move, ToScreen(s, static_cast<float>(e.motion.x),
-                                                                 static_cast<float>(e.motion.y)));
-            break;
         case SDL_KEYDOWN:
             s.gestureSeen = true;
             break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP:
-        {
-            s.gestureSeen = true;
-            int w = 1, h = 1;
-            SDL_GetWindowSize(s.window, &w, &h);
-            const Vector2 p =
-                ToScreen(s, e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
-            const int finger = e.type == SDL_FINGERDOWN
-                                   ? s.fingers.Acquire(e.tfinger.fingerId, s.world->settings().maxTouches)
-                                   : s.fingers.Find(e.tfinger.fingerId);
-            if (finger < 0)
-                break;
-            const PointerAction action = e.type == SDL_FINGERDOWN ? PointerAction::Down
-                                         : e.type == SDL_FINGERUP ? PointerAction::Up
-                                                                  : PointerAction::Move;
-            input.QueuePointer(action, p, finger);
-            if (e.type == SDL_FINGERUP)
-                s.fingers.Release(e.tfinger.fingerId);
-            break;
-        }
         default:
             break;
     }
