@@ -8,10 +8,8 @@
 #include <string>
 
 #include "common/world/temp_dir.h"
+#include "common/xvfb/picture.h"
 #include "common/xvfb/xvfb_fixture.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
 
 namespace
 {
@@ -29,22 +27,21 @@ TEST_F(GuardlineWindowTest, ScreenshotOfTheSampleScene)
                               "--screenshot-frame", "5", "--frames", "6"},
                              120),
               0);
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(out.c_str(), &w, &h, &channels, 4);
-    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+    const testing_support::Picture shot = testing_support::LoadPicture(out);
+    ASSERT_TRUE(shot.ok());
+    const int w = shot.w, h = shot.h;
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
     std::set<uint32_t> colours;
     bool white = false;
     for (int i = 0; i < w * h; i += 7)
     {
-        const stbi_uc* p = pixels + static_cast<size_t>(i) * 4;
+        const unsigned char* p = shot.rgba.data() + static_cast<size_t>(i) * 4;
         colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
         // The title text is white on a dark banner in the top fifth of the picture.
         if (i / w < h / 5 && p[0] > 240 && p[1] > 240 && p[2] > 240)
             white = true;
     }
-    stbi_image_free(pixels);
     EXPECT_GT(colours.size(), 20u) << "the picture is (nearly) a single colour";
     EXPECT_TRUE(white) << "no text pixels in the banner";
 }

@@ -13,11 +13,9 @@
 #include <string>
 
 #include "common/world/temp_dir.h"
+#include "common/xvfb/picture.h"
 #include "common/xvfb/xvfb_fixture.h"
 #include "core/utils/compression.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
 
 namespace
 {
@@ -126,19 +124,19 @@ TEST_F(DebugMenuWindowTest, ScreenshotOfTheMenuOpenOverALevel)
                               "--screenshot", out, "--screenshot-frame", "45", "--frames", "46"},
                              180),
               0);
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(out.c_str(), &w, &h, &channels, 4);
-    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+    const testing_support::Picture shot = testing_support::LoadPicture(out);
+    ASSERT_TRUE(shot.ok());
+    const int w = shot.w, h = shot.h;
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
     // The panel (light grey, nearly opaque) covers the middle of the picture; the open button
     // (magenta) sits in the top-right corner; buttons on the page are white with black labels.
-    auto at = [&](int x, int y) { return pixels + (static_cast<size_t>(y) * w + x) * 4; };
-    const stbi_uc* middle = at(w / 2, h / 2);
+    auto at = [&](int x, int y) { return shot.At(x, y); };
+    const unsigned char* middle = at(w / 2, h / 2);
     EXPECT_GT(middle[0], 200);
     EXPECT_GT(middle[1], 200);
     EXPECT_GT(middle[2], 200);
-    const stbi_uc* corner = at(w - 30, 20);
+    const unsigned char* corner = at(w - 30, 20);
     EXPECT_GT(corner[0], 150) << "open button";
     EXPECT_LT(corner[1], 120) << "open button";
     std::set<uint32_t> colours;
@@ -146,12 +144,11 @@ TEST_F(DebugMenuWindowTest, ScreenshotOfTheMenuOpenOverALevel)
     for (int y = h / 8; y < h / 2; ++y)
         for (int x = 10; x < w - 10; ++x)
         {
-            const stbi_uc* p = at(x, y);
+            const unsigned char* p = at(x, y);
             colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
             if (p[0] < 60 && p[1] < 60 && p[2] < 60)
                 ++dark;
         }
-    stbi_image_free(pixels);
     EXPECT_GT(dark, 200) << "label text on the page";
     EXPECT_GT(colours.size(), 8u);
 }

@@ -18,12 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "common/xvfb/picture.h"
 #include "common/xvfb/xvfb_fixture.h"
 #include "engine/runtime/time.h"
 #include "engine/runtime/world.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
 
 namespace
 {
@@ -51,15 +49,14 @@ TEST_F(XvfbTest, ScreenshotOfTheSampleSceneShowsTheScene)
     ASSERT_EQ(WaitForChild(demo, 90), 0);
     ASSERT_TRUE(fs::exists(out));
 
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(out.c_str(), &w, &h, &channels, 4);
-    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+    const testing_support::Picture shot = testing_support::LoadPicture(out.string());
+    ASSERT_TRUE(shot.ok());
+    const int w = shot.w, h = shot.h;
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
     auto at = [&](int x, int y)
     {
-        const stbi_uc* p =
-            pixels + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+        const unsigned char* p = shot.At(x, y);
         return (p[0] << 16) | (p[1] << 8) | p[2];
     };
     std::set<int> colours;
@@ -80,7 +77,6 @@ TEST_F(XvfbTest, ScreenshotOfTheSampleSceneShowsTheScene)
     EXPECT_GT(bright, 50) << "no caption text";
     // The ground covers the lower part of the image and is lit (not the background).
     EXPECT_NE(at(270, 900), sky);
-    stbi_image_free(pixels);
     fs::remove(out);
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/game_setup.h"
 #include "common/world/world_fixture.h"
+#include "common/xvfb/picture.h"
 #include "common/xvfb/xvfb_fixture.h"
 #include "engine/content/scene_manager.h"
 #include "engine/platform/log.h"
@@ -19,9 +20,6 @@
 #include "gameplay_kit/patterns/pattern.h"
 #include "gameplay_kit/pool/timed_pool_spawner.h"
 #include "gameplay_kit/state_machine/state_cycler.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
 
 using engine::Vector3;
 
@@ -105,9 +103,9 @@ TEST_F(ToolkitSampleWindowTest, ScreenshotShowsTheSample)
                               "--screenshot-frame", "150", "--frames", "151"},
                              180),
               0);
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(out.c_str(), &w, &h, &channels, 4);
-    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+    const testing_support::Picture shot = testing_support::LoadPicture(out);
+    ASSERT_TRUE(shot.ok());
+    const int w = shot.w, h = shot.h;
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
     // Colours of the pieces: the markers (cyan), the pool's balls and ring (orange), the white
@@ -115,7 +113,7 @@ TEST_F(ToolkitSampleWindowTest, ScreenshotShowsTheSample)
     int cyan = 0, orange = 0, white = 0;
     for (int i = 0; i < w * h; ++i)
     {
-        const stbi_uc* p = pixels + static_cast<size_t>(i) * 4;
+        const unsigned char* p = shot.rgba.data() + static_cast<size_t>(i) * 4;
         if (p[0] < 120 && p[1] > 170 && p[2] > 190)
             ++cyan;
         if (p[0] > 200 && p[1] > 100 && p[1] < 180 && p[2] < 90)
@@ -123,7 +121,6 @@ TEST_F(ToolkitSampleWindowTest, ScreenshotShowsTheSample)
         if (p[0] > 235 && p[1] > 235 && p[2] > 225)
             ++white;
     }
-    stbi_image_free(pixels);
     EXPECT_GT(cyan, 300) << "spline markers";
     EXPECT_GT(orange, 300) << "pool";
     EXPECT_GT(white, 1000) << "line, sign and text";
