@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/world/stored_bucket.h"
 #include "common/world/temp_dir.h"
-#include "core/utils/compression.h"
 
 namespace
 {
@@ -73,17 +73,7 @@ int Finish(const Child& child, std::string& output)
 // "progress_manager_level" in the stored game progress bucket, or -1.
 int SavedLevel(const std::string& prefsPath)
 {
-    const auto prefs = nlohmann::json::parse(testing_support::ReadText(prefsPath), nullptr, false);
-    if (!prefs.is_object() || !prefs.contains("BUCKET_GAMEPLAYSUBMODULE"))
-        return -1;
-    const auto entry =
-        nlohmann::json::parse(prefs["BUCKET_GAMEPLAYSUBMODULE"].get<std::string>(), nullptr, false);
-    if (!entry.is_object())
-        return -1;
-    auto text = VXCore::Utils::Compression::DecompressStringGZip(entry.value("data", std::string()));
-    if (!text)
-        return -1;
-    const auto bucket = nlohmann::json::parse(*text, nullptr, false);
+    const auto bucket = testing_support::StoredBucket(prefsPath, "BUCKET_GAMEPLAYSUBMODULE");
     return bucket.is_object() ? bucket.value("progress_manager_level", -1) : -1;
 }
 }  // namespace

@@ -7,11 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
+#include "common/world/stored_bucket.h"
 #include "common/world/temp_dir.h"
-#include "core/utils/compression.h"
 
 namespace
 {
@@ -22,31 +21,10 @@ int RunGame(const std::string& args, const std::string& shellPrefix = "")
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string ReadText(const std::string& path)
+// "stats_boot_count" inside the stored usage-statistics bucket.
+int BootCount(const testing_support::TempDir& dir)
 {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-nlohmann::json ReadPrefs(const testing_support::TempDir& dir)
-{
-    return nlohmann::json::parse(ReadText(dir.File("prefs.json")), nullptr, false);
-}
-
-// "stats_boot_count" inside the stored usage-statistics bucket (JSON, gzip, Base64).
-int BootCount(const nlohmann::json& prefs)
-{
-    if (!prefs.contains("BUCKET_USE_STATS"))
-        return -1;
-    const auto entry = nlohmann::json::parse(prefs["BUCKET_USE_STATS"].get<std::string>(), nullptr, false);
-    if (!entry.is_object() || !entry.value("compressed", false))
-        return -1;
-    auto text = VXCore::Utils::Compression::DecompressStringGZip(entry.value("data", std::string()));
-    if (!text)
-        return -1;
-    const auto bucket = nlohmann::json::parse(*text, nullptr, false);
+    const auto bucket = testing_support::StoredBucket(dir.File("prefs.json"), "BUCKET_USE_STATS");
     return bucket.is_object() ? bucket.value("stats_boot_count", -1) : -1;
 }
 }  // namespace
@@ -55,16 +33,18 @@ TEST(HeadlessRunTest, RunsAndASecondRunSeesWhatTheFirstSaved)
 {
     testing_support::TempDir dir;
     ASSERT_EQ(RunGame("--headless --frames 120 --data-dir " + dir.path()), 0);
-    nlohmann::json first = ReadPrefs(dir);
+    const auto first =
+        nlohmann::json::parse(testing_support::ReadText(dir.File("prefs.json")), nullptr, false);
     ASSERT_TRUE(first.is_object());
     ASSERT_TRUE(first.contains("BUCKET_USE_STATS")) << first.dump();
-    EXPECT_EQ(BootCount(first), 1);
-    const std::string firstLog = ReadText(dir.File("tamble_log.txt"));
+    EXPECT_EQ(BootCount(dir), 1);
+    const std::string firstLog = testing_support::ReadText(dir.File("tamble_log.txt"));
     EXPECT_NE(firstLog.find("start-up complete"), std::string::npos) << firstLog;
 
     ASSERT_EQ(RunGame("--headless --frames 30 --data-dir " + dir.path()), 0);
-    EXPECT_EQ(BootCount(ReadPrefs(dir)), 2) << "the second run counts itself on top of the first";
-    EXPECT_EQ(ReadText(dir.File("previous_tamble_log.txt")), firstLog) << "the first run's log is kept aside";
+    EXPECT_EQ(BootCount(dir), 2) << "the second run counts itself on top of the first";
+    EXPECT_EQ(testing_support::ReadText(dir.File("previous_tamble_log.txt")), firstLog)
+        << "the first run's log is kept aside";
 }
 
 TEST(HeadlessRunTest, BadArgumentsAndBadContentHaveTheirExitStatus)

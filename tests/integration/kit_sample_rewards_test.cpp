@@ -8,14 +8,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/world/stored_bucket.h"
 #include "common/world/temp_dir.h"
 #include "common/xvfb/picture.h"
 #include "common/xvfb/xvfb_fixture.h"
-#include "core/utils/compression.h"
 
 namespace
 {
@@ -26,24 +25,10 @@ int RunGame(const std::string& args)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The stored gameplay bucket (JSON, gzip, Base64 inside prefs.json).
+// The stored gameplay bucket.
 nlohmann::json GameplayBucket(const testing_support::TempDir& dir)
 {
-    const auto prefs = nlohmann::json::parse(ReadText(dir.File("prefs.json")), nullptr, false);
-    if (!prefs.is_object() || !prefs.contains("BUCKET_GAMEPLAYSUBMODULE"))
-        return {};
-    const auto entry =
-        nlohmann::json::parse(prefs["BUCKET_GAMEPLAYSUBMODULE"].get<std::string>(), nullptr, false);
-    auto text = VXCore::Utils::Compression::DecompressStringGZip(entry.value("data", std::string()));
-    return text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json{};
+    return testing_support::StoredBucket(dir.File("prefs.json"), "BUCKET_GAMEPLAYSUBMODULE");
 }
 
 // A saved id list ({"savedList": [...]}, stored as text).
@@ -72,7 +57,7 @@ TEST(KitSampleRewardsRun, RoundsAwardAndEquipACosmeticThatTheSavesKeep)
                       dir.path()),
               0);
     nlohmann::json bucket = GameplayBucket(dir);
-    ASSERT_TRUE(bucket.is_object()) << ReadText(dir.File("prefs.json"));
+    ASSERT_TRUE(bucket.is_object()) << testing_support::ReadText(dir.File("prefs.json"));
     EXPECT_EQ(SavedList(bucket, "unlocked_itemsbodyguard_hats"),
               (std::vector<std::string>{"hat_none", "hat_cap", "hat_top"}))
         << bucket.dump();

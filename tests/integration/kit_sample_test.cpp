@@ -6,16 +6,14 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/world/stored_bucket.h"
 #include "common/world/temp_dir.h"
 #include "common/xvfb/picture.h"
 #include "common/xvfb/xvfb_fixture.h"
-#include "core/utils/compression.h"
 
 namespace
 {
@@ -30,21 +28,13 @@ int RunGame(const std::string& args)
 
 nlohmann::json ReadPrefs(const testing_support::TempDir& dir)
 {
-    std::ifstream in(dir.File("prefs.json"));
-    std::stringstream s;
-    s << in.rdbuf();
-    return nlohmann::json::parse(s.str(), nullptr, false);
+    return nlohmann::json::parse(testing_support::ReadText(dir.File("prefs.json")), nullptr, false);
 }
 
-// The kit's bucket: stored as {"version", "compressed", "data": Base64 of gzip of JSON}.
-nlohmann::json KitBucket(const nlohmann::json& prefs)
+// The kit's bucket.
+nlohmann::json KitBucket(const testing_support::TempDir& dir)
 {
-    if (!prefs.contains("BUCKET_GAMEPLAYSUBMODULE"))
-        return {};
-    const auto entry =
-        nlohmann::json::parse(prefs["BUCKET_GAMEPLAYSUBMODULE"].get<std::string>(), nullptr, false);
-    auto text = VXCore::Utils::Compression::DecompressStringGZip(entry.value("data", std::string()));
-    return text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    return testing_support::StoredBucket(dir.File("prefs.json"), "BUCKET_GAMEPLAYSUBMODULE");
 }
 
 // Whole numbers in the bucket are written as numbers, or as text for 64-bit values.
@@ -70,7 +60,7 @@ TEST(KitSampleRunTest, RoundsAndAnUpgradeAreSavedAndALaterRunPaysTheAbsence)
     // Three rounds of 25 coins, then the coin-value upgrade for 40.
     ASSERT_EQ(RunGame(SampleRun(dir, "play_and_upgrade.json")), 0);
     nlohmann::json prefs = ReadPrefs(dir);
-    nlohmann::json bucket = KitBucket(prefs);
+    nlohmann::json bucket = KitBucket(dir);
     ASSERT_TRUE(bucket.is_object()) << prefs.dump();
     EXPECT_EQ(Number(bucket, "simple_bank_money"), 35) << bucket.dump();
     EXPECT_EQ(Number(bucket, "upgrade_manager_upgradecoin_value"), 1);
@@ -84,13 +74,13 @@ TEST(KitSampleRunTest, RoundsAndAnUpgradeAreSavedAndALaterRunPaysTheAbsence)
 
     // Started again "two minutes later": the pop-up opens and its continue pays 2 x 5 coins.
     ASSERT_EQ(RunGame(SampleRun(dir, "collect.json", "--clock-offset 120")), 0);
-    bucket = KitBucket(ReadPrefs(dir));
+    bucket = KitBucket(dir);
     EXPECT_EQ(Number(bucket, "simple_bank_money"), 45) << bucket.dump();
     EXPECT_GE(Number(bucket, "while_away_time_stamp"), leftAt + 120) << "collecting restarts the clock";
 
     // At once again: no absence, no pop-up, so the same press does nothing.
     ASSERT_EQ(RunGame(SampleRun(dir, "collect.json", "--clock-offset 120")), 0);
-    EXPECT_EQ(Number(KitBucket(ReadPrefs(dir)), "simple_bank_money"), 45);
+    EXPECT_EQ(Number(KitBucket(dir), "simple_bank_money"), 45);
 }
 
 namespace

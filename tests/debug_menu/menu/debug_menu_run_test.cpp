@@ -9,13 +9,12 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <string>
 
+#include "common/world/stored_bucket.h"
 #include "common/world/temp_dir.h"
 #include "common/xvfb/picture.h"
 #include "common/xvfb/xvfb_fixture.h"
-#include "core/utils/compression.h"
 
 namespace
 {
@@ -37,32 +36,10 @@ int RunGame(const std::string& args)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The saved "debugger_settings" list of the stored "BUCKET_DEBUG" bucket (null when absent).
 nlohmann::json SavedSwitches(const testing_support::TempDir& dir)
 {
-    const auto prefs = nlohmann::json::parse(ReadText(dir.File("prefs.json")), nullptr, false);
-    if (!prefs.is_object() || !prefs.contains("BUCKET_DEBUG"))
-        return nullptr;
-    const auto entry = nlohmann::json::parse(prefs["BUCKET_DEBUG"].get<std::string>(), nullptr, false);
-    if (!entry.is_object())
-        return nullptr;
-    std::string text = entry.value("data", std::string());
-    if (entry.value("compressed", false))
-    {
-        auto plain = VXCore::Utils::Compression::DecompressStringGZip(text);
-        if (!plain)
-            return nullptr;
-        text = *plain;
-    }
-    const auto bucket = nlohmann::json::parse(text, nullptr, false);
+    const auto bucket = testing_support::StoredBucket(dir.File("prefs.json"), "BUCKET_DEBUG");
     if (!bucket.is_object() || !bucket.contains("debugger_settings"))
         return nullptr;
     const auto holder = nlohmann::json::parse(bucket["debugger_settings"].get<std::string>(), nullptr, false);
@@ -78,7 +55,7 @@ TEST(DebugMenuRunTest, HeadlessScriptPressingDisableAllSavesEverySwitchOff)
                       dir.File("disable_all.json")),
               0);
     const nlohmann::json saved = SavedSwitches(dir);
-    ASSERT_TRUE(saved.is_array()) << ReadText(dir.File("prefs.json"));
+    ASSERT_TRUE(saved.is_array()) << testing_support::ReadText(dir.File("prefs.json"));
     ASSERT_FALSE(saved.empty());
     for (const auto& setting : saved)
         EXPECT_FALSE(setting.value("m_isEnabled", true)) << setting.dump();
@@ -100,7 +77,8 @@ TEST(DebugMenuRunTest, WithoutTheOptionThereIsNoMenuAndTheSwitchesAreTheDefaults
                       dir.File("disable_all.json")),
               0);
     EXPECT_TRUE(SavedSwitches(dir).is_null()) << "nothing pressed the menu's buttons";
-    EXPECT_NE(ReadText(dir.File("tamble_log.txt")).find("start-up complete"), std::string::npos);
+    EXPECT_NE(testing_support::ReadText(dir.File("tamble_log.txt")).find("start-up complete"),
+              std::string::npos);
 }
 
 class DebugMenuWindowTest : public testing_support::XvfbTest
