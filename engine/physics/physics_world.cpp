@@ -28,24 +28,6 @@ using namespace detail;
 
 namespace
 {
-std::unique_ptr<btCollisionShape> MakeShape(const WorldShape& s)
-{
-    switch (s.kind)
-    {
-        case WorldShape::Kind::Sphere:
-            return std::make_unique<btSphereShape>(s.radius);
-        case WorldShape::Kind::Box:
-            return std::make_unique<btBoxShape>(ToBt(s.halfExtents));
-        case WorldShape::Kind::Capsule:
-            if (s.axis == 0)
-                return std::make_unique<btCapsuleShapeX>(s.radius, s.halfHeight * 2.0f);
-            if (s.axis == 2)
-                return std::make_unique<btCapsuleShapeZ>(s.radius, s.halfHeight * 2.0f);
-            return std::make_unique<btCapsuleShape>(s.radius, s.halfHeight * 2.0f);
-    }
-    return nullptr;
-}
-
 btTransform BodyPose(const Rigidbody& body)
 {
     const Transform& t = body.transform();
@@ -542,7 +524,7 @@ bool PhysicsWorld::SyncCollider(Collider& c, bool force)
     const WorldShape shape = c.ComputeWorldShape();
     if (c.m_shapeDirty || !c.m_shape || !shape.SameDimensions(c.m_worldShape))
     {
-        auto fresh = MakeShape(shape);
+        auto fresh = MakeBulletShape(shape);
         // A collider's shape kind never changes, so pair algorithms made for the old shape
         // still fit the new one; no pair clean-up (it would walk every pair) is needed.
         c.m_object->setCollisionShape(fresh.get());

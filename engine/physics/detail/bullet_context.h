@@ -2,12 +2,34 @@
 // enabled collider. Private to engine/physics sources.
 #pragma once
 
+#include <memory>
+
+#include "engine/physics/collider.h"
 #include "engine/physics/detail/bullet_math.h"
 #include "engine/physics/detail/query_tree.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine::detail
 {
+// A collider's shape as Bullet's: capsules along their axis, full heights as Bullet counts them.
+inline std::unique_ptr<btCollisionShape> MakeBulletShape(const WorldShape& s)
+{
+    switch (s.kind)
+    {
+        case WorldShape::Kind::Sphere:
+            return std::make_unique<btSphereShape>(s.radius);
+        case WorldShape::Kind::Box:
+            return std::make_unique<btBoxShape>(ToBt(s.halfExtents));
+        case WorldShape::Kind::Capsule:
+            if (s.axis == 0)
+                return std::make_unique<btCapsuleShapeX>(s.radius, s.halfHeight * 2.0f);
+            if (s.axis == 2)
+                return std::make_unique<btCapsuleShapeZ>(s.radius, s.halfHeight * 2.0f);
+            return std::make_unique<btCapsuleShape>(s.radius, s.halfHeight * 2.0f);
+    }
+    return nullptr;
+}
+
 // Narrowphase overlap of two objects: any contact point at or below zero distance.
 struct OverlapCallback final : btCollisionWorld::ContactResultCallback
 {

@@ -13,6 +13,7 @@
 
 #include "common/world/world_fixture.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/detail/bullet_context.h"
 #include "engine/physics/detail/bullet_math.h"
 #include "engine/runtime/world.h"
 
@@ -22,37 +23,6 @@ using testing_support::WorldTest;
 
 namespace
 {
-// The shapes as the physics world builds them for Bullet.
-std::unique_ptr<btCollisionShape> BulletShape(const WorldShape& s)
-{
-    switch (s.kind)
-    {
-        case WorldShape::Kind::Sphere:
-            return std::make_unique<btSphereShape>(s.radius);
-        case WorldShape::Kind::Box:
-            return std::make_unique<btBoxShape>(detail::ToBt(s.halfExtents));
-        case WorldShape::Kind::Capsule:
-            if (s.axis == 0)
-                return std::make_unique<btCapsuleShapeX>(s.radius, s.halfHeight * 2.0f);
-            if (s.axis == 2)
-                return std::make_unique<btCapsuleShapeZ>(s.radius, s.halfHeight * 2.0f);
-            return std::make_unique<btCapsuleShape>(s.radius, s.halfHeight * 2.0f);
-    }
-    return nullptr;
-}
-
-struct Touch final : btCollisionWorld::ContactResultCallback
-{
-    bool overlapping = false;
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
-                             const btCollisionObjectWrapper*, int, int) override
-    {
-        if (cp.getDistance() <= 0)
-            overlapping = true;
-        return 0;
-    }
-};
-
 // Bullet's general pair test, as the physics world calls it.
 class BulletReference
 {
@@ -63,13 +33,13 @@ public:
     }
     bool Overlap(const WorldShape& a, const WorldShape& b)
     {
-        auto shapeA = BulletShape(a), shapeB = BulletShape(b);
+        auto shapeA = detail::MakeBulletShape(a), shapeB = detail::MakeBulletShape(b);
         btCollisionObject objectA, objectB;
         objectA.setCollisionShape(shapeA.get());
         objectB.setCollisionShape(shapeB.get());
         objectA.setWorldTransform(detail::ToBt(a.position, a.rotation));
         objectB.setWorldTransform(detail::ToBt(b.position, b.rotation));
-        Touch touch;
+        detail::OverlapCallback touch;
         m_world.contactPairTest(&objectA, &objectB, touch);
         return touch.overlapping;
     }
