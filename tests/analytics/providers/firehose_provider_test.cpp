@@ -40,6 +40,39 @@ using Bucket = VXCore::SaveData::BucketAnalyticsProviderLocalStorage;
 
 constexpr const char* STREAM = "guardline-test";
 
+// A proxy's forward of `request` to the stream at `upstream` (without its host and length
+// headers); the stream's answer, or nothing when it did not answer in time.
+std::optional<engine::HttpResponse> ForwardTo(engine::HttpClient& forwarder, const std::string& upstream,
+                                              const ServerRequest& request)
+{
+    engine::HttpRequest forward;
+    forward.method = "POST";
+    forward.url = upstream;
+    for (const auto& [name, value] : request.headers)
+        if (name != "Host" && name != "host" && name != "Content-Length" && name != "content-length")
+            forward.headers.emplace_back(name, value);
+    forward.body = request.body;
+    std::optional<engine::HttpResponse> answer;
+    forwarder.Send(forward, [&](const engine::HttpResponse& r) { answer = r; });
+    forwarder.WaitIdle(20.0);
+    return answer;
+}
+
+// The stream's answer passed back by the proxy; a dropped connection when there is none.
+ServerResponse PassBack(const std::optional<engine::HttpResponse>& answer)
+{
+    ServerResponse response;
+    if (!answer)
+    {
+        response.drop = true;
+        return response;
+    }
+    response.status = answer->status;
+    response.body = answer->body;
+    response.headers.emplace_back("Content-Type", "application/x-amz-json-1.1");
+    return response;
+}
+
 // Logs `count` level records numbered from `first`.
 void LogLevels(FirehoseProvider& provider, int first, int count)
 {
@@ -230,28 +263,7 @@ TEST_F(FirehoseKinesaliteTest, ExplicitHashKeysAreTheShardsEndingKeys)
                         std::lock_guard lock(mutex);
                         hashKeys.push_back(*key->AsString());
                     }
-            engine::HttpRequest forward;
-            forward.method = "POST";
-            forward.url = upstream;
-            for (const auto& [name, value] : request.headers)
-                if (name != "Host" && name != "host" && name != "Content-Length" && name != "content-length")
-                    forward.headers.emplace_back(name, value);
-            forward.body = request.body;
-            std::optional<engine::HttpResponse> answer;
-            forwarder.Send(forward, [&](const engine::HttpResponse& r) { answer = r; });
-            forwarder.WaitIdle(20.0);
-            ServerResponse response;
-            if (answer)
-            {
-                response.status = answer->status;
-                response.body = answer->body;
-                response.headers.emplace_back("Content-Type", "application/x-amz-json-1.1");
-            }
-            else
-            {
-                response.drop = true;
-            }
-            return response;
+            return PassBack(ForwardTo(forwarder, upstream, request));
         });
     StartProvider(StreamSettings(proxy.Url("/")));
     ASSERT_TRUE(WaitDiscovery());
@@ -330,28 +342,12 @@ TEST_F(FirehoseKinesaliteTest, AKillDuringTheResendResendsEachStoredRecordOnceMo
     TestNet::LoopbackServer proxy(
         [&](const ServerRequest& request)
         {
-            engine::HttpRequest forward;
-            forward.method = "POST";
-            forward.url = upstream;
-            for (const auto& [name, value] : request.headers)
-                if (name != "Host" && name != "host" && name != "Content-Length" && name != "content-length")
-                    forward.headers.emplace_back(name, value);
-            forward.body = request.body;
-            std::optional<engine::HttpResponse> answer;
-            forwarder.Send(forward, [&](const engine::HttpResponse& r) { answer = r; });
-            forwarder.WaitIdle(20.0);
-            ServerResponse response;
+            const std::optional<engine::HttpResponse> answer = ForwardTo(forwarder, upstream, request);
             const std::string* target = request.Header("X-Amz-Target");
             if (answer && !(target && target->find("PutRecords") != std::string::npos))
-            {
-                response.status = answer->status;
-                response.body = answer->body;
-                response.headers.emplace_back("Content-Type", "application/x-amz-json-1.1");
-                return response;
-            }
+                return PassBack(answer);
             ++putsForwarded;
-            response.drop = true;
-            return response;
+            return PassBack(std::nullopt);
         });
     http = std::make_shared<engine::HttpClient>();
     StartProvider(StreamSettings(proxy.Url("/")));
