@@ -2,36 +2,22 @@
 // data folder, and a second run over the same folder plays on past the list into the looped
 // levels.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "common/world/run_command.h"
 #include "common/world/temp_dir.h"
 
 namespace
 {
-struct RunResult
-{
-    int status = -1;
-    std::string out;
-};
+using testing_support::RunResult;
 
 RunResult Autoplay(const std::string& args)
 {
     const std::string cmd = std::string(GUARDLINE_EXE) + " --autoplay " + args + " 2>/dev/null";
-    RunResult r;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe)
-        return r;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        r.out += buffer;
-    const int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return testing_support::RunCaptured(cmd);
 }
 
 // The "level N (SCENE): won in F frames" lines, as (N, SCENE).

@@ -2,36 +2,22 @@
 // content, and the copy plays from any working folder; a copy moved away from its content says
 // so, and runs again when --assets names the folder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "common/world/run_command.h"
 #include "common/world/temp_dir.h"
 
 namespace
 {
 namespace fs = std::filesystem;
 
-struct RunResult
-{
-    int status = -1;
-    std::string out;
-};
+using testing_support::RunResult;
 
 RunResult RunShell(const std::string& command)
 {
-    RunResult r;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return r;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        r.out += buffer;
-    const int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return testing_support::RunCaptured(command + " 2>&1");
 }
 
 std::string Quoted(const std::string& text)
