@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analytics/schemas/base_schema.h"
+#include "common/world/null_analytics.h"
 #include "common/world/world_fixture.h"
 #include "core/debugging/debugger.h"
 #include "core/services/bootstrap.h"
@@ -26,10 +27,9 @@
 namespace kit_test
 {
 // Records typed records and named events.
-class RecordingAnalytics : public VXCore::AnalyticsAccess
+class RecordingAnalytics : public testing_support::NullAnalytics
 {
 public:
-    using SchemaPtr = std::shared_ptr<VXAnalytics::Analytics::BaseSchema>;
     struct NamedEvent
     {
         std::string name;
@@ -48,15 +48,7 @@ public:
     {
         events.push_back({name, params});
     }
-    void SendProgressionEvent(int, int, int, int, int) override {}
-    void SetPlayerID(const std::string&) override {}
     void AddEvent(SchemaPtr schema) override { records.push_back(std::move(schema)); }
-    void AddOpenEvent(SchemaPtr) override {}
-    int AddEventWithKey(SchemaPtr) override { return -1; }
-    SchemaPtr GetOrJoinEvent(std::type_index, const std::function<SchemaPtr()>&) override { return nullptr; }
-    SchemaPtr GetOrJoinEventWithKey(int, const std::function<SchemaPtr()>&) override { return nullptr; }
-    void CloseEvent(std::type_index) override {}
-    void CloseEventWithKey(int) override {}
 
     // Records whose event name is `name`.
     std::vector<SchemaPtr> RecordsNamed(const std::string& name) const

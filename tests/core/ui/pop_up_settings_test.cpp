@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/manager/audio_clip_reference.h"
+#include "common/world/null_analytics.h"
 #include "core/services/core_interfaces.h"
 #include "core/services/nexum.h"
 #include "core/ui/core_ui.h"
@@ -95,7 +96,7 @@ private:
     Journal& m_journal;
 };
 
-class FakeAnalytics final : public VXCore::AnalyticsAccess
+class FakeAnalytics final : public testing_support::NullAnalytics
 {
 public:
     explicit FakeAnalytics(Journal& journal) : m_journal(journal) {}
@@ -110,23 +111,6 @@ public:
     {
         m_journal.push_back("event " + eventName + " (list)");
     }
-    void SendProgressionEvent(int, int, int, int, int) override {}
-    void SetPlayerID(const std::string&) override {}
-    void AddEvent(std::shared_ptr<VXAnalytics::Analytics::BaseSchema>) override {}
-    void AddOpenEvent(std::shared_ptr<VXAnalytics::Analytics::BaseSchema>) override {}
-    int AddEventWithKey(std::shared_ptr<VXAnalytics::Analytics::BaseSchema>) override { return -1; }
-    std::shared_ptr<VXAnalytics::Analytics::BaseSchema> GetOrJoinEvent(
-        std::type_index, const std::function<std::shared_ptr<VXAnalytics::Analytics::BaseSchema>()>&) override
-    {
-        return nullptr;
-    }
-    std::shared_ptr<VXAnalytics::Analytics::BaseSchema> GetOrJoinEventWithKey(
-        int, const std::function<std::shared_ptr<VXAnalytics::Analytics::BaseSchema>()>&) override
-    {
-        return nullptr;
-    }
-    void CloseEvent(std::type_index) override {}
-    void CloseEventWithKey(int) override {}
 
 private:
     Journal& m_journal;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/world/null_analytics.h"
 #include "common/world/world_fixture.h"
 #include "core/debugging/debugger.h"
 #include "core/services/bootstrap.h"
@@ -15,33 +16,14 @@ namespace
 using VXGameplay::GameProgressManager;
 
 // Records the progression events the manager reports.
-class RecordingAnalytics : public VXCore::AnalyticsAccess
+class RecordingAnalytics : public testing_support::NullAnalytics
 {
 public:
     std::vector<std::array<int, 5>> progressions;
-    void SendEvent(const std::string&) override {}
-    void SendEvent(const std::string&, const std::string&, const VXCore::Utils::Value&) override {}
-    void SendEvent(const std::string&, const std::vector<VXCore::Param>&) override {}
     void SendProgressionEvent(int level, int stage, int phase, int state, int score) override
     {
         progressions.push_back({level, stage, phase, state, score});
     }
-    void SetPlayerID(const std::string&) override {}
-    void AddEvent(std::shared_ptr<VXAnalytics::Analytics::BaseSchema>) override {}
-    void AddOpenEvent(std::shared_ptr<VXAnalytics::Analytics::BaseSchema>) override {}
-    int AddEventWithKey(std::shared_ptr<VXAnalytics::Analytics::BaseSchema>) override { return -1; }
-    std::shared_ptr<VXAnalytics::Analytics::BaseSchema> GetOrJoinEvent(
-        std::type_index, const std::function<std::shared_ptr<VXAnalytics::Analytics::BaseSchema>()>&) override
-    {
-        return nullptr;
-    }
-    std::shared_ptr<VXAnalytics::Analytics::BaseSchema> GetOrJoinEventWithKey(
-        int, const std::function<std::shared_ptr<VXAnalytics::Analytics::BaseSchema>()>&) override
-    {
-        return nullptr;
-    }
-    void CloseEvent(std::type_index) override {}
-    void CloseEventWithKey(int) override {}
 };
 
 class GameProgressTest : public testing_support::WorldTest
