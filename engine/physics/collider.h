@@ -22,7 +22,6 @@
 
 class btCollisionObject;
 class btCollisionShape;
-struct btDbvtNode;
 
 namespace engine
 {
@@ -119,8 +118,7 @@ private:
         m_object;  // Bullet object (in Bullet's world while solid and not simulated)
     std::unique_ptr<btCollisionShape> m_shape;  // shared with the body's compound while dynamic
     detail::WorldShape m_worldShape;            // as last pushed to Bullet
-    btDbvtNode* m_leaf = nullptr;               // leaf in the world's query tree while registered
-    std::vector<uint32_t> m_pairs;              // trigger pair slots naming this collider
+    bool m_inTree = false;                      // has a leaf in the world's query tree (while registered)
     uint64_t m_syncedVersion = 0;               // transform version last pushed
     uint32_t m_slot = 0;                        // index in the world's collider list
     uint32_t m_proxy = UINT32_MAX;              // index of the world's compact copy of its pair data

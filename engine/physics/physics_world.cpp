@@ -34,16 +34,6 @@ btTransform BodyPose(const Rigidbody& body)
     return ToBt(t.position(), t.rotation());
 }
 
-// Fetches a transform early, every cache line of it: Transform::version() reads its parent link
-// and change number, wherever the class keeps them.
-void FetchChangeFields(const Transform* t)
-{
-    const char* begin = reinterpret_cast<const char*>(t);
-    for (size_t offset = 0; offset < sizeof(Transform); offset += 64)
-        __builtin_prefetch(begin + offset);
-    __builtin_prefetch(begin + sizeof(Transform) - 1);
-}
-
 int Depth(const Transform& t)
 {
     int depth = 0;
@@ -104,6 +94,7 @@ void PhysicsWorld::AddCollider(Collider& c)
     c.m_slot = static_cast<uint32_t>(m_colliders.size());
     m_colliders.push_back(&c);
     m_sync.push_back({&c.transform(), 0});
+    ReadChain(m_sync.back());
     if (!m_freeProxies.empty())
     {
         c.m_proxy = m_freeProxies.back();
@@ -117,6 +108,7 @@ void PhysicsWorld::AddCollider(Collider& c)
         m_listening.emplace_back();
         m_cores.emplace_back();
         m_travel.emplace_back();
+        m_pairLists.emplace_back();
     }
     m_proxies[c.m_proxy] = Proxy{};
     m_receivers[c.m_proxy] = Receivers{};
@@ -176,8 +168,8 @@ void PhysicsWorld::AddColliderObject(Collider& c)
         c.m_object->setUserPointer(&c);
     }
     SyncCollider(c, true);
-    c.m_leaf = m_bullet->tree.Insert(c.m_proxy, m_proxies[c.m_proxy].box);
-    ++m_insertsSinceRebuild;
+    m_bullet->tree.Insert(c.m_proxy, m_proxies[c.m_proxy].box);
+    c.m_inTree = true;
     UpdateBulletObject(c);
     QueuePairSearch(c);
 }
@@ -187,10 +179,10 @@ void PhysicsWorld::RemoveColliderObject(Collider& c)
     // Contacts of a collider leaving the world end silently.
     DropPairs(c);
     UnqueuePairSearch(c);
-    if (c.m_leaf)
+    if (c.m_inTree)
     {
-        m_bullet->tree.Remove(c.m_leaf);
-        c.m_leaf = nullptr;
+        m_bullet->tree.Remove(c.m_proxy);
+        c.m_inTree = false;
     }
     if (c.m_object && c.m_object->getBroadphaseHandle())
     {
@@ -206,7 +198,7 @@ void PhysicsWorld::UpdateBulletObject(Collider& c)
     // Only solids that simulated bodies can hit belong in the dynamics world; a simulated body's
     // own solids are part of its compound, and triggers are handled by the query tree alone.
     const bool simulated = c.m_body && c.m_body->m_inWorld;
-    const bool wanted = c.m_physics == this && c.m_leaf && !c.m_isTrigger && !simulated;
+    const bool wanted = c.m_physics == this && c.m_inTree && !c.m_isTrigger && !simulated;
     c.m_object->setCollisionFlags(c.m_body ? btCollisionObject::CF_KINEMATIC_OBJECT
                                            : btCollisionObject::CF_STATIC_OBJECT);
     const bool inWorld = c.m_object->getBroadphaseHandle() != nullptr;
@@ -550,24 +542,16 @@ bool PhysicsWorld::SyncCollider(Collider& c, bool force)
             m_staleBulletBoxes.push_back(&c);
         }
     }
-    if (c.m_leaf)
+    if (c.m_inTree)
     {
         // Pairs are kept while the fat volumes overlap, so only a leaf that outgrew its volume
         // needs a new search; otherwise its pairs just need the narrowphase again.
-        if (m_bullet->tree.Update(c.m_leaf, m_proxies[c.m_proxy].box))
+        if (m_bullet->tree.Update(c.m_proxy, m_proxies[c.m_proxy].box))
             QueuePairSearch(c);
         else
         {
-            constexpr size_t AHEAD = 8;
-            const size_t count = c.m_pairs.size();
-            for (size_t i = 0; i < count && i < AHEAD; ++i)
-                __builtin_prefetch(&m_pairs[c.m_pairs[i]]);
-            for (size_t i = 0; i < count; ++i)
-            {
-                if (i + AHEAD < count)
-                    __builtin_prefetch(&m_pairs[c.m_pairs[i + AHEAD]]);
-                MarkPairDirty(c.m_pairs[i]);
-            }
+            for (const uint32_t slot : m_pairLists[c.m_proxy])
+                MarkPairDirty(slot);
         }
     }
     c.m_syncedVersion = version;
@@ -601,24 +585,45 @@ void PhysicsWorld::SyncTransforms()
     m_probeAtSync = ProbeTransformCounter();
 }
 
+void PhysicsWorld::ReadChain(SyncEntry& entry)
+{
+    const Transform* t = entry.transform;
+    entry.slot = t->versionSlot();
+    const Transform* parent = t->parent();
+    entry.parentSlot = !parent ? ROOT_CHAIN : parent->parent() ? LONG_CHAIN : parent->versionSlot();
+}
+
 void PhysicsWorld::SyncMovedColliders()
 {
-    // The unchanged case reads one compact entry and the transforms of the collider's chain:
-    // this loop visits every collider each step. Colliders are synced in list order (the order
+    // This loop visits every collider each step; the unchanged case reads one compact entry and
+    // the change numbers of the collider's transform and parent from the transforms' version
+    // table (longer chains read the transforms). Colliders are synced in list order (the order
     // in which moved ones are searched for new pairs).
-    // The transforms are scattered over the heap: each is fetched some entries ahead, and its
-    // parent (read from the fetched transform) a few entries ahead.
-    constexpr size_t AHEAD = 16, PARENT_AHEAD = 8;
     const size_t count = m_sync.size();
+    if (m_chainEpoch != Transform::parentEpoch())
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (i + 8 < count)
+                m_sync[i + 8].transform->PrefetchVersion();
+            ReadChain(m_sync[i]);
+        }
+        m_chainEpoch = Transform::parentEpoch();
+    }
+    const uint64_t* versions = Transform::versionTable();
     for (size_t i = 0; i < count; ++i)
     {
-        if (i + AHEAD < count)
-            FetchChangeFields(m_sync[i + AHEAD].transform);
-        if (i + PARENT_AHEAD < count)
-            if (const Transform* parent = m_sync[i + PARENT_AHEAD].transform->parent())
-                FetchChangeFields(parent);
-        if (m_sync[i].transform->version() != m_sync[i].synced)
+        const SyncEntry& e = m_sync[i];
+        uint64_t version = 0;
+        if (e.parentSlot == LONG_CHAIN)
+            version = e.transform->version();
+        else
+            version = std::max(versions[e.slot], e.parentSlot == ROOT_CHAIN ? 0 : versions[e.parentSlot]);
+        if (version != e.synced)
+        {
             SyncCollider(*m_colliders[i], false);
+            versions = Transform::versionTable();  // in case the sync made a transform
+        }
     }
 }
 
@@ -704,7 +709,10 @@ void PhysicsWorld::OnFixedStep(double fixedDeltaTime)
     UpdateJoints();
     const btScalar dt = static_cast<btScalar>(fixedDeltaTime);
     // maxSubSteps 0: one step of exactly dt, no interpolation.
-    m_bullet->world.stepSimulation(dt, 0, dt);
+    if (m_dynamicBodies.empty() && detail::NothingSimulated(m_bullet->world))
+        detail::StepWithoutBodies(m_bullet->world);
+    else
+        m_bullet->world.stepSimulation(dt, 0, dt);
     ++m_stepCount;
     WriteBackBodies();
     FindTriggerContacts();
@@ -796,13 +804,16 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& outHit, float maxDistance
     float best = maxDistance;
     // Boxes are walked nearest first and each hit lowers the walk's limit, so the search stops
     // at the first layer of colliders the ray meets instead of visiting everything behind it.
+    // Of hits at the same distance the collider registered first wins, whatever the walk's order.
     m_bullet->tree.Ray(search.origin, search.direction, std::min(maxDistance, LONGEST_WALK),
                        [&](uint32_t proxy, float& ioLimit)
                        {
                            const Proxy& p = m_proxies[proxy];
                            RaycastHit hit;
-                           if (!search.Passes(*p.object, p.trigger) || !search.Test(*p.collider, best, hit) ||
-                               (any && hit.distance >= best))
+                           if (!search.Passes(*p.object, p.trigger) || !search.Test(*p.collider, best, hit))
+                               return;
+                           if (any && (hit.distance > best ||
+                                       (hit.distance == best && p.collider->m_id > outHit.collider->m_id)))
                                return;
                            outHit = hit;
                            best = hit.distance;
@@ -832,8 +843,12 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
             if (search.Passes(*p.object, p.trigger) && search.Test(*p.collider, search.maxDistance, hit))
                 hits.push_back(hit);
         });
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    // Nearest first; at the same distance, in the order the colliders were registered.
+    std::sort(hits.begin(), hits.end(),
+              [](const RaycastHit& a, const RaycastHit& b) {
+                  return a.distance < b.distance ||
+                         (a.distance == b.distance && a.collider->m_id < b.collider->m_id);
+              });
     return hits;
 }
 

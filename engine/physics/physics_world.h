@@ -14,11 +14,17 @@
 // other collider as argument. A contact whose collider is disabled, deactivated or destroyed ends
 // without an exit.
 //
+// Within a step, the exits of pairs whose boxes parted come first, then the messages of the
+// other pairs in the order the pairs were made (a freed pair's place goes to the next one made);
+// a collider's new pairs are made in the order of their partners' registration slots. None of
+// it depends on how the query tree is shaped or laid out in memory.
+//
 // Candidate pairs come from a query tree of our own that holds every enabled collider in a
 // slightly fattened box (Bullet's dynamics world holds only solid colliders and simulated
 // bodies). A collider that outgrew its box or changed is searched in the tree at the next step;
-// pairs whose sides did not move keep their last narrowphase result, so a standing crowd costs a
-// walk over its pairs. Owns every Bullet object it creates.
+// pairs whose sides did not move keep their last narrowphase result, so a standing crowd costs
+// a check of its transforms' change numbers. While nothing is simulated, Bullet's step is cut to
+// what it would change (see detail::StepWithoutBodies). Owns every Bullet object it creates.
 // Main thread only.
 #pragma once
 
@@ -149,13 +155,21 @@ private:
 
     std::vector<Collider*> m_colliders;  // registered colliders, unordered (Collider::m_slot)
     // Parallel to m_colliders: each one's transform and the version last pushed (0 while its
-    // shape changed), so that the per-step check of unmoved colliders reads no component.
+    // shape changed), so that the per-step check of unmoved colliders reads no component; and,
+    // for a transform with at most a parent, the version slots of both (see
+    // Transform::versionTable), so that the check reads no transform either.
     struct SyncEntry
     {
         const Transform* transform;
         uint64_t synced;
+        uint32_t slot = 0;
+        uint32_t parentSlot = 0;  // or ROOT_CHAIN, or LONG_CHAIN: read the transform's version()
     };
+    static constexpr uint32_t ROOT_CHAIN = UINT32_MAX;
+    static constexpr uint32_t LONG_CHAIN = UINT32_MAX - 1;
+    static void ReadChain(SyncEntry& entry);
     std::vector<SyncEntry> m_sync;
+    uint64_t m_chainEpoch = 0;                // Transform::parentEpoch() the entries' slots were read in
     std::vector<Rigidbody*> m_bodies;         // registered bodies, unordered
     std::vector<Rigidbody*> m_dynamicBodies;  // bodies in the Bullet world
     std::vector<Joint*> m_joints;
@@ -169,6 +183,8 @@ private:
     // Parallel to m_proxies: an upper bound of how far a round collider moved in all (see
     // RoundCoreMove), summed over its syncs.
     std::vector<double> m_travel;
+    // Parallel to m_proxies: the slots of the pairs naming each (empty while it is free).
+    std::vector<std::vector<uint32_t>> m_pairLists;
     std::vector<uint32_t> m_freeProxies;
     std::vector<TriggerPair> m_pairs;    // slots
     std::vector<uint32_t> m_freePairs;   // free slots in m_pairs
@@ -180,16 +196,16 @@ private:
     std::vector<uint32_t> m_eventPairs;     // slots given an Enter or Exit by this step's narrowphase
     std::vector<uint32_t> m_loudPairs;      // open contacts the last delivery walk delivered, by slot
     std::vector<uint32_t> m_visit;          // scratch: the slots a listed walk visits
-    std::vector<uint32_t> m_dropped;        // scratch: the slots a pair search removes
+    std::vector<uint32_t> m_dropped;        // scratch: the slots a pair search removes ...
+    std::vector<uint32_t> m_newPartners;    // ... and the proxies it makes new pairs with
     uint64_t m_loudGeneration = 0;          // generation of that walk ...
     bool m_loudValid = false;               // ... which held throughout it
     std::vector<Collider*> m_pairSearches;  // colliders to search at the next step (Collider::m_pendingSlot)
     // Solids in the dynamics world whose Bullet box lags behind (Collider::m_staleSlot): while no
     // body is simulated nothing in Bullet reads them, so moving characters skip its updates.
     std::vector<Collider*> m_staleBulletBoxes;
-    size_t m_leavesAtRebuild = 0;  // query tree size at its last full rebuild
-    size_t m_insertsSinceRebuild = 0;
     uint32_t m_searchToken = 0;
+    uint32_t m_narrowphasePass = 0;
     std::vector<PendingEvent> m_events;  // exits of pairs dropped by this step's searches
     // Bumped whenever a collider leaves the world: while it stands still during delivery, every
     // collider named by a pending event is alive and registered.

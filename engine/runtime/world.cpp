@@ -339,6 +339,7 @@ void World::TearDown(GameObject* go)
     go->transform().DetachFromParent();
     for (Transform* child : go->transform().m_children)
         child->m_parent = nullptr;
+    Transform::ParentLinksChanged();
     Transform::HierarchyChanged();
     go->transform().m_children.clear();
     for (auto& c : go->m_components)

@@ -15,14 +15,64 @@ namespace
 // included).
 uint64_t s_changeCounter = 1;
 uint64_t s_hierarchyEpoch = 1;
+uint64_t s_parentEpoch = 1;
+
+// The table of own change numbers by slot. Never destroyed: transforms in static storage may
+// outlive any other static.
+struct VersionTable
+{
+    std::vector<uint64_t> versions;
+    std::vector<uint32_t> free;
+};
+VersionTable& Versions()
+{
+    static VersionTable* table = new VersionTable;
+    return *table;
+}
 }  // namespace
 
-Transform::~Transform() = default;
+Transform::Transform()
+{
+    VersionTable& table = Versions();
+    if (table.free.empty())
+    {
+        m_versionSlot = static_cast<uint32_t>(table.versions.size());
+        table.versions.push_back(m_version);
+    }
+    else
+    {
+        m_versionSlot = table.free.back();
+        table.free.pop_back();
+        table.versions[m_versionSlot] = m_version;
+    }
+}
+
+Transform::~Transform()
+{
+    Versions().free.push_back(m_versionSlot);
+    ++s_parentEpoch;
+}
 
 void Transform::MarkChanged()
 {
     m_version = ++s_changeCounter;
+    Versions().versions[m_versionSlot] = m_version;
     OnTransformChanged();
+}
+
+const uint64_t* Transform::versionTable()
+{
+    return Versions().versions.data();
+}
+
+uint64_t Transform::parentEpoch()
+{
+    return s_parentEpoch;
+}
+
+void Transform::ParentLinksChanged()
+{
+    ++s_parentEpoch;
 }
 
 uint64_t Transform::changeCounter()
@@ -253,6 +303,7 @@ void Transform::DetachFromParent()
     auto& siblings = m_parent->m_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     m_parent = nullptr;
+    ++s_parentEpoch;
     HierarchyChanged();
 }
 
@@ -275,6 +326,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
     m_parent = parent;
     if (parent)
         parent->m_children.push_back(this);
+    ++s_parentEpoch;
     HierarchyChanged();
     if (worldPositionStays)
     {

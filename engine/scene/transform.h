@@ -25,7 +25,7 @@ enum class Space
 class Transform : public Component
 {
 public:
-    Transform() = default;
+    Transform();
     ~Transform() override;
 
     // ---- Local values (relative to the parent) ----
@@ -96,6 +96,21 @@ public:
     // The newest change number handed out to any transform: a cheap "has anything moved since"
     // test for systems that mirror transforms.
     static uint64_t changeCounter();
+    // Starts fetching what version() reads of this transform (its change number and parent
+    // link, kept side by side), for systems that check many transforms in a row.
+    void PrefetchVersion() const
+    {
+        __builtin_prefetch(&m_version);
+        __builtin_prefetch(&m_parent);
+    }
+    // Every live transform's own change number (not its parents'), side by side in one table at
+    // versionSlot(), for systems that check many transforms in a row without reading each one.
+    // The table moves when transforms are created; slots are reused after a transform is gone.
+    static const uint64_t* versionTable();
+    uint32_t versionSlot() const { return m_versionSlot; }
+    // Changes whenever a transform's parent changes or a transform is destroyed: parent chains
+    // (and version slots) remembered from the hierarchy are valid while it stays.
+    static uint64_t parentEpoch();
     // Changes whenever any parent link changes or a component is added or released anywhere:
     // links cached from the hierarchy (a rectangle's root canvas) are valid while it stays.
     static uint64_t hierarchyEpoch();
@@ -110,13 +125,15 @@ private:
     friend class World;
     void MarkChanged();
     void DetachFromParent();
+    static void ParentLinksChanged();
 
     Vector3 m_localPosition = Vector3::zero;
     Quaternion m_localRotation = Quaternion::identity;
     Vector3 m_localScale = Vector3::one;
     Transform* m_parent = nullptr;
-    std::vector<Transform*> m_children;
     uint64_t m_version = 1;
+    uint32_t m_versionSlot = 0;
+    std::vector<Transform*> m_children;
 };
 
 }  // namespace engine

@@ -43,6 +43,23 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback
     }
 };
 
+// One step of a dynamics world in which nothing is simulated: no rigid body and no constraint,
+// only static and kinematic collision objects, all kept asleep (PhysicsWorld adds them so). Of
+// a full step, which visits every object several times (kinematic state, boxes, islands), only
+// the broadphase's upkeep then changes anything: its incremental rebalancing, the moving of
+// proxies between its trees and its pair bookkeeping. That is the same call here, so a body
+// added later is simulated exactly as if every step had been taken in full.
+inline void StepWithoutBodies(btDiscreteDynamicsWorld& world)
+{
+    world.computeOverlappingPairs();
+}
+
+// Whether StepWithoutBodies may stand for a full step of `world`.
+inline bool NothingSimulated(btDiscreteDynamicsWorld& world)
+{
+    return world.getNonStaticRigidBodies().size() == 0 && world.getNumConstraints() == 0;
+}
+
 struct BulletContext
 {
     BulletContext() : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration)

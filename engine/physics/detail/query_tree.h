@@ -1,21 +1,27 @@
-// The query tree: a Bullet dynamic AABB tree (btDbvt) holding one leaf per registered collider
-// (identified by its proxy index), for trigger pair searches and ray casts. Private to engine/physics.
+// The query tree: a dynamic AABB tree holding one leaf per registered collider (identified by
+// its proxy index), for trigger pair searches and ray casts. Private to engine/physics.
 //
 // It is separate from the dynamics world's broadphase on purpose: the dynamics world then holds
 // only what takes part in the simulation, so its per-step pair walk and island bookkeeping do
 // not see the thousands of trigger overlaps of a standing crowd, and removing a collider costs
 // its own pairs instead of a walk over every pair in the world. Leaves hold fattened boxes so
-// that small moves do not restructure the tree; callers re-test the exact boxes. Main thread
-// only; not copyable.
+// that small moves do not restructure the tree; callers re-test the exact boxes.
+//
+// Nodes live in one array and each holds the boxes of both its children, so a walk reads one
+// cache line per node it enters. Rebuild() lays the nodes out depth first, which puts every
+// subtree (and so the neighbourhood of a search) in one stretch of memory; moves in between
+// reuse freed nodes. Which leaves a search or a ray finds does not depend on the tree's shape;
+// the order in which they are found does.
+// Main thread only; not copyable.
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "engine/physics/bounds.h"
-#include "engine/physics/detail/bullet_math.h"
 
 namespace engine::detail
 {
@@ -26,36 +32,37 @@ public:
     QueryTree(const QueryTree&) = delete;
     QueryTree& operator=(const QueryTree&) = delete;
 
-    btDbvtNode* Insert(uint32_t proxy, const Bounds& box)
+    // Adds the leaf of `proxy` (which must not be in the tree) around `box`.
+    void Insert(uint32_t proxy, const Bounds& box);
+    // Moves the leaf of `proxy` to `box`. The tree only changes when the box left the leaf's fat
+    // volume: then the leaf gets a new fat volume, with room to move, and the call returns true.
+    bool Update(uint32_t proxy, const Bounds& box);
+    void Remove(uint32_t proxy);
+    bool Contains(uint32_t proxy) const
     {
-        return m_tree.insert(Fat(box, SLACK), reinterpret_cast<void*>(static_cast<uintptr_t>(proxy)));
+        return proxy < m_leaves.size() && m_leaves[proxy].parent != ABSENT;
     }
-    // Moves a leaf to `box`. The tree only changes when the box left the leaf's fat volume: then
-    // the leaf gets a new fat volume and the call returns true.
-    bool Update(btDbvtNode* leaf, const Bounds& box)
+    // The fat volume of `proxy`'s leaf, which holds the box it was last given.
+    void GetVolume(uint32_t proxy, Vector3& outMin, Vector3& outMax) const
     {
-        btDbvtVolume volume = Fat(box, SLACK);
-        return m_tree.update(leaf, volume, MOVE_MARGIN);
+        const Box& b = m_leaves[proxy].volume;
+        outMin = {b.lo[0], b.lo[1], b.lo[2]};
+        outMax = {b.hi[0], b.hi[1], b.hi[2]};
     }
-    // True when the fat volumes of two leaves overlap.
-    static bool Overlap(const btDbvtNode* a, const btDbvtNode* b) { return Intersect(a->volume, b->volume); }
-    void Remove(btDbvtNode* leaf) { m_tree.remove(leaf); }
-    // A few incremental rebalancing passes (cheap, once per step).
-    void Optimize(int passes) { m_tree.optimizeIncremental(passes); }
-    // Rebuilds the inner nodes top-down; leaves stay where they are in memory. O(n log n): the
-    // default bottom-up finish on groups of 128 leaves is cubic in the group size and dominated
-    // the load of a large crowd.
-    void Rebuild() { m_tree.optimizeTopDown(4); }
+    size_t leafCount() const { return m_leafCount; }
+    // Leaves added, and leaves added, removed or moved, since the last rebuild.
+    size_t insertsSinceRebuild() const { return m_inserts; }
+    size_t changesSinceRebuild() const { return m_changes; }
+    // Rebuilds the whole tree top-down from its leaves, nodes in depth-first order. O(n log n).
+    void Rebuild();
 
-    // Calls visit(proxy) for every leaf whose fat volume overlaps that of `leaf` (itself too),
-    // depth first, the second child of a node before the first. Children are tested before they
-    // are pushed, which visits the same leaves in the same order as testing them when popped.
-    // The leaves are gathered first and visited after the walk, with the proxy data of the
-    // leaves a few places ahead fetched early: `ahead(proxy)` is called for them.
+    // Calls visit(proxy) for every leaf whose fat volume overlaps that of `proxy`'s leaf (itself
+    // too), in the tree's order. `ahead(proxy)` is called for the leaves a few places ahead of
+    // the one visited, so that their data can be fetched early.
     template <class Visit, class Ahead>
-    void Query(const btDbvtNode* leaf, Visit&& visit, Ahead&& ahead)
+    void Query(uint32_t proxy, Visit&& visit, Ahead&& ahead)
     {
-        Collect(leaf);
+        Collect(proxy);
         constexpr size_t AHEAD = 4;
         const size_t count = m_found.size();
         for (size_t i = 0; i < count && i < AHEAD; ++i)
@@ -68,158 +75,165 @@ public:
         }
     }
 
-    // The proxies Query visits, in its order, into m_found.
-    void Collect(const btDbvtNode* leaf)
-    {
-        m_found.clear();
-        const btDbvtNode* root = m_tree.m_root;
-        if (!root || !Overlap(root->volume, leaf->volume))
-            return;
-        const btDbvtVolume volume = leaf->volume;
-        m_stack.clear();
-        m_stack.push_back(root);
-        while (!m_stack.empty())
-        {
-            const btDbvtNode* node = m_stack.back();
-            m_stack.pop_back();
-            while (!node->isleaf())
-            {
-                // Nodes are scattered over the heap: the walk would wait for each level in
-                // turn. The children of every node it will enter are fetched as soon as that
-                // node is known, so that one level's loads overlap the next one's tests.
-                const btDbvtNode* first = node->childs[0];
-                const btDbvtNode* second = node->childs[1];
-                const bool hitFirst = Overlap(first->volume, volume);
-                const bool hitSecond = Overlap(second->volume, volume);
-                if (hitFirst && hitSecond)
-                {
-                    FetchChildren(first);
-                    FetchChildren(second);
-                    m_stack.push_back(first);
-                    node = second;
-                }
-                else if (hitFirst || hitSecond)
-                {
-                    node = hitSecond ? second : first;
-                    FetchChildren(node);
-                }
-                else
-                    break;
-            }
-            if (node->isleaf())
-                m_found.push_back(ProxyOf(node));
-        }
-    }
-
     // Walks the leaves a ray of unit `direction` crosses within [0, ioLimit], nearest boxes
-    // first. visit(proxy, float& ioLimit) may lower the limit (a nearest-hit search does when
-    // it finds a hit), which prunes every box entered beyond it.
+    // first (ties in the tree's order). visit(proxy, float& ioLimit) may lower the limit (a
+    // nearest-hit search does when it finds a hit), which prunes every box entered beyond it;
+    // boxes entered exactly at the limit are still visited.
     template <class Visit>
-    void Ray(const Vector3& origin, const Vector3& direction, float limit, Visit&& visit)
-    {
-        if (!m_tree.m_root)
-            return;
-        float inverse[3];
-        for (int i = 0; i < 3; ++i)
-            inverse[i] = direction[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / direction[i];
-        const auto enter = [&](const btDbvtNode* node, float& outT)
-        {
-            const btVector3& lo = node->volume.Mins();
-            const btVector3& hi = node->volume.Maxs();
-            float t0 = 0, t1 = limit;
-            for (int i = 0; i < 3; ++i)
-            {
-                float a = (lo[i] - origin[i]) * inverse[i];
-                float b = (hi[i] - origin[i]) * inverse[i];
-                if (a > b)
-                    std::swap(a, b);
-                t0 = std::max(t0, a);
-                t1 = std::min(t1, b);
-                if (t0 > t1)
-                    return false;
-            }
-            outT = t0;
-            return true;
-        };
-        m_rayStack.clear();
-        float t = 0;
-        if (enter(m_tree.m_root, t))
-            m_rayStack.push_back({m_tree.m_root, t});
-        while (!m_rayStack.empty())
-        {
-            const RayEntry entry = m_rayStack.back();
-            m_rayStack.pop_back();
-            if (entry.t > limit)
-                continue;
-            const btDbvtNode* node = entry.node;
-            if (node->isleaf())
-            {
-                visit(ProxyOf(node), limit);
-                continue;
-            }
-            float t0 = 0, t1 = 0;
-            const bool hit0 = enter(node->childs[0], t0);
-            const bool hit1 = enter(node->childs[1], t1);
-            // Pushed far first so that the nearer child is searched first.
-            if (hit0 && hit1 && t0 < t1)
-            {
-                m_rayStack.push_back({node->childs[1], t1});
-                m_rayStack.push_back({node->childs[0], t0});
-            }
-            else
-            {
-                if (hit0)
-                    m_rayStack.push_back({node->childs[0], t0});
-                if (hit1)
-                    m_rayStack.push_back({node->childs[1], t1});
-            }
-        }
-    }
+    void Ray(const Vector3& origin, const Vector3& direction, float limit, Visit&& visit);
 
 private:
-    struct RayEntry
+    struct Box
     {
-        const btDbvtNode* node;
-        float t;
+        float lo[3];
+        float hi[3];
     };
+    // A child reference: a node index, or LEAF | proxy.
+    static constexpr uint32_t LEAF = 0x80000000u;
+    static constexpr uint32_t NONE = UINT32_MAX;
+    static constexpr uint32_t ABSENT = UINT32_MAX;   // Leaf::parent of a proxy not in the tree
+    static constexpr uint32_t TOP = UINT32_MAX - 1;  // Leaf::parent / Node::parent of the root
+
+    // One cache line: both children's boxes, per axis, so a walk tests them from this line alone.
+    struct alignas(64) Node
+    {
+        float lo[3][2];
+        float hi[3][2];
+        uint32_t child[2];
+        uint32_t parent;
+        uint32_t side;  // which child of the parent this node is
+    };
+    struct Leaf
+    {
+        Box volume;
+        uint32_t parent = ABSENT;
+        uint32_t side = 0;
+    };
+
     // Slack around every leaf, so that rounding in a shape's box never hides part of the shape
     // from a ray; and the extra room a moved leaf gets, so that walking characters restructure
     // the tree (and search for new pairs) every few steps instead of every step.
     static constexpr float SLACK = 1e-3f;
     static constexpr float MOVE_MARGIN = 0.25f;
 
-    // Bullet's Intersect without its early outs: the six comparisons combined without branches,
-    // which a walk over a tree (where each answer is a coin toss) takes far fewer mispredictions.
-    static bool Overlap(const btDbvtVolume& a, const btDbvtVolume& b)
+    static Box Fat(const Bounds& box);
+    static bool Overlap(const Node& n, int side, const Box& b)
     {
-        const btVector3 &amin = a.Mins(), &amax = a.Maxs(), &bmin = b.Mins(), &bmax = b.Maxs();
+        // Without early outs: in a tree walk each answer is a coin toss.
         return static_cast<bool>(
-            static_cast<int>(amin.x() <= bmax.x()) & static_cast<int>(amax.x() >= bmin.x()) &
-            static_cast<int>(amin.y() <= bmax.y()) & static_cast<int>(amax.y() >= bmin.y()) &
-            static_cast<int>(amin.z() <= bmax.z()) & static_cast<int>(amax.z() >= bmin.z()));
+            static_cast<int>(n.lo[0][side] <= b.hi[0]) & static_cast<int>(n.hi[0][side] >= b.lo[0]) &
+            static_cast<int>(n.lo[1][side] <= b.hi[1]) & static_cast<int>(n.hi[1][side] >= b.lo[1]) &
+            static_cast<int>(n.lo[2][side] <= b.hi[2]) & static_cast<int>(n.hi[2][side] >= b.lo[2]));
     }
-
-    static void FetchChildren(const btDbvtNode* node)
+    static bool Overlap(const Box& a, const Box& b)
     {
-        if (node->isinternal())
+        return a.lo[0] <= b.hi[0] && a.hi[0] >= b.lo[0] && a.lo[1] <= b.hi[1] && a.hi[1] >= b.lo[1] &&
+               a.lo[2] <= b.hi[2] && a.hi[2] >= b.lo[2];
+    }
+    static Box ChildBox(const Node& n, int side)
+    {
+        return {{n.lo[0][side], n.lo[1][side], n.lo[2][side]}, {n.hi[0][side], n.hi[1][side], n.hi[2][side]}};
+    }
+    static void SetChildBox(Node& n, uint32_t side, const Box& b)
+    {
+        for (int i = 0; i < 3; ++i)
         {
-            __builtin_prefetch(node->childs[0]);
-            __builtin_prefetch(node->childs[1]);
+            n.lo[i][side] = b.lo[i];
+            n.hi[i][side] = b.hi[i];
         }
     }
-    static uint32_t ProxyOf(const btDbvtNode* leaf)
-    {
-        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(leaf->data));
-    }
-    static btDbvtVolume Fat(const Bounds& box, float slack)
-    {
-        const Vector3 grow = box.extents * 1e-5f + Vector3::one * slack;
-        return btDbvtVolume::FromMM(ToBt(box.min() - grow), ToBt(box.max() + grow));
-    }
+    static Box NodeBox(const Node& n);
 
-    btDbvt m_tree;
-    std::vector<const btDbvtNode*> m_stack;
+    uint32_t NewNode();
+    void Link(uint32_t parent, uint32_t side, uint32_t child, const Box& box);
+    void InsertLeaf(uint32_t proxy);
+    void RemoveLeaf(uint32_t proxy);
+    uint32_t Build(uint32_t* first, uint32_t* last, uint32_t parent, uint32_t side);
+    void Collect(uint32_t proxy);
+
+    std::vector<Node> m_nodes;
+    std::vector<uint32_t> m_freeNodes;
+    std::vector<Leaf> m_leaves;  // indexed by proxy
+    uint32_t m_root = NONE;
+    size_t m_leafCount = 0;
+    size_t m_inserts = 0;
+    size_t m_changes = 0;
+    std::vector<uint32_t> m_stack;
     std::vector<uint32_t> m_found;
+    std::vector<uint32_t> m_order;  // rebuild scratch
+    std::vector<float> m_centers;   // rebuild scratch: three per proxy
+    struct RayEntry
+    {
+        uint32_t ref;
+        float t;
+    };
     std::vector<RayEntry> m_rayStack;
 };
+
+template <class Visit>
+void QueryTree::Ray(const Vector3& origin, const Vector3& direction, float limit, Visit&& visit)
+{
+    if (m_root == NONE)
+        return;
+    float inverse[3];
+    const float from[3] = {origin.x, origin.y, origin.z};
+    for (int i = 0; i < 3; ++i)
+        inverse[i] = direction[i] == 0.0f ? 1e18f : 1.0f / direction[i];
+    const auto enter = [&](const float* lo, const float* hi, size_t stride, float& outT)
+    {
+        float t0 = 0, t1 = limit;
+        for (size_t i = 0; i < 3; ++i)
+        {
+            float a = (lo[i * stride] - from[i]) * inverse[i];
+            float b = (hi[i * stride] - from[i]) * inverse[i];
+            if (a > b)
+                std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+            if (t0 > t1)
+                return false;
+        }
+        outT = t0;
+        return true;
+    };
+    m_rayStack.clear();
+    if (m_root & LEAF)
+    {
+        const Box& b = m_leaves[m_root & ~LEAF].volume;
+        float t = 0;
+        if (enter(b.lo, b.hi, 1, t))
+            visit(m_root & ~LEAF, limit);
+        return;
+    }
+    m_rayStack.push_back({m_root, 0.0f});
+    while (!m_rayStack.empty())
+    {
+        const RayEntry entry = m_rayStack.back();
+        m_rayStack.pop_back();
+        if (entry.t > limit)
+            continue;
+        if (entry.ref & LEAF)
+        {
+            visit(entry.ref & ~LEAF, limit);
+            continue;
+        }
+        const Node& node = m_nodes[entry.ref];
+        float t0 = 0, t1 = 0;
+        const bool hit0 = enter(&node.lo[0][0], &node.hi[0][0], 2, t0);
+        const bool hit1 = enter(&node.lo[0][1], &node.hi[0][1], 2, t1);
+        // Pushed far first so that the nearer child is searched first.
+        if (hit0 && hit1 && t0 < t1)
+        {
+            m_rayStack.push_back({node.child[1], t1});
+            m_rayStack.push_back({node.child[0], t0});
+        }
+        else
+        {
+            if (hit0)
+                m_rayStack.push_back({node.child[0], t0});
+            if (hit1)
+                m_rayStack.push_back({node.child[1], t1});
+        }
+    }
+}
 }  // namespace engine::detail

@@ -30,7 +30,7 @@ bool PairCounts(const P& a, const P& b)
 
 void PhysicsWorld::QueuePairSearch(Collider& c)
 {
-    if (c.m_pendingSlot != UINT32_MAX || c.m_physics != this || !c.m_leaf)
+    if (c.m_pendingSlot != UINT32_MAX || c.m_physics != this || !c.m_inTree)
         return;
     c.m_pendingSlot = static_cast<uint32_t>(m_pairSearches.size());
     m_pairSearches.push_back(&c);
@@ -52,7 +52,7 @@ void PhysicsWorld::RemovePair(uint32_t slot)
     TriggerPair& pair = m_pairs[slot];
     for (uint32_t side : {pair.a, pair.b})
     {
-        auto& list = m_proxies[side].collider->m_pairs;
+        auto& list = m_pairLists[side];
         auto it = std::find(list.begin(), list.end(), slot);
         *it = list.back();
         list.pop_back();
@@ -65,43 +65,47 @@ void PhysicsWorld::CompactPairs()
 {
     // Renumbers the live pairs densely (the lists of their colliders are rebuilt in the new
     // numbering), so that the per-step walk does not keep crossing slots freed by an unload.
+    std::vector<uint32_t> renumbered(m_pairs.size(), NO_PROXY);
     std::vector<TriggerPair> live;
     live.reserve(m_pairs.size() - m_freePairs.size());
-    for (const TriggerPair& p : m_pairs)
-        if (p.a != NO_PROXY)
-        {
-            m_proxies[p.a].collider->m_pairs.clear();
-            m_proxies[p.b].collider->m_pairs.clear();
-            live.push_back(p);
-        }
+    for (uint32_t slot = 0; slot < m_pairs.size(); ++slot)
+    {
+        const TriggerPair& p = m_pairs[slot];
+        if (p.a == NO_PROXY)
+            continue;
+        m_pairLists[p.a].clear();
+        m_pairLists[p.b].clear();
+        renumbered[slot] = static_cast<uint32_t>(live.size());
+        live.push_back(p);
+    }
     for (uint32_t slot = 0; slot < live.size(); ++slot)
     {
-        m_proxies[live[slot].a].collider->m_pairs.push_back(slot);
-        m_proxies[live[slot].b].collider->m_pairs.push_back(slot);
+        m_pairLists[live[slot].a].push_back(slot);
+        m_pairLists[live[slot].b].push_back(slot);
     }
     m_pairs.swap(live);
     m_freePairs.clear();
     m_loudValid = false;  // the delivery lists name old slots
     m_eventPairs.clear();
-    m_dirtyPairs.clear();
-    for (uint32_t slot = 0; slot < m_pairs.size(); ++slot)
-        if (m_pairs[slot].dirty)
-            m_dirtyPairs.push_back(slot);
+    // The pairs waiting for the narrowphase, in the new numbering (freed ones left out).
+    size_t kept = 0;
+    for (const uint32_t slot : m_dirtyPairs)
+        if (renumbered[slot] != NO_PROXY)
+            m_dirtyPairs[kept++] = renumbered[slot];
+    m_dirtyPairs.resize(kept);
 }
 
 void PhysicsWorld::MarkPairDirty(uint32_t slot)
 {
-    TriggerPair& pair = m_pairs[slot];
-    if (pair.dirty)
-        return;
-    pair.dirty = true;
+    // Not read here: the narrowphase pass passes over repeats and freed slots.
     m_dirtyPairs.push_back(slot);
 }
 
 void PhysicsWorld::DropPairs(Collider& c)
 {
-    while (!c.m_pairs.empty())
-        RemovePair(c.m_pairs.back());
+    const std::vector<uint32_t>& list = m_pairLists[c.m_proxy];
+    while (!list.empty())
+        RemovePair(list.back());
 }
 
 void PhysicsWorld::SearchPairs(Collider& c)
@@ -110,21 +114,22 @@ void PhysicsWorld::SearchPairs(Collider& c)
     // them without a pair lookup; partners the walk does not find again are dropped after it.
     const uint32_t token = ++m_searchToken;
     const uint32_t self = c.m_proxy;
+    const std::vector<uint32_t>& own = m_pairLists[self];
     // The pairs and the partners are scattered: both are fetched some entries ahead.
     constexpr size_t PAIR_AHEAD = 8;
-    const size_t pairCount = c.m_pairs.size();
+    const size_t pairCount = own.size();
     for (size_t i = 0; i < pairCount && i < PAIR_AHEAD; ++i)
-        __builtin_prefetch(&m_pairs[c.m_pairs[i]]);
+        __builtin_prefetch(&m_pairs[own[i]]);
     for (size_t i = 0; i < pairCount; ++i)
     {
         if (i + PAIR_AHEAD < pairCount)
-            __builtin_prefetch(&m_pairs[c.m_pairs[i + PAIR_AHEAD]]);
+            __builtin_prefetch(&m_pairs[own[i + PAIR_AHEAD]]);
         if (i + PAIR_AHEAD / 2 < pairCount)
         {
-            const TriggerPair& ahead = m_pairs[c.m_pairs[i + PAIR_AHEAD / 2]];
+            const TriggerPair& ahead = m_pairs[own[i + PAIR_AHEAD / 2]];
             __builtin_prefetch(&m_proxies[ahead.a == self ? ahead.b : ahead.a].mark);
         }
-        const uint32_t slot = c.m_pairs[i];
+        const uint32_t slot = own[i];
         const TriggerPair& pair = m_pairs[slot];
         Proxy& other = m_proxies[pair.a == self ? pair.b : pair.a];
         other.mark = token;
@@ -136,8 +141,14 @@ void PhysicsWorld::SearchPairs(Collider& c)
         __builtin_prefetch(&p.body);
         __builtin_prefetch(&p.trigger);
     };
+    // The walk only marks the pairs found again and lists the new partners. The pairs not
+    // found again are removed before the new ones are made, so that those take the slots just
+    // freed: a collider's pairs stay together in memory while it moves. New pairs are made in
+    // the order of the partners' proxies, not in the tree's: slots decide the order of delivery,
+    // which must not depend on the tree's shape.
+    m_newPartners.clear();
     m_bullet->tree.Query(
-        c.m_leaf,
+        self,
         [&](uint32_t otherIndex)
         {
             Proxy& other = m_proxies[otherIndex];
@@ -149,44 +160,27 @@ void PhysicsWorld::SearchPairs(Collider& c)
                 MarkPairDirty(other.markedPair);
                 return;
             }
-            uint32_t slot = 0;
-            if (!m_freePairs.empty())
-            {
-                slot = m_freePairs.back();
-                m_freePairs.pop_back();
-            }
-            else
-            {
-                slot = static_cast<uint32_t>(m_pairs.size());
-                m_pairs.emplace_back();
-            }
-            TriggerPair& pair = m_pairs[slot];
-            pair.a = self;
-            pair.b = otherIndex;
-            pair.seen = token;
-            m_dirtyPairs.push_back(slot);  // new pairs start dirty
-            c.m_pairs.push_back(slot);
-            other.collider->m_pairs.push_back(slot);
+            m_newPartners.push_back(otherIndex);
         },
         fetchProxy);
     // Backwards: RemovePair moves the last entry into the freed place, which is then already
-    // checked; so the pairs not found again go in the order of this walk. Removing one reads
-    // its partner's pair list, far apart for each: the partners' colliders, then their lists,
+    // checked; so the pairs not found again go in the order of the list. Removing one reads its
+    // partner's pair list, far apart for each: the partners' list headers, then their lists,
     // are all fetched before the first removal.
     m_dropped.clear();
-    for (size_t i = c.m_pairs.size(); i-- > 0;)
+    for (size_t i = own.size(); i-- > 0;)
     {
-        const uint32_t slot = c.m_pairs[i];
+        const uint32_t slot = own[i];
         const TriggerPair& pair = m_pairs[slot];
         if (pair.seen == token)
             continue;
         m_dropped.push_back(slot);
-        __builtin_prefetch(&m_proxies[pair.a == self ? pair.b : pair.a].collider->m_pairs);
+        __builtin_prefetch(&m_pairLists[pair.a == self ? pair.b : pair.a]);
     }
     for (const uint32_t slot : m_dropped)
     {
         const TriggerPair& pair = m_pairs[slot];
-        __builtin_prefetch(m_proxies[pair.a == self ? pair.b : pair.a].collider->m_pairs.data());
+        __builtin_prefetch(m_pairLists[pair.a == self ? pair.b : pair.a].data());
     }
     for (const uint32_t slot : m_dropped)
     {
@@ -196,6 +190,28 @@ void PhysicsWorld::SearchPairs(Collider& c)
             m_events.push_back(
                 {m_proxies[pair.a].collider, m_proxies[pair.b].collider, pair.a, pair.b, ContactEvent::Exit});
         RemovePair(slot);
+    }
+    std::sort(m_newPartners.begin(), m_newPartners.end());
+    for (const uint32_t otherIndex : m_newPartners)
+    {
+        uint32_t slot = 0;
+        if (!m_freePairs.empty())
+        {
+            slot = m_freePairs.back();
+            m_freePairs.pop_back();
+        }
+        else
+        {
+            slot = static_cast<uint32_t>(m_pairs.size());
+            m_pairs.emplace_back();
+        }
+        TriggerPair& pair = m_pairs[slot];
+        pair.a = self;
+        pair.b = otherIndex;
+        pair.seen = token;
+        m_dirtyPairs.push_back(slot);  // new pairs start dirty
+        m_pairLists[self].push_back(slot);
+        m_pairLists[otherIndex].push_back(slot);
     }
 }
 
@@ -213,17 +229,14 @@ void PhysicsWorld::FindTriggerContacts()
     m_events.clear();  // keeps its capacity from step to step
     if (m_freePairs.size() > 1024 && m_freePairs.size() * 2 > m_pairs.size())
         CompactPairs();
-    // Leaves inserted one by one (a level loading) make a poor tree; rebuild it once the
-    // inserts since the last rebuild are a good part of it, else refine it a little per step.
-    const size_t leaves = m_colliders.size();
-    if (m_insertsSinceRebuild > 64 && m_insertsSinceRebuild * 4 > m_leavesAtRebuild)
-    {
-        m_bullet->tree.Rebuild();
-        m_leavesAtRebuild = leaves;
-        m_insertsSinceRebuild = 0;
-    }
-    else
-        m_bullet->tree.Optimize(1 + static_cast<int>(leaves / 1024));
+    // Leaves inserted one by one (a level loading) make a poor tree, and leaves moving far
+    // spread its nodes over memory: it is rebuilt once the inserts since the last rebuild are a
+    // good part of it, or the moves twice its size. Searches find the same leaves in any tree,
+    // and make their new pairs in an order of their own.
+    QueryTree& tree = m_bullet->tree;
+    if ((tree.insertsSinceRebuild() > 64 && tree.insertsSinceRebuild() * 4 > tree.leafCount()) ||
+        (tree.changesSinceRebuild() > 64 && tree.changesSinceRebuild() > tree.leafCount() * 2))
+        tree.Rebuild();
     // Colliders are searched in the order they were queued; the list does not change meanwhile
     // (a search only touches pairs).
     for (Collider* c : m_pairSearches)
@@ -233,8 +246,9 @@ void PhysicsWorld::FindTriggerContacts()
     }
     m_pairSearches.clear();
     // Only pairs with a moved side run the narrowphase, and only they are visited: the others
-    // are settled (see TriggerPair). The list may name a slot twice or a slot freed since; the
-    // dirty flag and the free mark pass over those.
+    // are settled (see TriggerPair). The list may name a slot more than once or a slot freed
+    // since; the pass number and the free mark pass over those.
+    const uint32_t pass = ++m_narrowphasePass;
     // The slots are scattered: the pairs some entries ahead, and the travel of the pairs a few
     // entries ahead, are fetched early.
     constexpr size_t PAIR_AHEAD = 16, TRAVEL_AHEAD = 8;
@@ -258,12 +272,12 @@ void PhysicsWorld::FindTriggerContacts()
         }
         const uint32_t slot = m_dirtyPairs[i];
         TriggerPair& p = m_pairs[slot];
-        if (p.a == NO_PROXY || !p.dirty)
+        if (p.a == NO_PROXY || p.tested == pass)
             continue;
         // Two round shapes that moved less than their slack since the last test keep its answer
         // (the pair is settled, so no event either).
         const double travel = m_travel[p.a] + m_travel[p.b];
-        p.dirty = false;
+        p.tested = pass;
         if (travel - p.travelAt < static_cast<double>(p.slack))
             continue;
         p.slack = 0;

@@ -57,15 +57,15 @@ enum class ContactEvent : uint8_t
     Exit
 };
 
-// Between steps every pair is settled: `touching` equals `overlapping`. A pair that is not
-// dirty keeps its narrowphase result, so its next event follows from it (a Stay while it
+// Between steps every pair is settled: `touching` equals `overlapping`. A pair whose sides did
+// not move keeps its narrowphase result, so its next event follows from it (a Stay while it
 // overlaps, else none) without the pair being visited before delivery.
 struct TriggerPair
 {
     uint32_t a = NO_PROXY;
     uint32_t b = NO_PROXY;
     uint32_t seen = 0;                        // token of the last pair search that found it
-    bool dirty = true;                        // a side moved since the narrowphase last ran
+    uint32_t tested = 0;                      // number of the last narrowphase pass that visited it
     bool overlapping = false;                 // narrowphase result
     bool touching = false;                    // contact open (Enter delivered)
     ContactEvent event = ContactEvent::None;  // Enter or Exit found this step, not yet delivered

@@ -177,7 +177,7 @@ TEST_F(ContactOrderTest, BusySceneMessagesMatchTheRecording)
     EXPECT_EQ(log.size(), 56391u);
     EXPECT_EQ(enters, 1961);
     EXPECT_EQ(exits, 964);
-    EXPECT_EQ(Fnv1a(log), 17542338476365706962ull);
+    EXPECT_EQ(Fnv1a(log), 1615095694461516826ull);
 }
 
 // Counts open contacts from the messages it hears.

@@ -1,6 +1,7 @@
 // Ray casts: nearest and all hits, shapes, masks, triggers, start inside, limits, freshness.
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "engine/physics/layer_mask.h"
 #include "physics_test_util.h"
@@ -250,6 +251,60 @@ TEST_F(RaycastTest, SeesCollidersMovedSinceTheLastStep)
     ASSERT_TRUE(Physics::Raycast(Vector3::zero, Vector3::forward, hit));
     EXPECT_EQ(hit.collider, box);
     EXPECT_NEAR(hit.distance, 3.5f, 1e-4f);
+}
+
+TEST_F(RaycastTest, CollidersFollowTheirParentChainThroughReparenting)
+{
+    // A collider follows its parent; moved under another parent it follows that one and no
+    // longer the old one, three levels down it follows the top, and at the root itself.
+    GameObject* first = Make("first", {0, 0, 0});
+    GameObject* second = Make("second", {0, 0, 0});
+    GameObject* top = Make("top", {0, 0, 0});
+    GameObject* middle = Make("middle", {0, 0, 0}, &top->transform());
+    auto* sphere = Make("sphere", {0, 0, 10}, &first->transform())->AddComponent<SphereCollider>();
+    Step();
+    RaycastHit hit;
+    const auto distance = [&]
+    {
+        const bool any = Physics::Raycast(Vector3::zero, Vector3::forward, hit);
+        return any ? hit.distance : -1.0f;
+    };
+    EXPECT_NEAR(distance(), 9.5f, 1e-4f);
+    first->transform().SetPosition({0, 0, 5});
+    EXPECT_NEAR(distance(), 14.5f, 1e-4f);
+    const std::vector<std::pair<Transform*, Transform*>> moves = {
+        {&second->transform(), &second->transform()},  // new parent, which then moves
+        {&middle->transform(), &top->transform()},     // a chain of three, whose top moves
+        {nullptr, &sphere->transform()}};              // the root, moving itself
+    float z = 14.5f;
+    for (const auto& [parent, mover] : moves)
+    {
+        sphere->transform().SetParent(parent, true);
+        Step();
+        mover->SetPosition(mover->position() - Vector3(0, 0, 2));
+        z -= 2;
+        EXPECT_NEAR(distance(), z, 1e-4f);
+        first->transform().SetPosition(first->transform().position() + Vector3(0, 0, 1));
+        EXPECT_NEAR(distance(), z, 1e-4f) << "the old parent moved";
+    }
+}
+
+TEST_F(RaycastTest, HitsAtTheSameDistanceGoToTheColliderRegisteredFirst)
+{
+    std::vector<BoxCollider*> boxes;
+    for (const char* name : {"first", "second", "third", "fourth"})
+        boxes.push_back(Box(name, {0, 0, 5}));
+    // Switched off and on again: a collider keeps its place in the order.
+    boxes[0]->SetEnabled(false);
+    boxes[0]->SetEnabled(true);
+    Step();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3::zero, Vector3::forward, hit));
+    EXPECT_EQ(hit.collider, boxes[0]);
+    const std::vector<RaycastHit> all = Physics::RaycastAll(Vector3::zero, Vector3::forward);
+    ASSERT_EQ(all.size(), boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_EQ(all[i].collider, boxes[i]) << i;
 }
 
 TEST_F(RaycastTest, DisabledCollidersAndInactiveObjectsAreNeverHit)

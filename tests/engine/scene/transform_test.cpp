@@ -1,6 +1,8 @@
 // Transforms: world and local placement through parents, reparenting rules, sibling order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/world/world_fixture.h"
 #include "engine/runtime/world.h"
 
@@ -77,4 +79,33 @@ TEST_F(WorldTest, VersionChangesWhenAnAncestorMoves)
     const uint64_t before = child.version();
     parent.SetPosition({1, 2, 3});
     EXPECT_GT(child.version(), before);
+}
+
+TEST_F(WorldTest, VersionTableHoldsEachTransformsOwnChanges)
+{
+    Transform& parent = world->CreateGameObject("p")->transform();
+    Transform& child = world->CreateGameObject("c")->transform();
+    const auto own = [](const Transform& t) { return Transform::versionTable()[t.versionSlot()]; };
+    EXPECT_NE(parent.versionSlot(), child.versionSlot());
+    uint64_t epoch = Transform::parentEpoch();
+    child.SetParent(&parent);
+    EXPECT_NE(Transform::parentEpoch(), epoch);
+    const uint64_t childOwn = own(child);
+    parent.SetPosition({1, 2, 3});
+    // A parent's move changes the child's version but not the child's own entry.
+    EXPECT_EQ(own(parent), parent.version());
+    EXPECT_EQ(own(child), childOwn);
+    EXPECT_EQ(child.version(), std::max(own(child), own(parent)));
+    child.SetLocalPosition({0, 1, 0});
+    EXPECT_EQ(own(child), child.version());
+
+    // A destroyed transform moves the epoch; its slot goes to a later transform, whose own
+    // number it then holds.
+    epoch = Transform::parentEpoch();
+    const uint32_t slot = child.versionSlot();
+    world->DestroyImmediate(&child.gameObject());
+    EXPECT_NE(Transform::parentEpoch(), epoch);
+    Transform& later = world->CreateGameObject("later")->transform();
+    EXPECT_EQ(later.versionSlot(), slot);
+    EXPECT_EQ(own(later), later.version());
 }
