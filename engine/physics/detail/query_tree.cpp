@@ -24,6 +24,12 @@ QueryTree::Box QueryTree::Fat(const Bounds& box)
     return {{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}};
 }
 
+float QueryTree::HalfArea(const Box& b)
+{
+    const float x = b.hi[0] - b.lo[0], y = b.hi[1] - b.lo[1], z = b.hi[2] - b.lo[2];
+    return x * y + y * z + z * x;
+}
+
 QueryTree::Box QueryTree::NodeBox(const Node& n)
 {
     Box b;
@@ -225,6 +231,36 @@ uint32_t QueryTree::Build(uint32_t* first, uint32_t* last, uint32_t parent, uint
         m_leaves[*first].side = side;
         return LEAF | *first;
     }
+    // A leaf about as large as all of them together and far larger than any other (a ground, a
+    // wall along the level) is split off on its own: inside either half it would widen every
+    // box down to it, which each ray and search there would then enter. (Among leaves of like
+    // size nothing is split off, so the depth stays logarithmic.)
+    uint32_t* largest = first;
+    float largestArea = -1, secondArea = -1;
+    Box all = m_leaves[*first].volume;
+    for (uint32_t* p = first; p != last; ++p)
+    {
+        const Box& v = m_leaves[*p].volume;
+        const float area = HalfArea(v);
+        if (area > largestArea)
+        {
+            secondArea = largestArea;
+            largestArea = area;
+            largest = p;
+        }
+        else
+            secondArea = std::max(secondArea, area);
+        for (size_t i = 0; i < 3; ++i)
+        {
+            all.lo[i] = std::min(all.lo[i], v.lo[i]);
+            all.hi[i] = std::max(all.hi[i], v.hi[i]);
+        }
+    }
+    if (largestArea * 2 >= HalfArea(all) && largestArea >= secondArea * 4)
+    {
+        std::swap(*largest, *(last - 1));
+        return Split(first, last - 1, last, parent, side);
+    }
     // Halved at the median centre along the axis where the centres spread most.
     float lo[3], hi[3];
     for (size_t i = 0; i < 3; ++i)
@@ -239,14 +275,25 @@ uint32_t QueryTree::Build(uint32_t* first, uint32_t* last, uint32_t parent, uint
     for (size_t i = 1; i < 3; ++i)
         if (hi[i] - lo[i] > hi[axis] - lo[axis])
             axis = i;
-    uint32_t* middle = first + count / 2;
+    // At the middle of the centres' spread; at the median when that leaves a side empty.
+    const float cut = (lo[axis] + hi[axis]) * 0.5f;
+    uint32_t* middle =
+        std::stable_partition(first, last, [&](uint32_t a) { return m_centers[a * 3 + axis] < cut; });
+    if (middle != first && middle != last)
+        return Split(first, middle, last, parent, side);
+    middle = first + count / 2;
     std::nth_element(first, middle, last,
                      [&](uint32_t a, uint32_t b)
                      {
                          const float ca = m_centers[a * 3 + axis], cb = m_centers[b * 3 + axis];
                          return ca < cb || (ca == cb && a < b);
                      });
-    // Depth first: this node, then its first half, then its second.
+    return Split(first, middle, last, parent, side);
+}
+
+uint32_t QueryTree::Split(uint32_t* first, uint32_t* middle, uint32_t* last, uint32_t parent, uint32_t side)
+{
+    // Depth first: this node, then its first part, then its second.
     const uint32_t node = static_cast<uint32_t>(m_nodes.size());
     m_nodes.emplace_back();
     m_nodes[node].parent = parent;

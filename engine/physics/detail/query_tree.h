@@ -143,12 +143,14 @@ private:
         }
     }
     static Box NodeBox(const Node& n);
+    static float HalfArea(const Box& b);
 
     uint32_t NewNode();
     void Link(uint32_t parent, uint32_t side, uint32_t child, const Box& box);
     void InsertLeaf(uint32_t proxy);
     void RemoveLeaf(uint32_t proxy);
     uint32_t Build(uint32_t* first, uint32_t* last, uint32_t parent, uint32_t side);
+    uint32_t Split(uint32_t* first, uint32_t* middle, uint32_t* last, uint32_t parent, uint32_t side);
     void Collect(uint32_t proxy);
 
     std::vector<Node> m_nodes;
