@@ -709,7 +709,7 @@ void PhysicsWorld::OnFixedStep(double fixedDeltaTime)
     UpdateJoints();
     const btScalar dt = static_cast<btScalar>(fixedDeltaTime);
     // maxSubSteps 0: one step of exactly dt, no interpolation.
-    if (m_dynamicBodies.empty() && detail::NothingSimulated(m_bullet->world))
+    if (detail::NothingSimulated(m_bullet->world))
         detail::StepWithoutBodies(m_bullet->world);
     else
         m_bullet->world.stepSimulation(dt, 0, dt);

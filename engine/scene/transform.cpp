@@ -50,7 +50,7 @@ Transform::Transform()
 Transform::~Transform()
 {
     Versions().free.push_back(m_versionSlot);
-    ++s_parentEpoch;
+    ParentLinksChanged();
 }
 
 void Transform::MarkChanged()
@@ -303,7 +303,7 @@ void Transform::DetachFromParent()
     auto& siblings = m_parent->m_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     m_parent = nullptr;
-    ++s_parentEpoch;
+    ParentLinksChanged();
     HierarchyChanged();
 }
 
@@ -326,7 +326,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
     m_parent = parent;
     if (parent)
         parent->m_children.push_back(this);
-    ++s_parentEpoch;
+    ParentLinksChanged();
     HierarchyChanged();
     if (worldPositionStays)
     {

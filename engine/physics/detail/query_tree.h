@@ -82,6 +82,33 @@ public:
     template <class Visit>
     void Ray(const Vector3& origin, const Vector3& direction, float limit, Visit&& visit);
 
+    // The slab test of Ray: `inverse` holds the per-axis inverse of the direction (RayInverse:
+    // a zero component stands for an infinite slope); true, with the entry distance, when the
+    // ray enters the box lo/hi (axis i at lo[i * stride]) within [0, limit].
+    static void RayInverse(const Vector3& direction, float outInverse[3])
+    {
+        for (int i = 0; i < 3; ++i)
+            outInverse[i] = direction[i] == 0.0f ? 1e18f : 1.0f / direction[i];
+    }
+    static bool RayEnters(const float* lo, const float* hi, size_t stride, const float* origin,
+                          const float* inverse, float limit, float& outT)
+    {
+        float t0 = 0, t1 = limit;
+        for (size_t i = 0; i < 3; ++i)
+        {
+            float a = (lo[i * stride] - origin[i]) * inverse[i];
+            float b = (hi[i * stride] - origin[i]) * inverse[i];
+            if (a > b)
+                std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+            if (t0 > t1)
+                return false;
+        }
+        outT = t0;
+        return true;
+    }
+
 private:
     struct Box
     {
@@ -178,26 +205,11 @@ void QueryTree::Ray(const Vector3& origin, const Vector3& direction, float limit
     if (m_root == NONE)
         return;
     float inverse[3];
+    RayInverse(direction, inverse);
     const float from[3] = {origin.x, origin.y, origin.z};
-    for (int i = 0; i < 3; ++i)
-        inverse[i] = direction[i] == 0.0f ? 1e18f : 1.0f / direction[i];
+    // `limit` is read at each call: visits lower it.
     const auto enter = [&](const float* lo, const float* hi, size_t stride, float& outT)
-    {
-        float t0 = 0, t1 = limit;
-        for (size_t i = 0; i < 3; ++i)
-        {
-            float a = (lo[i * stride] - from[i]) * inverse[i];
-            float b = (hi[i * stride] - from[i]) * inverse[i];
-            if (a > b)
-                std::swap(a, b);
-            t0 = std::max(t0, a);
-            t1 = std::min(t1, b);
-            if (t0 > t1)
-                return false;
-        }
-        outT = t0;
-        return true;
-    };
+    { return RayEnters(lo, hi, stride, from, inverse, limit, outT); };
     m_rayStack.clear();
     if (m_root & LEAF)
     {

@@ -262,12 +262,6 @@ RoundCore RoundCoreOf(const WorldShape& s)
     return {core.p, core.q, s.radius, extent, true};
 }
 
-bool RoundCoresOverlap(const RoundCore& a, const RoundCore& b)
-{
-    const float reach = a.radius + b.radius;
-    return RoundCoresDistanceSqr(a, b) <= reach * reach;
-}
-
 float RoundCoresDistanceSqr(const RoundCore& a, const RoundCore& b)
 {
     return SegmentSegmentSqr({a.p, a.q}, {b.p, b.q});

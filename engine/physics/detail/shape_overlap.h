@@ -33,9 +33,8 @@ struct RoundCore
     bool round = false;
 };
 RoundCore RoundCoreOf(const WorldShape& s);
-// ShapesOverlap of two round shapes, from their cores: the same answer, bit for bit.
-bool RoundCoresOverlap(const RoundCore& a, const RoundCore& b);
-// The squared distance of two cores: RoundCoresOverlap is this at most (a.radius + b.radius)^2.
+// The squared distance of two cores. ShapesOverlap of two round shapes is this at most
+// (a.radius + b.radius)^2: the same answer, bit for bit.
 float RoundCoresDistanceSqr(const RoundCore& a, const RoundCore& b);
 // An upper bound of how far any point of a round shape, or its surface, moved between two cores
 // (each point of a segment moves at most as far as its farther end), rounding included.

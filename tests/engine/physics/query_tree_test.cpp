@@ -41,24 +41,15 @@ bool Holds(const Volume& v, const Bounds& box)
            v.max.z >= hi.z;
 }
 
-// Where a ray enters a volume within [0, limit], by the same slab arithmetic as the tree's.
+// Where a ray enters a volume within [0, limit], by the tree's own slab test (the check is of
+// which volumes the walk reaches, so both sides must round alike).
 bool Enters(const Volume& v, const Vector3& origin, const Vector3& direction, float limit, float& outT)
 {
-    float t0 = 0, t1 = limit;
-    for (int i = 0; i < 3; ++i)
-    {
-        const float inverse = direction[i] == 0.0f ? 1e18f : 1.0f / direction[i];
-        float a = (v.min[i] - origin[i]) * inverse;
-        float b = (v.max[i] - origin[i]) * inverse;
-        if (a > b)
-            std::swap(a, b);
-        t0 = std::max(t0, a);
-        t1 = std::min(t1, b);
-        if (t0 > t1)
-            return false;
-    }
-    outT = t0;
-    return true;
+    float inverse[3];
+    QueryTree::RayInverse(direction, inverse);
+    const float lo[3] = {v.min.x, v.min.y, v.min.z}, hi[3] = {v.max.x, v.max.y, v.max.z};
+    const float from[3] = {origin.x, origin.y, origin.z};
+    return QueryTree::RayEnters(lo, hi, 1, from, inverse, limit, outT);
 }
 
 class QueryTreeTest : public ::testing::Test
