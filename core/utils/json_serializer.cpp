@@ -454,8 +454,9 @@ public:
         return false;
     }
 
-    // The text of a Value holding `map`, without building that Value.
-    bool WriteTopMap(const Value::Map& map) { return WriteMap(map, 0); }
+    // The whole text of `value`; of a Value holding `map`, without building that Value.
+    bool WriteTop(const Value& value) { return WriteValue(value, 0); }
+    bool WriteTop(const Value::Map& map) { return WriteMap(map, 0); }
 
 private:
     // Room for `count` more bytes at the returned cursor; valid until the next Reserve.
@@ -742,25 +743,13 @@ private:
 
 thread_local ScratchBuffer t_scratch;
 
-// Encodes into the thread's scratch buffer and hands the text to `consume`.
-template <typename Consume>
-bool EncodeWith(const Value& value, Consume&& consume)
+// Encodes `source` (a Value, or a Value::Map as the text of a Value holding it) into the
+// thread's scratch buffer and hands the text to `consume`.
+template <typename Source, typename Consume>
+bool EncodeWith(const Source& source, Consume&& consume)
 {
     Writer writer(t_scratch);
-    const bool written = writer.WriteValue(value, 0);
-    if (written)
-    {
-        consume(writer.Text());
-    }
-    t_scratch.TrimAfterUse();
-    return written;
-}
-
-template <typename Consume>
-bool EncodeWith(const Value::Map& map, Consume&& consume)
-{
-    Writer writer(t_scratch);
-    const bool written = writer.WriteTopMap(map);
+    const bool written = writer.WriteTop(source);
     if (written)
     {
         consume(writer.Text());
@@ -924,34 +913,21 @@ constexpr bool EndsPlainRun(unsigned char c)
     return c == '"' || c == '\\' || c >= 0x80;
 }
 
-// The first byte at or after `p` that ends a plain run, or `end`. Tests eight bytes per step:
-// a byte of `word ^ pattern` is zero exactly where `word` holds the pattern's byte, and in
-// (x - 0x01..) & ~x & 0x80.. the lowest set bit marks the lowest zero byte of x exactly (a
-// borrow only runs upwards from a zero byte). On little-endian machines that bit gives the
-// position; elsewhere a byte loop finds it.
+// The first byte at or after `p` that ends a plain run, or `end`. Tests a word per step: a byte
+// of `word ^ pattern` is zero exactly where `word` holds the pattern's byte, and the lowest mark
+// of each ZeroBytes, so of their union, is exact.
 const char* SkipPlainRun(const char* p, const char* end)
 {
-    constexpr uint64_t ONES = 0x0101010101010101ull;
-    constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
-    constexpr uint64_t QUOTES = ONES * '"';
-    constexpr uint64_t BACKSLASHES = ONES * '\\';
-    while (end - p >= 8)
+    while (end - p >= static_cast<std::ptrdiff_t>(sizeof(uint64_t)))
     {
-        uint64_t word = 0;
-        std::memcpy(&word, p, sizeof(word));
-        const uint64_t quote = word ^ QUOTES;
-        const uint64_t backslash = word ^ BACKSLASHES;
-        const uint64_t stops =
-            (((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash) | word) & HIGH_BITS;
+        const uint64_t word = LoadWord(reinterpret_cast<const unsigned char*>(p));
+        const uint64_t stops = ZeroBytes(word ^ (EACH_BYTE * '"')) | ZeroBytes(word ^ (EACH_BYTE * '\\')) |
+                               (word & WORD_HIGH_BITS);
         if (stops != 0)
         {
-            if constexpr (std::endian::native == std::endian::little)
-            {
-                return p + std::countr_zero(stops) / 8;
-            }
-            break;
+            return p + std::countr_zero(stops) / 8;
         }
-        p += 8;
+        p += sizeof(uint64_t);
     }
     while (p != end && !EndsPlainRun(static_cast<unsigned char>(*p)))
     {

@@ -29,7 +29,8 @@ Value::Map::Map(std::initializer_list<Member> members)
 
 Value::Map::Map(std::vector<Member> members) : m_members(std::move(members))
 {
-    const bool distinct = m_members.size() <= SMALL_MAP_SIZE ? !HasRepeatedSmallKeys() : BuildUniqueIndex();
+    const bool distinct =
+        m_members.size() <= SMALL_MAP_SIZE ? !HasRepeatedSmallKeys() : RebuildIndex(m_members.size());
     if (distinct)
     {
         return;
@@ -68,35 +69,6 @@ bool Value::Map::HasRepeatedSmallKeys() const
         seen |= bit;
     }
     return false;
-}
-
-bool Value::Map::BuildUniqueIndex()
-{
-    std::size_t slotCount = 16;
-    while (slotCount < m_members.size() * 2)
-    {
-        slotCount *= 2;
-    }
-    m_index = std::make_unique<Index>();
-    std::vector<Slot>& slots = m_index->slots;
-    slots.assign(slotCount, Slot{});
-    const std::size_t mask = slotCount - 1;
-    for (std::size_t i = 0; i < m_members.size(); ++i)
-    {
-        const std::string& key = m_members[i].first;
-        const uint32_t hash = HashKey(key);
-        std::size_t slot = hash & mask;
-        while (slots[slot].position != 0)
-        {
-            if (slots[slot].hash == hash && m_members[slots[slot].position - 1].first == key)
-            {
-                return false;
-            }
-            slot = (slot + 1) & mask;
-        }
-        slots[slot] = Slot{static_cast<uint32_t>(i + 1), hash};
-    }
-    return true;
 }
 
 Value::Map::Map(const Map& other) : m_members(other.m_members)
@@ -162,7 +134,7 @@ std::ptrdiff_t Value::Map::FindPosition(std::string_view key) const
     }
 }
 
-void Value::Map::RebuildIndex(std::size_t expectedCount)
+bool Value::Map::RebuildIndex(std::size_t expectedCount)
 {
     std::size_t slotCount = 16;
     while (slotCount < expectedCount * 2)
@@ -178,14 +150,20 @@ void Value::Map::RebuildIndex(std::size_t expectedCount)
     const std::size_t mask = slotCount - 1;
     for (std::size_t i = 0; i < m_members.size(); ++i)
     {
-        const uint32_t hash = HashKey(m_members[i].first);
+        const std::string& key = m_members[i].first;
+        const uint32_t hash = HashKey(key);
         std::size_t slot = hash & mask;
         while (slots[slot].position != 0)
         {
+            if (slots[slot].hash == hash && m_members[slots[slot].position - 1].first == key)
+            {
+                return false;
+            }
             slot = (slot + 1) & mask;
         }
         slots[slot] = Slot{static_cast<uint32_t>(i + 1), hash};
     }
+    return true;
 }
 
 Value& Value::Map::AppendNew(std::string key, Value value)

@@ -122,10 +122,10 @@ public:
         std::ptrdiff_t FindPosition(std::string_view key) const;
         // True when two members share a key (maps without an index only).
         bool HasRepeatedSmallKeys() const;
-        // Builds the index over the members; false (index incomplete) at the first repeated key.
-        bool BuildUniqueIndex();
         Value& AppendNew(std::string key, Value value);
-        void RebuildIndex(std::size_t expectedCount);
+        // Builds the index over the members, with room for `expectedCount`; false (the index
+        // then incomplete) at the first key that repeats an earlier one.
+        bool RebuildIndex(std::size_t expectedCount);
 
         std::vector<Member> m_members;
         std::unique_ptr<Index> m_index;  // present only above SMALL_MAP_SIZE members
