@@ -49,17 +49,6 @@ long ToMilliseconds(double seconds, double fallbackSeconds)
     return std::max(1L, static_cast<long>(seconds * 1000.0));
 }
 
-bool IsKnownMethod(std::string_view method)
-{
-    return method == "GET" || method == "POST" || method == "PUT" || method == "DELETE" ||
-           method == "PATCH" || method == "HEAD";
-}
-
-bool HasLineBreak(std::string_view text)
-{
-    return text.find('\r') != std::string_view::npos || text.find('\n') != std::string_view::npos;
-}
-
 }  // namespace
 
 // CheckUrl, also telling whether the host is a loopback one.
@@ -214,7 +203,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
 std::string SetUpTransfer(Transfer& transfer)
 {
     HttpRequest& request = transfer.request;
-    if (!IsKnownMethod(request.method))
+    if (!IsKnownHttpMethod(request.method))
     {
         return "unsupported HTTP method";
     }
@@ -225,12 +214,9 @@ std::string SetUpTransfer(Transfer& transfer)
         return why;
     }
 
-    for (const auto& [name, value] : request.headers)
+    if (!HeadersWellFormed(request.headers))
     {
-        if (name.empty() || HasLineBreak(name) || HasLineBreak(value) || name.find(':') != std::string::npos)
-        {
-            return "malformed request header";
-        }
+        return "malformed request header";
     }
 
     transfer.easy = curl_easy_init();

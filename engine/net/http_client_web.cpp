@@ -66,17 +66,6 @@ bool s_leaving = false;
 std::size_t s_keepAliveBytes = 0;
 std::size_t s_keepAliveSent = 0;
 
-bool IsKnownMethod(std::string_view method)
-{
-    return method == "GET" || method == "POST" || method == "PUT" || method == "DELETE" ||
-           method == "PATCH" || method == "HEAD";
-}
-
-bool HasLineBreak(std::string_view text)
-{
-    return text.find('\r') != std::string_view::npos || text.find('\n') != std::string_view::npos;
-}
-
 // The scheme (lower case) and host of an absolute URL; false when it has neither.
 bool SplitUrl(std::string_view url, std::string& scheme, std::string& host)
 {
@@ -100,13 +89,12 @@ bool SplitUrl(std::string_view url, std::string& scheme, std::string& host)
 
 std::string CheckRequest(const HttpRequest& request)
 {
-    if (!IsKnownMethod(request.method))
+    if (!IsKnownHttpMethod(request.method))
         return "unsupported HTTP method";
     if (std::string why = CheckUrl(request.url); !why.empty())
         return why;
-    for (const auto& [name, value] : request.headers)
-        if (name.empty() || HasLineBreak(name) || HasLineBreak(value) || name.find(':') != std::string::npos)
-            return "malformed request header";
+    if (!HeadersWellFormed(request.headers))
+        return "malformed request header";
     return {};
 }
 

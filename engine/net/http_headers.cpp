@@ -48,4 +48,20 @@ bool AppendHeaderLine(std::string_view line, HttpHeaders& headers)
                          std::string(TrimHeaderText(line.substr(colon + 1))));
     return true;
 }
+
+bool IsKnownHttpMethod(std::string_view method)
+{
+    return method == "GET" || method == "POST" || method == "PUT" || method == "DELETE" ||
+           method == "PATCH" || method == "HEAD";
+}
+
+bool HeadersWellFormed(const HttpHeaders& headers)
+{
+    const auto hasLineBreak = [](std::string_view text)
+    { return text.find('\r') != std::string_view::npos || text.find('\n') != std::string_view::npos; };
+    for (const auto& [name, value] : headers)
+        if (name.empty() || hasLineBreak(name) || hasLineBreak(value) || name.find(':') != std::string::npos)
+            return false;
+    return true;
+}
 }  // namespace engine

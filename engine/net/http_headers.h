@@ -25,4 +25,10 @@ std::string_view TrimHeaderText(std::string_view text);
 // Appends the header of a "Name: value" line (line end included or not), both sides trimmed.
 // False, and nothing appended, for a line without a colon.
 bool AppendHeaderLine(std::string_view line, HttpHeaders& headers);
+
+// The rules both HTTP clients apply to a request before sending it: one of the methods they
+// speak (GET, POST, PUT, DELETE, PATCH, HEAD), and headers that cannot smuggle another line
+// (a name, without a colon, and no CR or LF in name or value).
+bool IsKnownHttpMethod(std::string_view method);
+bool HeadersWellFormed(const HttpHeaders& headers);
 }  // namespace engine
