@@ -3,7 +3,9 @@
 // reported at start-up and ends the run with exit status 4 ("could not save").
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,9 +29,10 @@ struct Child
     int output = -1;
 };
 
-// Starts the executable; `asNobody` drops root to the unprivileged "nobody" ids first (file modes
-// do not stop root).
-Child Start(const std::vector<std::string>& args, bool asNobody = false)
+// Starts the executable; `obeyFileModes` first takes from root the capabilities that let it
+// write past file modes (it stays root, so a checkout in a folder only root may enter, as
+// mktemp makes them, still runs).
+Child Start(const std::vector<std::string>& args, bool obeyFileModes = false)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -41,7 +44,9 @@ Child Start(const std::vector<std::string>& args, bool asNobody = false)
         ::dup2(fds[1], 2);
         ::close(fds[0]);
         ::close(fds[1]);
-        if (asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        if (obeyFileModes && (::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0 ||
+                              ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+                              ::prctl(PR_CAPBSET_DROP, CAP_FOWNER, 0, 0, 0) != 0))
             ::_exit(120);
         std::vector<char*> argv;
         std::string exe = GUARDLINE_EXE;
