@@ -28,6 +28,7 @@ std::string UsageText()
            "  --script FILE            replay pointer input from a JSON-lines script\n"
            "  --seed S                 seed of the random generator\n"
            "  --scene NAME             first scene to load (default: the boot scene)\n"
+           "  --level-scene NAME       build every level from the scene NAME (one level, by hand or script)\n"
            "  --autoplay [--levels N]  play N levels (default 7) by their solution scripts\n"
            "  --screenshot FILE        write a PNG of frame --screenshot-frame N (window only)\n"
            "  --screenshot-frame N\n"
@@ -65,7 +66,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
         else if (a == "--analytics-debug")
             cl.analyticsDebug = true;
         else if (a == "--data-dir" || a == "--assets" || a == "--script" || a == "--screenshot" ||
-                 a == "--scene")
+                 a == "--scene" || a == "--level-scene")
         {
             auto v = value(a.c_str());
             if (!v || v->empty())
@@ -78,6 +79,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
                 cl.scriptPath = *v;
             else if (a == "--screenshot")
                 cl.screenshotPath = *v;
+            else if (a == "--level-scene")
+                cl.levelScene = *v;
             else
                 cl.scene = *v;
         }

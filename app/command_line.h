@@ -25,6 +25,9 @@ struct CommandLine
     // frames every time (screenshots of a given moment).
     bool fixedFrames = false;
     std::string scene;  // first scene; default is the game's boot scene
+    // The scene every level is built from instead of the catalogue's (playing one level by hand
+    // or by script); empty: the catalogue decides.
+    std::string levelScene;
     // Seconds the wall clock ("now") is moved from the device clock; unset keeps the device clock
     // (or the GUARDLINE_CLOCK_OFFSET environment variable).
     std::optional<int64_t> clockOffsetSeconds;

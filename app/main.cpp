@@ -10,11 +10,16 @@
 #include "app/game_setup.h"
 #include "app/headless_host.h"
 #include "app/input_script.h"
+#include "app/simulation.h"
+#include "engine/content/scene_manager.h"
 #include "engine/math/random.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/wall_clock.h"
 #include "engine/runtime/world.h"
+#include "game/levels/chunk.h"
+#include "game/levels/level_selection.h"
+#include "game/progress/game_progress_manager.h"
 
 namespace
 {
@@ -32,7 +37,38 @@ int Finish(engine::World& world, int status, const std::string& dataDir)
                  world.prefs().lastError().c_str());
     return EXIT_COULD_NOT_SAVE;
 }
-constexpr uint32_t HEADLESS_SEED = 20261223;
+
+// Prints the first win or loss of a headless run, "level N (SCENE): won at frame F", with the
+// frame counted from the run's first frame (what an in-process simulation of the same script
+// reports).
+class OutcomeLine
+{
+public:
+    bool AfterFrame(engine::World& world)
+    {
+        if (m_level < 0)
+            if (const auto* chunk = world.FindObjectOfType<VXGameplay::Chunk>())
+            {
+                m_level = VXGameplay::GameProgressManager::CurrentLevel();
+                const std::string* name = world.scenes().NameOf(chunk->gameObject().scene());
+                m_scene = name ? *name : std::string();
+            }
+        if (!m_printed && m_watcher.outcome() != guardline::RoundOutcome::UNFINISHED)
+        {
+            m_printed = true;
+            std::printf("level %d (%s): %s at frame %d\n", m_level + 1, m_scene.c_str(),
+                        guardline::OutcomeName(m_watcher.outcome()), world.clock().frameCount);
+            std::fflush(stdout);
+        }
+        return true;
+    }
+
+private:
+    guardline::RoundWatcher m_watcher;
+    int m_level = -1;
+    std::string m_scene;
+    bool m_printed = false;
+};
 }  // namespace
 
 int main(int argc, char** argv)
@@ -106,8 +142,8 @@ int main(int argc, char** argv)
     if (clockOffset)
         engine::WallClock::SetOffsetMilliseconds(*clockOffset * 1000);
 
-    engine::Random::InitState(
-        static_cast<int>(cl.seed.value_or(headless ? HEADLESS_SEED : static_cast<uint32_t>(time(nullptr)))));
+    engine::Random::InitState(static_cast<int>(
+        cl.seed.value_or(headless ? guardline::HEADLESS_SEED : static_cast<uint32_t>(time(nullptr)))));
     guardline::RegisterAllTypes();
 
     engine::WorldSettings settings;
@@ -118,6 +154,16 @@ int main(int argc, char** argv)
     // its pixels to it, so scripts with screen points replay the same in a window and headless.
     engine::World world(settings);
     guardline::InstallStopSignals();
+    if (!cl.levelScene.empty())
+    {
+        if (!world.scenes().CanLoad(cl.levelScene))
+        {
+            std::fprintf(stderr, "guardline: --level-scene: no scene named '%s' under %s/scenes\n",
+                         cl.levelScene.c_str(), settings.assetsPath.c_str());
+            return EXIT_BAD_CONTENT;
+        }
+        world.GetSystem<VXGameplay::LevelSelection>().scene = cl.levelScene;
+    }
 
     // Before the first scene, so that the listing shows start-up's events too.
     if (cl.analyticsDebug)
@@ -142,6 +188,8 @@ int main(int argc, char** argv)
         options.frames = cl.frames;
         options.script = script;
         options.project = guardline::MainCameraProjector();
+        OutcomeLine outcome;
+        options.afterFrame = [&outcome](engine::World& w) { return outcome.AfterFrame(w); };
         int frames = guardline::RunHeadless(world, options);
         std::printf("guardline: headless run of %d frames done (data in %s)\n", frames, dataDir.c_str());
         return Finish(world, 0, dataDir);

@@ -48,7 +48,7 @@ void RegisterAnimationTypes()
                 clip->SetPath(resourcePath);
                 return clip;
             },
-            "AnimationClip");
+            "AnimationClip", /*shareAcrossWorlds=*/true);
         AssetDatabase::RegisterLoader<AnimatorController>(
             ".json",
             [](const std::string& resourcePath, const std::string& filePath) -> std::shared_ptr<Asset>
@@ -60,7 +60,7 @@ void RegisterAnimationTypes()
                 controller->SetPath(resourcePath);
                 return controller;
             },
-            "AnimatorController");
+            "AnimatorController", /*shareAcrossWorlds=*/true);
         AssetDatabase::RegisterLoader<Sequence>(
             ".json",
             [](const std::string& resourcePath, const std::string& filePath) -> std::shared_ptr<Asset>

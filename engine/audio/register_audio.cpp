@@ -25,7 +25,8 @@ void RegisterAudioTypes()
                 auto clip = AudioClip::LoadWav(filePath);
                 clip->SetPath(resourcePath);
                 return clip;
-            });
+            },
+            {}, /*shareAcrossWorlds=*/true);
         AssetDatabase::RegisterLoader<AudioMixer>(
             ".json",
             [](const std::string& resourcePath, const std::string& filePath) -> std::shared_ptr<Asset>

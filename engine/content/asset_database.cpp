@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "engine/content/content_cache.h"
 #include "engine/content/content_loader.h"
 #include "engine/content/resources.h"
 #include "engine/content/type_registry.h"
@@ -211,24 +212,28 @@ std::shared_ptr<Asset> AssetDatabase::LoadFile(std::type_index type, const std::
     std::shared_ptr<Asset> asset;
     if (loader)
     {
-        asset = loader->load(resourcePath, file);
+        asset = loader->shareAcrossWorlds
+                    ? ContentCache::Instance().SharedAsset(loader->assetType, file,
+                                                           [&] { return loader->load(resourcePath, file); })
+                    : loader->load(resourcePath, file);
     }
     else
     {
-        Json doc;
         std::string parseError;
-        if (!content::ReadJsonFile(file, doc, parseError))
+        const ContentCache::JsonAsset parsed = ContentCache::Instance().AssetFile(file, parseError);
+        if (!parsed.templateFile && !parsed.document)
         {
-            Log::ContentError(file, "", parseError);
+            // A template's own errors were reported as it was parsed.
+            if (!parseError.empty())
+                Log::ContentError(file, "", parseError);
             return nullptr;
         }
-        if (doc.is_object() && doc.contains("objects"))
+        static const Json NO_DOCUMENT = Json::object();
+        const Json& doc = parsed.document ? *parsed.document : NO_DOCUMENT;
+        if (parsed.templateFile)
         {
-            auto parsed = content::ParseContent(std::move(doc), file, true);
-            if (!parsed)
-                return nullptr;
             auto tmpl = std::make_shared<Template>();
-            tmpl->m_impl->file = std::move(parsed);
+            tmpl->m_impl->file = parsed.templateFile;
             asset = tmpl;
         }
         else if (doc.is_object() && doc.contains("type") && doc["type"].is_string())
@@ -246,7 +251,10 @@ std::shared_ptr<Asset> AssetDatabase::LoadFile(std::type_index type, const std::
                 asset = data;
             }
             else if (const AssetLoader* named = FindLoaderByName(typeName))
-                asset = named->load(resourcePath, file);
+                asset = named->shareAcrossWorlds
+                            ? ContentCache::Instance().SharedAsset(
+                                  named->assetType, file, [&] { return named->load(resourcePath, file); })
+                            : named->load(resourcePath, file);
             else
             {
                 Log::ContentError(file, "", "unknown asset type '" + typeName + "'");

@@ -26,12 +26,18 @@ struct AssetLoader
     std::string extension;  // ".json", ".wav"
     AssetLoaderFn load;
     std::string typeName;  // the "type" a JSON asset file names to be given to this loader
+    // The assets it makes are immutable and refer to no world: every world shares one copy of
+    // each file's (ContentCache), instead of loading its own.
+    bool shareAcrossWorlds = false;
+    std::type_index assetType = typeid(Asset);
 };
 
 // Resource paths are relative to <root>/resources/ and may not leave it: "..", absolute paths,
 // backslashes and empty segments are rejected with an error naming the path. Templates, data
 // assets and the files of registered loaders are cached per world by file, so a second Load of
-// the same path gives the same object. Main thread only (the loader table is filled before the
+// the same path gives the same object; what is read from files (parsed templates, data-asset
+// documents, shared assets) comes from the process-wide ContentCache, so another world loading
+// the same file reads nothing. Main thread only (the loader table is filled before the
 // first world runs).
 class AssetDatabase
 {
@@ -43,10 +49,13 @@ public:
     // their own) are read. Process-wide; call during type registration.
     // `typeName` (optional) lets a JSON file {"type": typeName, ...} loaded without a known
     // type (an asset field of a base type, Resources::Load<Asset>) reach this loader.
+    // `shareAcrossWorlds`: see AssetLoader.
     template <class A>
-    static void RegisterLoader(std::string extension, AssetLoaderFn load, std::string typeName = {})
+    static void RegisterLoader(std::string extension, AssetLoaderFn load, std::string typeName = {},
+                               bool shareAcrossWorlds = false)
     {
-        Loaders()[typeid(A)] = AssetLoader{std::move(extension), std::move(load), std::move(typeName)};
+        Loaders()[typeid(A)] = AssetLoader{std::move(extension), std::move(load), std::move(typeName),
+                                           shareAcrossWorlds, typeid(A)};
     }
     // The loader of exactly this type, or of its nearest registered data-asset base.
     static const AssetLoader* FindLoader(std::type_index type);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/asset_database.h"
+#include "engine/content/content_cache.h"
 #include "engine/content/content_loader.h"
 #include "engine/platform/log.h"
 #include "engine/runtime/world.h"
@@ -136,6 +137,8 @@ bool SceneManagerState::CanLoad(std::string_view name) const
     if (name.empty() || name.front() == '.' || name.find_first_of("/\\:") != std::string_view::npos ||
         name.find('\0') != std::string_view::npos)
         return false;
+    if (ContentCache::Instance().RegisteredScene(std::string(name)))
+        return true;
     std::error_code ec;
     return std::filesystem::is_regular_file(m_impl->ScenePath(name), ec);
 }
@@ -160,14 +163,10 @@ bool SceneManagerState::LoadSceneNow(const std::string& name, LoadSceneMode mode
                    s.ScenePath(name) + ")");
         return false;
     }
-    const std::string path = s.ScenePath(name);
-    Json doc;
-    std::string error;
-    std::shared_ptr<const content::ContentFile> file;
-    if (!content::ReadJsonFile(path, doc, error))
-        Log::ContentError(path, "", error);
-    else
-        file = content::ParseContent(std::move(doc), path, false);
+    // A scene made in memory shadows a file of the same name; files are parsed once per process.
+    std::shared_ptr<const content::ContentFile> file = ContentCache::Instance().RegisteredScene(name);
+    if (!file)
+        file = ContentCache::Instance().SceneFile(s.ScenePath(name));
     if (!file)
         return false;
 

@@ -1,5 +1,7 @@
 // Scenes: JSON files under assets/scenes/<name>.json, loaded single or additive at the start of
-// the next frame, unloaded at the end of the frame.
+// the next frame, unloaded at the end of the frame. A file is parsed once per process and built
+// from memory after that (ContentCache, which also holds scenes made in memory under a name: a
+// registered scene loads like a file and shadows a file of the same name).
 //
 // Scene and template files (assets/resources/<path>.json) share one format:
 //
@@ -88,7 +90,8 @@ public:
     Scene GetSceneByName(std::string_view name) const;
     Scene GetSceneAt(int index) const;
     int sceneCount() const;
-    // True when a scene file of that name exists under assets/scenes/.
+    // True when a scene of that name is registered in memory or exists as a file under
+    // assets/scenes/.
     bool CanLoad(std::string_view name) const;
     // The scene that a new object joins (the active scene, or the persistent scene while empty).
     SceneHandle ActiveHandle() const;

@@ -4,6 +4,7 @@ set(ENGINE_CONTENT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/asset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/asset_database.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bound_event.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/content_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/content_loader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scene_manager.cpp

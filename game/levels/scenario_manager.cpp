@@ -9,6 +9,7 @@
 #include "engine/runtime/world.h"
 #include "game/levels/chunk.h"
 #include "game/levels/chunks.h"
+#include "game/levels/level_selection.h"
 #include "game/levels/scenario_difficulty.h"
 
 namespace VXGameplay
@@ -169,7 +170,13 @@ void ScenarioManager::GenerateScenario(int scenarioIndex, Callback scenarioLoade
     const int nameKey = NameKey(scenarioIndex);
     LoadChunk(Chunks::StarterChunk, nameKey);
 
-    if (m_loader == Loader::LOAD_SIMPLE)
+    const LevelSelection* selection = GetWorld().FindSystem<LevelSelection>();
+    if (selection && !selection->scene.empty())
+    {
+        // A tool chose the level: its scene is the whole body, in every mode.
+        LoadChunk(selection->scene, nameKey);
+    }
+    else if (m_loader == Loader::LOAD_SIMPLE)
     {
         const int simple = SimpleLevelIndex(scenarioIndex);
         if (simple >= 0)
