@@ -11,10 +11,12 @@
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/runtime/time.h"
+#include "engine/runtime/world.h"
 #include "game/actors/actor_support.h"
 #include "game/actors/enemy_base.h"
 #include "game/actors/gun.h"
 #include "game/actors/line_smoother.h"
+#include "game/actors/obstacle.h"
 #include "game/events/gameplay_events.h"
 
 using namespace engine;
@@ -168,6 +170,10 @@ Routine Bodyguard::RunAlongPath()
     if (!line)
         co_return;
     const int count = line->positionCount() - 1;
+    // Set once street furniture has held him off the route's line: from then on he runs at his
+    // speed towards the route's point of the moment instead of standing on it.
+    bool heldUp = false;
+    Detour detour;
     while (m_positionAlongLine < count)
     {
         Transform& self = transform();
@@ -185,7 +191,18 @@ Routine Bodyguard::RunAlongPath()
             {
                 timer += Time::deltaTime();
                 const float t = timer / duration;
-                self.SetPosition(Vector3::Lerp(start, end, t));
+                const Vector3 onRoute = Vector3::Lerp(start, end, t);
+                const Obstacles* obstacles = GetWorld().FindSystem<Obstacles>();
+                if (obstacles && (heldUp || obstacles->Blocks(onRoute, OBSTACLE_CLEARANCE)))
+                {
+                    const Vector3 step =
+                        Vector3::MoveTowards(self.position(), onRoute, m_runSpeed * Time::deltaTime());
+                    const Vector3 kept = obstacles->Move(self.position(), step, OBSTACLE_CLEARANCE, detour);
+                    self.SetPosition(kept);
+                    heldUp = (kept - onRoute).sqrMagnitude() > 1e-8f;
+                }
+                else
+                    self.SetPosition(onRoute);
                 self.SetRotation(Quaternion::Slerp(startRot, look, t));
                 co_await NextFrame{};
             }

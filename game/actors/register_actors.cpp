@@ -17,6 +17,7 @@
 #include "game/actors/enemy_range.h"
 #include "game/actors/gun.h"
 #include "game/actors/gunman.h"
+#include "game/actors/obstacle.h"
 #include "game/actors/president.h"
 #include "game/actors/sniper.h"
 #include "game/actors/spectator.h"
@@ -48,4 +49,5 @@ void RegisterActorTypes()
     registry.RegisterComponent<Spectator>("Spectator");
     registry.RegisterComponent<CrowdGroup>("CrowdGroup");
     registry.RegisterComponent<CameraController>("CameraController");
+    registry.RegisterComponent<Obstacle>("Obstacle");
 }

@@ -2,7 +2,9 @@
 
 #include "core/ui/ui_animator.h"
 #include "engine/runtime/time.h"
+#include "engine/runtime/world.h"
 #include "game/actors/actor_support.h"
+#include "game/actors/obstacle.h"
 #include "game/actors/president.h"
 
 using namespace engine;
@@ -28,8 +30,11 @@ void Thug::Update()
     Transform& self = transform();
     const Vector3 own = self.position();
     const Vector3 goal = target->transform().position();
-    self.SetPosition(
-        Vector3::MoveTowards(own, Vector3(goal.x, own.y, goal.z), m_currentSpeed * Time::deltaTime()));
+    Vector3 next =
+        Vector3::MoveTowards(own, Vector3(goal.x, own.y, goal.z), m_currentSpeed * Time::deltaTime());
+    if (const Obstacles* obstacles = GetWorld().FindSystem<Obstacles>())
+        next = obstacles->Move(own, next, OBSTACLE_CLEARANCE, m_detour);
+    self.SetPosition(next);
     const Vector3 facing = goal - self.position();
     // Standing on the point there is no direction to face; keep the last one.
     if (facing.sqrMagnitude() > 1e-10f)

@@ -1,8 +1,9 @@
-// The thug: stands until the President enters his area, then runs straight at him; the tackle
-// itself happens when his body touches the President.
+// The thug: stands until the President enters his area, then runs straight at him (round the
+// street furniture in his way); the tackle itself happens when his body touches the President.
 #pragma once
 
 #include "game/actors/enemy_base.h"
+#include "game/actors/obstacle.h"
 
 // Main thread only.
 class Thug : public EnemyBase
@@ -20,4 +21,6 @@ public:
 
 private:
     float m_currentSpeed = 0.0f;
+    // The piece of street furniture he is going round, if any.
+    Detour m_detour;
 };

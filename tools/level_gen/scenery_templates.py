@@ -7,8 +7,9 @@
 - one scenery template per approach (Plaza, HotelEntrance, StadiumGate, StreetCorner): the
   street, kerbs, buildings and street furniture around the level, all without colliders so
   that routes are drawn over them and characters pass them as the rules say;
-- street furniture pieces (Planter, Bench, Bollard, Barrier, LampPost) that a level places as
-  cover that its routes go around.
+- street furniture pieces (Planter, Bench, Bollard, Barrier, LampPost, RopeLine) that a level
+  places as cover that its routes go around: each carries an Obstacle footprint that running
+  bodyguards and thugs keep out of.
 """
 import math
 
@@ -145,8 +146,32 @@ FURNITURE = {
 }
 
 
+# Parts that start lower than this (world units above the ground) are in a runner's way; a lamp
+# overhead is not.
+FOOTPRINT_HEIGHT = 1.2
+
+
+def furniture_footprint(kind):
+    """The piece's footprint on the ground, as the Obstacle component's fields: the union of the
+    boxes of its low parts, or a circle when those are all upright round parts on its centre.
+    Primitives are unit sized (a cylinder's diameter is its x scale)."""
+    low = [part for part in FURNITURE[kind] if part[2][1] - part[3][1] / 2 < FOOTPRINT_HEIGHT]
+    round_only = all(primitive == "cylinder" and position[0] == 0 and position[2] == 0 for _, primitive, position, _, _ in low)
+    if round_only:
+        return {"m_radius": round(max(scale[0] for _, _, _, scale, _ in low) / 2, 4)}
+    min_x = min(position[0] - scale[0] / 2 for _, _, position, scale, _ in low)
+    max_x = max(position[0] + scale[0] / 2 for _, _, position, scale, _ in low)
+    min_z = min(position[2] - scale[2] / 2 for _, _, position, scale, _ in low)
+    max_z = max(position[2] + scale[2] / 2 for _, _, position, scale, _ in low)
+    # The parts are laid out about the piece's centre, so the union is too.
+    assert abs(min_x + max_x) < 1e-9 and abs(min_z + max_z) < 1e-9, kind
+    return {"m_size": [round(max_x - min_x, 4), round(max_z - min_z, 4)]}
+
+
 def furniture_template(kind):
-    objects = [{"id": "root", "name": kind}]
+    """A piece of street furniture: its parts, and on its root the Obstacle that keeps runners
+    out of its footprint."""
+    objects = [{"id": "root", "name": kind, "components": [{"type": "Obstacle", "fields": furniture_footprint(kind)}]}]
     for part_id, primitive, position, scale, colour in FURNITURE[kind]:
         objects.append(mesh_object(part_id, "root", primitive, position, scale, colour))
     return objects
