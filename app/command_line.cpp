@@ -29,6 +29,10 @@ std::string UsageText()
            "  --seed S                 seed of the random generator\n"
            "  --scene NAME             first scene to load (default: the boot scene)\n"
            "  --level-scene NAME       build every level from the scene NAME (one level, by hand or script)\n"
+           "  --solve SCENE            find routes that win the level SCENE; prints a JSON report\n"
+           "    [--solve-seed S] [--samples N] [--solution-out FILE]\n"
+           "                           the solver's seed, route sets sampled for the difficulty,\n"
+           "                           where the winning routes' script is written\n"
            "  --autoplay [--levels N]  play N levels (default 7) by their solution scripts\n"
            "  --screenshot FILE        write a PNG of frame --screenshot-frame N (window only)\n"
            "  --screenshot-frame N\n"
@@ -66,7 +70,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
         else if (a == "--analytics-debug")
             cl.analyticsDebug = true;
         else if (a == "--data-dir" || a == "--assets" || a == "--script" || a == "--screenshot" ||
-                 a == "--scene" || a == "--level-scene")
+                 a == "--scene" || a == "--level-scene" || a == "--solve" || a == "--solution-out")
         {
             auto v = value(a.c_str());
             if (!v || v->empty())
@@ -81,10 +85,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
                 cl.screenshotPath = *v;
             else if (a == "--level-scene")
                 cl.levelScene = *v;
+            else if (a == "--solve")
+                cl.solveScene = *v;
+            else if (a == "--solution-out")
+                cl.solutionOut = *v;
             else
                 cl.scene = *v;
         }
-        else if (a == "--frames" || a == "--screenshot-frame" || a == "--levels")
+        else if (a == "--frames" || a == "--screenshot-frame" || a == "--levels" || a == "--samples")
         {
             auto v = value(a.c_str());
             int n = 0;
@@ -94,16 +102,18 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
                 cl.frames = n;
             else if (a == "--levels")
                 cl.levels = n;
+            else if (a == "--samples")
+                cl.samples = n;
             else
                 cl.screenshotFrame = n;
         }
-        else if (a == "--seed")
+        else if (a == "--seed" || a == "--solve-seed")
         {
             auto v = value(a.c_str());
             uint32_t s = 0;
             if (!v || !ParseNumber(*v, s))
-                return fail("--seed needs a whole number from 0 to 4294967295");
-            cl.seed = s;
+                return fail(a + " needs a whole number from 0 to 4294967295");
+            (a == "--seed" ? cl.seed : cl.solveSeed) = s;
         }
         else if (a == "--clock-offset")
         {
@@ -123,6 +133,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
         return fail("--screenshot and --screenshot-frame go together");
     if (!cl.screenshotPath.empty() && cl.headless)
         return fail("--screenshot needs the window host (drop --headless)");
+    const bool solverOptions = cl.solveSeed || cl.samples || !cl.solutionOut.empty();
+    if (solverOptions && cl.solveScene.empty())
+        return fail("--solve-seed, --samples and --solution-out go with --solve SCENE");
+    if (!cl.solveScene.empty() && (cl.autoplay || !cl.scriptPath.empty() || !cl.levelScene.empty()))
+        return fail(
+            "--solve plays the level by itself; it cannot be combined with --autoplay, --script or "
+            "--level-scene");
     if (cl.autoplay && !cl.scriptPath.empty())
         return fail("--autoplay replays the shipped solutions; it cannot be combined with --script");
     return {cl, {}};

@@ -31,6 +31,11 @@ struct CommandLine
     // Seconds the wall clock ("now") is moved from the device clock; unset keeps the device clock
     // (or the GUARDLINE_CLOCK_OFFSET environment variable).
     std::optional<int64_t> clockOffsetSeconds;
+    // --solve SCENE: run the route solver on a level instead of the game; its options.
+    std::string solveScene;
+    std::optional<uint32_t> solveSeed;
+    std::optional<int> samples;
+    std::string solutionOut;      // where the winning routes' script is written
     bool debugMenu = false;       // the debug overlay in the persistent scene
     bool analyticsDebug = false;  // on-screen listing of analytics events
 };

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "app/headless_host.h"
 #include "app/input_script.h"
 #include "app/simulation.h"
+#include "app/solver.h"
 #include "engine/content/scene_manager.h"
 #include "engine/math/random.h"
 #include "engine/platform/application.h"
@@ -69,6 +71,37 @@ private:
     std::string m_scene;
     bool m_printed = false;
 };
+// --solve SCENE: the solver's report on stdout, the solution script where asked. Exit status 0
+// when a solution was found, 1 when none was, 3 when the level cannot be read.
+int SolveCommand(const guardline::CommandLine& cl, const std::string& assetsPath)
+{
+    guardline::RegisterAllTypes();
+    guardline::SolverOptions options;
+    options.assetsPath = assetsPath;
+    if (cl.solveSeed)
+        options.seed = *cl.solveSeed;
+    if (cl.samples)
+        options.samples = *cl.samples;
+    const guardline::SolveReport report = guardline::SolveLevel(cl.solveScene, options);
+    std::printf("%s\n", guardline::ReportJson(report).c_str());
+    std::fflush(stdout);
+    if (!report.error.empty())
+    {
+        std::fprintf(stderr, "guardline: --solve: %s\n", report.error.c_str());
+        return EXIT_BAD_CONTENT;
+    }
+    if (report.solved && !cl.solutionOut.empty())
+    {
+        std::ofstream out(cl.solutionOut, std::ios::binary | std::ios::trunc);
+        out << guardline::ScriptText(guardline::PlanScript(report.solution));
+        if (!out.flush())
+        {
+            std::fprintf(stderr, "guardline: --solution-out: cannot write %s\n", cl.solutionOut.c_str());
+            return EXIT_BAD_ARGUMENTS;
+        }
+    }
+    return report.solved ? 0 : 1;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -87,13 +120,27 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    bool headless = cl.headless || cl.autoplay;
+    bool headless = cl.headless || cl.autoplay || !cl.solveScene.empty();
     if (!headless && !guardline::WindowHostAvailable())
     {
         std::fprintf(stderr,
                      "guardline: no display found (DISPLAY is not set or the window cannot open); "
                      "run with --headless\n");
         return EXIT_BAD_ARGUMENTS;
+    }
+
+    // Running the solver touches no data folder: it plays the level in worlds of its own.
+    if (!cl.solveScene.empty())
+    {
+        std::string assetsError;
+        const auto assets =
+            guardline::FindAssetsFolder(guardline::ExecutablePath(argv[0]), cl.assetsDir, assetsError);
+        if (!assets)
+        {
+            std::fprintf(stderr, "guardline: %s\n", assetsError.c_str());
+            return EXIT_BAD_ARGUMENTS;
+        }
+        return SolveCommand(cl, assets->string());
     }
 
     std::string dataDir = cl.dataDir.empty() ? engine::Application::DefaultDataPath() : cl.dataDir;
