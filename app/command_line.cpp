@@ -33,6 +33,9 @@ std::string UsageText()
            "    [--solve-seed S] [--samples N] [--solution-out FILE]\n"
            "                           the solver's seed, route sets sampled for the difficulty,\n"
            "                           where the winning routes' script is written\n"
+           "  --generate-level SEED --recipe JSON [--level-scene NAME]\n"
+           "                           propose a level from a recipe and a seed and solve it;\n"
+           "                           prints the level's table and the solver's report as JSON\n"
            "  --autoplay [--levels N]  play N levels (default 7) by their solution scripts\n"
            "  --screenshot FILE        write a PNG of frame --screenshot-frame N (window only)\n"
            "  --screenshot-frame N\n"
@@ -70,7 +73,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
         else if (a == "--analytics-debug")
             cl.analyticsDebug = true;
         else if (a == "--data-dir" || a == "--assets" || a == "--script" || a == "--screenshot" ||
-                 a == "--scene" || a == "--level-scene" || a == "--solve" || a == "--solution-out")
+                 a == "--scene" || a == "--level-scene" || a == "--solve" || a == "--solution-out" ||
+                 a == "--recipe")
         {
             auto v = value(a.c_str());
             if (!v || v->empty())
@@ -89,6 +93,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
                 cl.solveScene = *v;
             else if (a == "--solution-out")
                 cl.solutionOut = *v;
+            else if (a == "--recipe")
+                cl.recipe = *v;
             else
                 cl.scene = *v;
         }
@@ -115,6 +121,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
                 return fail(a + " needs a whole number from 0 to 4294967295");
             (a == "--seed" ? cl.seed : cl.solveSeed) = s;
         }
+        else if (a == "--generate-level")
+        {
+            auto v = value(a.c_str());
+            uint64_t s = 0;
+            if (!v || !ParseNumber(*v, s))
+                return fail("--generate-level needs a seed, a whole number of at least 0");
+            cl.generateSeed = s;
+        }
         else if (a == "--clock-offset")
         {
             // A negative offset is a value here, not an option.
@@ -134,8 +148,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
     if (!cl.screenshotPath.empty() && cl.headless)
         return fail("--screenshot needs the window host (drop --headless)");
     const bool solverOptions = cl.solveSeed || cl.samples || !cl.solutionOut.empty();
-    if (solverOptions && cl.solveScene.empty())
-        return fail("--solve-seed, --samples and --solution-out go with --solve SCENE");
+    const bool generating = cl.generateSeed.has_value();
+    if (solverOptions && cl.solveScene.empty() && !generating)
+        return fail("--solve-seed, --samples and --solution-out go with --solve SCENE or --generate-level");
+    if (generating != !cl.recipe.empty())
+        return fail("--generate-level SEED and --recipe JSON go together");
+    if (generating && (!cl.solveScene.empty() || cl.autoplay || !cl.scriptPath.empty()))
+        return fail("--generate-level cannot be combined with --solve, --autoplay or --script");
     if (!cl.solveScene.empty() && (cl.autoplay || !cl.scriptPath.empty() || !cl.levelScene.empty()))
         return fail(
             "--solve plays the level by itself; it cannot be combined with --autoplay, --script or "

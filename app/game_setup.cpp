@@ -19,6 +19,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "game/actors/register_actors.h"
+#include "game/campaign/register_campaign.h"
 #include "game/feel/register_feel.h"
 #include "game/progress/game_spine_types.h"
 #include "game/round/register_round.h"
@@ -69,6 +70,7 @@ void RegisterAllTypes()
     RegisterRoundTypes();
     RegisterActorTypes();
     RegisterFeelTypes();
+    RegisterCampaignTypes();
     VXAnalytics::Analytics::RegisterAnalyticsTypes();
     VXGameplay::RegisterGameplayKitAnalyticsTypes();
     VXGameplay::RegisterEconomyTypes();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "app/input_script.h"
 #include "app/simulation.h"
 #include "app/solver.h"
+#include "engine/content/content_cache.h"
 #include "engine/content/scene_manager.h"
 #include "engine/math/random.h"
 #include "engine/platform/application.h"
@@ -20,6 +22,7 @@
 #include "engine/platform/wall_clock.h"
 #include "engine/runtime/world.h"
 #include "game/levels/chunk.h"
+#include "game/levels/level_generator.h"
 #include "game/levels/level_selection.h"
 #include "game/progress/game_progress_manager.h"
 
@@ -73,16 +76,34 @@ private:
 };
 // --solve SCENE: the solver's report on stdout, the solution script where asked. Exit status 0
 // when a solution was found, 1 when none was, 3 when the level cannot be read.
-int SolveCommand(const guardline::CommandLine& cl, const std::string& assetsPath)
+guardline::SolverOptions SolverOptionsOf(const guardline::CommandLine& cl, const std::string& assetsPath)
 {
-    guardline::RegisterAllTypes();
     guardline::SolverOptions options;
     options.assetsPath = assetsPath;
     if (cl.solveSeed)
         options.seed = *cl.solveSeed;
     if (cl.samples)
         options.samples = *cl.samples;
-    const guardline::SolveReport report = guardline::SolveLevel(cl.solveScene, options);
+    return options;
+}
+
+// Writes the solution of a solved report where --solution-out asks; false when it cannot.
+bool WriteSolution(const guardline::CommandLine& cl, const guardline::SolveReport& report)
+{
+    if (!report.solved || cl.solutionOut.empty())
+        return true;
+    std::ofstream out(cl.solutionOut, std::ios::binary | std::ios::trunc);
+    out << guardline::ScriptText(guardline::PlanScript(report.solution));
+    if (out.flush())
+        return true;
+    std::fprintf(stderr, "guardline: --solution-out: cannot write %s\n", cl.solutionOut.c_str());
+    return false;
+}
+
+int SolveCommand(const guardline::CommandLine& cl, const std::string& assetsPath)
+{
+    guardline::RegisterAllTypes();
+    const guardline::SolveReport report = guardline::SolveLevel(cl.solveScene, SolverOptionsOf(cl, assetsPath));
     std::printf("%s\n", guardline::ReportJson(report).c_str());
     std::fflush(stdout);
     if (!report.error.empty())
@@ -90,16 +111,41 @@ int SolveCommand(const guardline::CommandLine& cl, const std::string& assetsPath
         std::fprintf(stderr, "guardline: --solve: %s\n", report.error.c_str());
         return EXIT_BAD_CONTENT;
     }
-    if (report.solved && !cl.solutionOut.empty())
+    if (!WriteSolution(cl, report))
+        return EXIT_BAD_ARGUMENTS;
+    return report.solved ? 0 : 1;
+}
+
+// --generate-level SEED --recipe JSON: the proposal's table and its solver report, as one JSON
+// object {"level": ..., "report": ...}. Exit status as for --solve; 2 for a bad recipe.
+int GenerateCommand(const guardline::CommandLine& cl, const std::string& assetsPath)
+{
+    std::string error;
+    const nlohmann::json recipeJson = nlohmann::json::parse(cl.recipe, nullptr, false);
+    const auto recipe = recipeJson.is_discarded() ? std::nullopt : VXGameplay::RecipeFromJson(recipeJson, error);
+    if (!recipe)
     {
-        std::ofstream out(cl.solutionOut, std::ios::binary | std::ios::trunc);
-        out << guardline::ScriptText(guardline::PlanScript(report.solution));
-        if (!out.flush())
-        {
-            std::fprintf(stderr, "guardline: --solution-out: cannot write %s\n", cl.solutionOut.c_str());
-            return EXIT_BAD_ARGUMENTS;
-        }
+        std::fprintf(stderr, "guardline: --recipe: %s\n", error.empty() ? "not JSON" : error.c_str());
+        return EXIT_BAD_ARGUMENTS;
     }
+    guardline::RegisterAllTypes();
+    const std::string scene = cl.levelScene.empty() ? "Generated" : cl.levelScene;
+    const VXGameplay::LevelDescription level = VXGameplay::ProposeLevel(*recipe, *cl.generateSeed, scene);
+    if (!engine::ContentCache::Instance().RegisterScene(scene, VXGameplay::SceneDocument(level)))
+        return EXIT_BAD_CONTENT;
+    const guardline::SolveReport report = guardline::SolveLevel(scene, SolverOptionsOf(cl, assetsPath));
+    nlohmann::json out;
+    out["level"] = VXGameplay::DescriptionToJson(level);
+    out["report"] = nlohmann::json::parse(guardline::ReportJson(report));
+    std::printf("%s\n", out.dump().c_str());
+    std::fflush(stdout);
+    if (!report.error.empty())
+    {
+        std::fprintf(stderr, "guardline: --generate-level: %s\n", report.error.c_str());
+        return EXIT_BAD_CONTENT;
+    }
+    if (!WriteSolution(cl, report))
+        return EXIT_BAD_ARGUMENTS;
     return report.solved ? 0 : 1;
 }
 }  // namespace
@@ -120,7 +166,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    bool headless = cl.headless || cl.autoplay || !cl.solveScene.empty();
+    bool headless = cl.headless || cl.autoplay || !cl.solveScene.empty() || cl.generateSeed;
     if (!headless && !guardline::WindowHostAvailable())
     {
         std::fprintf(stderr,
@@ -129,8 +175,8 @@ int main(int argc, char** argv)
         return EXIT_BAD_ARGUMENTS;
     }
 
-    // Running the solver touches no data folder: it plays the level in worlds of its own.
-    if (!cl.solveScene.empty())
+    // The solver and the generator touch no data folder: they play levels in worlds of their own.
+    if (!cl.solveScene.empty() || cl.generateSeed)
     {
         std::string assetsError;
         const auto assets =
@@ -140,7 +186,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "guardline: %s\n", assetsError.c_str());
             return EXIT_BAD_ARGUMENTS;
         }
-        return SolveCommand(cl, assets->string());
+        return cl.generateSeed ? GenerateCommand(cl, assets->string()) : SolveCommand(cl, assets->string());
     }
 
     std::string dataDir = cl.dataDir.empty() ? engine::Application::DefaultDataPath() : cl.dataDir;

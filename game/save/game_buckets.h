@@ -70,6 +70,8 @@ public:
     static constexpr const char* SAMPLE_KEY = "sample_ley";
     // Set once the player has drawn a first route: the first-move hint never shows again.
     static constexpr const char* FIRST_MOVE_HINT_DONE = "first_move_hint_done";
+    // The threats whose first-encounter card the player has had, comma separated ("GUNMAN,THUG").
+    static constexpr const char* ENCOUNTER_CARDS_SEEN = "encounter_cards_seen";
 
     void AddKeys(KeyBucketDict& keyBucketDict) override;
     std::string GetBucketKey() const override { return BUCKET_KEY; }

@@ -1,4 +1,5 @@
-"""The seven level scenes (and the Template chunk) with their solution scripts.
+"""The level scenes (the seven hand-made ones, the Template chunk and the generated levels of the
+campaign) with their solution scripts, and the campaign catalogue.
 
 A level is a table: its approach scenery, how the car is turned, its attackers, bodyguards,
 crowd and street furniture, and the routes that win it. Everything every level shares (the
@@ -7,9 +8,20 @@ scenery_templates.py, so a level file lists only its actors and their places.
 
 Solutions are input scripts: a route presses on the bodyguard, drags through its way-points
 in small steps (one every 2 frames) and releases; the run control is pressed last. Frame 0 is
-the frame after the one in which the level's chunks appeared.
+the frame after the one in which the level's chunks appeared. The game's route solver builds
+its scripts by the same rule (app/route_plan.cpp), so the routes it found for a generated level
+replay here as it played them.
+
+The generated levels come from campaign_record.json, which campaign.py fills: their tables (as
+the game's generator proposed them) and the routes its solver won them with. The catalogue
+(Data/Campaign) lists the campaign's levels in order, with the threat each one introduces and
+its card, and the difficulty measured for it.
 """
-from content_writer import reference, template_instance, write_json_lines, write_resource_objects, write_scene
+import json
+import os
+
+from campaign import CARDS, RECORD
+from content_writer import reference, template_instance, write_json_lines, write_resource_data, write_resource_objects, write_scene
 from scenery_templates import MOTORCADE_WALK, motorcade_overrides
 
 # Where the President's walk ends in every level: the zoom at the win frames this spot.
@@ -222,12 +234,54 @@ def solution_lines(level):
     return lines
 
 
+def campaign_record():
+    with open(RECORD, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def generated_level(entry):
+    """A generated level of the record as a table of LEVELS' layout, routes included."""
+    table = entry["table"]
+    level = {
+        "scene": entry["scene"],
+        "approach": table["approach"],
+        "car_yaw": table["car_yaw"],
+        "attackers": [tuple(a) for a in table["attackers"]],
+        "bodyguards": [tuple(g) for g in table["bodyguards"]],
+        "spectators": [tuple(s) for s in table["spectators"]],
+        "crowds": [tuple(c) for c in table["crowds"]],
+        "furniture": [tuple(f) for f in table["furniture"]],
+        "routes": [((r["start"][0], 0, r["start"][1]), [(w[0], 0, w[1]) for w in r["waypoints"]]) for r in entry["routes"]],
+    }
+    if "sniper" in table:
+        level["sniper"] = table["sniper"]
+    return level
+
+
+def catalogue(record):
+    """The campaign catalogue data asset: the levels in order, what each introduces, and its measure."""
+    levels = []
+    for entry in record["levels"]:
+        introduces = entry["introduces"]
+        levels.append({
+            "m_scene": entry["scene"],
+            "m_introduces": introduces or "NONE",
+            "m_card": CARDS[introduces] if introduces else "",
+            "m_difficulty": entry["difficulty"],
+            "m_naiveWins": entry["naive_wins"],
+        })
+    return {"type": "CampaignCatalogue", "fields": {"m_levels": levels}}
+
+
 def write_all():
     for shape in CROWD_SHAPES:
         write_resource_objects("Prefabs/Levels/Crowds/" + shape, crowd_shape_template(shape))
-    for level in LEVELS:
+    record = campaign_record()
+    generated = [generated_level(entry) for entry in record["levels"] if not entry.get("hand")]
+    for level in LEVELS + generated:
         write_scene(level["scene"], level_objects(level))
         write_json_lines("solutions/" + level["scene"] + ".json", solution_lines(level))
+    write_resource_data("Data/Campaign", catalogue(record))
 
 
 # Kept in step with the motorcade template: the President's start relative to the seat.
