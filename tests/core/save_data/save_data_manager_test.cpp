@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>  // the JSON codec of the stored lists
 #include <optional>
 #include <ostream>
 #include <string>
