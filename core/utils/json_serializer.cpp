@@ -1228,12 +1228,15 @@ private:
         const char c = *m_cursor;
         if (c == '{' || c == '[')
         {
+            // `key` may view the key scratch text, which the nested maps' own keys overwrite (and
+            // may reallocate): it is copied before the nested value is read.
+            std::string ownKey(key);
             Value nested;
             if (!ParseValue(nested))
             {
                 return false;
             }
-            m_memberStack.emplace_back(key, std::move(nested));
+            m_memberStack.emplace_back(std::move(ownKey), std::move(nested));
             return true;
         }
         if (c == '"')

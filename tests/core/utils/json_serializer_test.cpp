@@ -9,6 +9,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/compat/bit.h"
@@ -486,6 +487,44 @@ TEST(JsonDecodeTest, StringStopsAtEveryOffset)
     // An escaped key and an escaped value of the same member are decoded apart.
     EXPECT_EQ(JsonSerializer::JsonDecode(R"({"k\u00e9":"v\u00e8", "p\n":"q\t"})"),
               Value(Value::Map{{"k\xC3\xA9", "v\xC3\xA8"}, {"p\n", "q\t"}}));
+}
+
+// A member whose key needs decoding (an escape, a non-ASCII byte) and whose value is a container
+// with such keys of its own: the outer key must come out whole, on the first read of that shape
+// on a thread (when the reader has no size guess for it yet) as on later ones.
+TEST(JsonDecodeTest, DecodedKeyHoldingContainersWithDecodedKeys)
+{
+    const std::string longKey = "k234567890123456\\n";  // 17 bytes once decoded
+    const std::string longerKey = std::string(40, 'i') + "\\u00e9";
+    const DecodeCase cases[] = {
+        // First, while the key text is small: the inner key outgrows it and moves it.
+        {"long outer key, longer inner key",
+         "{\"" + longKey + "\":{\"" + longerKey + "\":1, \"c\\t\":{\"d\\n\":2}}}",
+         Value(
+             Value::Map{{"k234567890123456\n", Value(Value::Map{{std::string(40, 'i') + "\xC3\xA9", 1},
+                                                                {"c\t", Value(Value::Map{{"d\n", 2}})}})}})},
+        {"escaped keys at two levels", R"({"a\n":{"b\t":1}})",
+         Value(Value::Map{{"a\n", Value(Value::Map{{"b\t", 1}})}})},
+        {"invalid UTF-8 in both keys", "{\"cU\xa0\":{\"e3}}\xff\":-23}}",
+         Value(Value::Map{{"cU\xEF\xBF\xBD", Value(Value::Map{{"e3}}\xEF\xBF\xBD", -23}})}})},
+        {"map inside a list", R"({"l\n":[{"m\t":1}, {"n\r":2}], "o\b":3})",
+         Value(Value::Map{
+             {"l\n", Value(Value::List{Value(Value::Map{{"m\t", 1}}), Value(Value::Map{{"n\r", 2}})})},
+             {"o\b", 3}})},
+    };
+    // A new thread starts with none of the reader's kept state: each case is its first read there.
+    std::thread fresh(
+        [&cases]
+        {
+            for (const DecodeCase& c : cases)
+            {
+                for (int read = 0; read < 2; ++read)
+                {
+                    ExpectDecodes(c);
+                }
+            }
+        });
+    fresh.join();
 }
 
 // The reader keeps working memory between calls; nothing of an earlier call, failed or not,
