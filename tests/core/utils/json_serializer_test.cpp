@@ -104,8 +104,7 @@ TEST(JsonEncodeTest, Numbers)
         {"double 16 digits, exponent", Value(1234567890123456.0), "1.23456789012346E+15"},
         {"double rounding carries into exponent", Value(999999999999999.9), "1E+15"},
         {"double just below one rounds to one", Value(0.99999999999999994), "1"},
-        {"double three-digit exponent", Value(1e100), "1E+100"},
-        {"double max", Value(DBL_MAX), "1.79769313486232E+308"},
+        {"double three-digit exponent", Value(1e-100), "1E-100"},
         {"double min subnormal", Value(std::numeric_limits<double>::denorm_min()), "4.94065645841247E-324"},
         {"double negative exponent form", Value(-2.5e-7), "-2.5E-07"},
         {"double integral", Value(100.0), "100"},
@@ -220,21 +219,35 @@ TEST(JsonEncodeTest, ContainersUseCommaSpaceAndInsertionOrder)
     }
 }
 
-TEST(JsonEncodeTest, WritesNonFiniteNumbersAsNull)
+// The reader reads every number with a fraction or an exponent as a float: what has no float
+// form is written as what it can read (null, or the largest float of its sign), so that one bad
+// number cannot make a whole record or bucket unreadable.
+TEST(JsonEncodeTest, NumbersWithoutAFloatFormAreWrittenAsTheReaderReadsThem)
 {
-    // One bad number must not keep a whole record or bucket from being written.
     const std::pair<Value, std::string> cases[] = {
         {Value(std::numeric_limits<double>::quiet_NaN()), "null"},
         {Value(std::numeric_limits<double>::infinity()), "null"},
         {Value(-std::numeric_limits<float>::infinity()), "null"},
-        {Value(Value::Map{{"ok", 1}, {"bad", Value(std::nanf(""))}}), R"({"ok":1, "bad":null})"},
+        {Value(DBL_MAX), "3.4028235E+38"},
+        {Value(-DBL_MAX), "-3.4028235E+38"},
+        {Value(3.5e38), "3.4028235E+38"},
+        {Value(1e100), "3.4028235E+38"},
+        {Value(static_cast<double>(FLT_MAX)), "3.40282346638529E+38"},
+        {Value(Value::Map{{"ok", 1}, {"bad", Value(std::nanf(""))}, {"big", Value(DBL_MAX)}}),
+         R"({"ok":1, "bad":null, "big":3.4028235E+38})"},
     };
     for (const auto& [value, expected] : cases)
     {
+        SCOPED_TRACE(expected);
         const std::optional<std::string> text = JsonSerializer::JsonEncode(value);
         ASSERT_TRUE(text);
-        EXPECT_EQ(Encode(value), expected);
+        EXPECT_EQ(*text, expected);
+        bool success = false;
+        JsonSerializer::JsonDecode(*text, success);
+        EXPECT_TRUE(success);
     }
+    EXPECT_EQ(JsonSerializer::JsonDecode("[3.40282346638529E+38, -3.4028235E+38]"),
+              Value(Value::List{FLT_MAX, -FLT_MAX}));
 }
 
 TEST(JsonEncodeTest, FailsOnExcessiveDepth)
