@@ -317,7 +317,31 @@ bool SaveDataManager::SaveToDisk()
     return encoded;
 }
 
+SaveDataManager::SaveBatch::SaveBatch(SaveDataManager* manager) : m_manager(manager)
+{
+    if (m_manager)
+        ++m_manager->m_batchDepth;
+}
+
+SaveDataManager::SaveBatch::~SaveBatch()
+{
+    if (!m_manager || --m_manager->m_batchDepth > 0 || !m_manager->m_batchedSaveRequested)
+        return;
+    m_manager->m_batchedSaveRequested = false;
+    m_manager->SaveNow();
+}
+
 bool SaveDataManager::Save()
+{
+    if (m_batchDepth > 0)
+    {
+        m_batchedSaveRequested = true;
+        return true;
+    }
+    return SaveNow();
+}
+
+bool SaveDataManager::SaveNow()
 {
     const bool encoded = SaveToDisk();
     const bool written = engine::PlayerPrefs::Save();
@@ -336,12 +360,12 @@ void SaveDataManager::ReportSaveFailure(const std::string& what)
 void SaveDataManager::DoOnApplicationPause(bool pause)
 {
     if (pause)
-        Save();
+        SaveNow();
 }
 
 void SaveDataManager::DoOnApplicationQuit()
 {
-    Save();
+    SaveNow();
 }
 
 std::string SaveDataManager::CutLegacyKey(const std::string& fullKey) const
