@@ -150,6 +150,12 @@ private:
     // The stored value of key + subKey, or nullptr (`hasKey` false) when absent.
     const Utils::Value* Find(std::string_view key, std::string_view subKey,
                              const BucketBase*& outBucket) const;
+    // A typed read of key + subKey: the default when no bucket owns the key, the legacy
+    // preference under the bare key (through `legacy`) when the bucket has no value, else the
+    // stored value through `convert`; a value it refuses is an error naming what was `expected`.
+    template <class T, class Convert, class Legacy>
+    T TypedRead(std::string_view key, std::string_view subKey, const T& defaultValue,
+                std::string_view operation, std::string_view expected, Convert convert, Legacy legacy) const;
     // The stored string or empty, for holder reads.
     std::string GetHolderText(std::string_view key, std::string_view subKey) const;
     static void ReportHolderError(std::string_view key, std::string_view subKey);
