@@ -54,30 +54,26 @@ std::optional<std::string> ReadFileLimited(const std::string& path, std::size_t 
 {
     if (outKind)
         *outKind = FileReadError::NONE;
-    // Non-blocking, so that opening a pipe without a writer does not wait for one.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0)
     {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
-            return Fail(path + ": no such file", FileReadError::MISSING, outError, outKind);
-        return Fail(path + ": cannot open: " + std::strerror(error), FileReadError::UNREADABLE, outError,
+            return Fail("no such file", FileReadError::MISSING, outError, outKind);
+        return Fail(std::string("cannot open: ") + std::strerror(error), FileReadError::UNREADABLE, outError,
                     outKind);
     }
     struct stat info
     {
     };
     if (::fstat(file.get(), &info) != 0)
-        return Fail(path + ": cannot read: " + std::strerror(errno), FileReadError::UNREADABLE, outError,
+        return Fail(std::string("cannot read: ") + std::strerror(errno), FileReadError::UNREADABLE, outError,
                     outKind);
     if (S_ISDIR(info.st_mode))
-        return Fail(path + ": is a folder, not a file", FileReadError::FOLDER, outError, outKind);
-    const std::string tooLarge = path + ": is larger than the limit of " + DescribeByteCount(limit);
+        return Fail("is a folder, not a file", FileReadError::FOLDER, outError, outKind);
+    const std::string tooLarge = "is larger than the limit of " + DescribeByteCount(limit);
     if (S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) > limit)
         return Fail(tooLarge, FileReadError::TOO_LARGE, outError, outKind);
-    // Blocking reads from here on: a pipe with a writer is read as it comes.
-    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
-
     std::string text;
     try
     {
@@ -86,7 +82,7 @@ std::optional<std::string> ReadFileLimited(const std::string& path, std::size_t 
     }
     catch (const std::bad_alloc&)
     {
-        return Fail(path + ": not enough memory to read it", FileReadError::UNREADABLE, outError, outKind);
+        return Fail("not enough memory to read it", FileReadError::UNREADABLE, outError, outKind);
     }
     char buffer[65536];
     while (true)
@@ -96,8 +92,8 @@ std::optional<std::string> ReadFileLimited(const std::string& path, std::size_t 
         {
             if (errno == EINTR)
                 continue;
-            return Fail(path + ": cannot read: " + std::strerror(errno), FileReadError::UNREADABLE, outError,
-                        outKind);
+            return Fail(std::string("cannot read: ") + std::strerror(errno), FileReadError::UNREADABLE,
+                        outError, outKind);
         }
         if (n == 0)
             break;
@@ -110,8 +106,7 @@ std::optional<std::string> ReadFileLimited(const std::string& path, std::size_t 
         }
         catch (const std::bad_alloc&)
         {
-            return Fail(path + ": not enough memory to read it", FileReadError::UNREADABLE, outError,
-                        outKind);
+            return Fail("not enough memory to read it", FileReadError::UNREADABLE, outError, outKind);
         }
     }
     return text;

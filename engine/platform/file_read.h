@@ -25,8 +25,9 @@ enum class FileReadError
 };
 
 // The whole content of the file at `path` (following links) when it holds at most `limit`
-// bytes; otherwise nullopt, with `outError` set to a message that starts with the path
-// ("<path>: is larger than the limit of 64 MiB") and `outKind`, when given, to the reason.
+// bytes; otherwise nullopt, with `outError` set to the reason as a phrase to put after the path
+// ("is larger than the limit of 64 MiB", "is a folder, not a file") and `outKind`, when given, to
+// its kind.
 // Reads at most `limit` + 1 bytes whatever the file is.
 std::optional<std::string> ReadFileLimited(const std::string& path, std::size_t limit, std::string& outError,
                                            FileReadError* outKind = nullptr);

@@ -134,6 +134,8 @@ void PreferenceStore::Load()
     std::optional<std::string> text = ReadFileLimited(m_path, PREFERENCES_FILE_LIMIT, problem, &readError);
     if (readError == FileReadError::MISSING)
         return;
+    if (!text)
+        problem = m_path + ": " + problem;
     nlohmann::json doc;
     if (text)
     {
