@@ -1,13 +1,11 @@
-// The Bullet objects one PhysicsWorld owns: its dynamics world and the query tree of every
-// enabled collider. Private to engine/physics sources.
+// The Bullet dynamics world of one PhysicsWorld, with its collision configuration, and the
+// helpers that make Bullet shapes and steps from ours. Private to engine/physics sources.
 #pragma once
 
 #include <memory>
 
-#include "engine/physics/collider.h"
 #include "engine/physics/detail/bullet_math.h"
-#include "engine/physics/detail/query_tree.h"
-#include "engine/physics/physics_world.h"
+#include "engine/physics/detail/world_shape.h"
 
 namespace engine::detail
 {
@@ -60,9 +58,28 @@ inline bool NothingSimulated(btDiscreteDynamicsWorld& world)
     return world.getNonStaticRigidBodies().size() == 0 && world.getNumConstraints() == 0;
 }
 
+// Room in the collision configuration's pools, which Bullet fills by touching every element up
+// front: one contact manifold per touching pair of a simulated body and a solid, and one or two
+// collision algorithms per overlapping pair. A level's ragdolls make a few dozen; past the pools
+// Bullet takes further ones from the heap, with the same results. (Bullet's defaults of 4,096
+// each are 4.4 MB resident per world.)
+constexpr int MANIFOLD_POOL_SIZE = 256;
+constexpr int ALGORITHM_POOL_SIZE = 512;
+
+inline btDefaultCollisionConstructionInfo CollisionPools()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = MANIFOLD_POOL_SIZE;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = ALGORITHM_POOL_SIZE;
+    return info;
+}
+
 struct BulletContext
 {
-    BulletContext() : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration)
+    BulletContext()
+        : configuration(CollisionPools()),
+          dispatcher(&configuration),
+          world(&dispatcher, &broadphase, &solver, &configuration)
     {
         // Static and kinematic solids are kept up to date by PhysicsWorld when they move; only
         // simulated bodies need Bullet's per-step AABB update.
@@ -74,15 +91,5 @@ struct BulletContext
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world;
-    QueryTree tree;
-
-    static void PreTick(btDynamicsWorld* w, btScalar)
-    {
-        static_cast<PhysicsWorld*>(w->getWorldUserInfo())->ClampAngularVelocities();
-    }
-    static void PostTick(btDynamicsWorld* w, btScalar)
-    {
-        static_cast<PhysicsWorld*>(w->getWorldUserInfo())->ClampAngularVelocities();
-    }
 };
 }  // namespace engine::detail

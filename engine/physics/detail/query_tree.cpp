@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/debug/assert.h"
+#include "engine/physics/detail/prefetch.h"
+
 namespace engine::detail
 {
 namespace
@@ -336,7 +339,7 @@ void QueryTree::Collect(uint32_t proxy)
                 m_found.push_back(child & ~LEAF);
             else
             {
-                __builtin_prefetch(&m_nodes[child]);
+                PHYSICS_PREFETCH(&m_nodes[child]);
                 if (next == NONE)
                     next = child;
                 else

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "engine/physics/collider.h"
+#include "engine/physics/detail/world_shape.h"
 
 namespace engine::detail
 {

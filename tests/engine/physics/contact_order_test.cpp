@@ -231,8 +231,8 @@ TEST_F(ContactOrderTest, SlowMovesAndShapeChangesOpenAndCloseContactsOnTime)
             mover->transform().Rotate(Vector3(0, 0, c.turn));
             capsule->SetRadius(std::max(0.01f, capsule->radius() + c.grow));
             Step(1);
-            const detail::WorldShape& a = area->syncedShape();
-            const detail::WorldShape& b = capsule->syncedShape();
+            const detail::WorldShape a = detail::ColliderAccess::ShapeNow(*area);
+            const detail::WorldShape b = detail::ColliderAccess::ShapeNow(*capsule);
             const bool overlap = area->bounds().Intersects(capsule->bounds()) && *detail::ShapesOverlap(a, b);
             ASSERT_EQ(counter->open, overlap ? 1 : 0) << "step " << step;
             changes += overlap != was ? 1 : 0;
