@@ -87,7 +87,8 @@ public:
 
     // The penetration of two colliders as their transforms place them now (enabled or not, in a
     // world or not): moving `a` by distance along direction separates them. Nothing when they
-    // are apart or only touch. Layers and trigger flags are ignored. Cost: one convex
+    // are apart or only touch. Layers and trigger flags are ignored; box edges and corners are
+    // rounded by Bullet's collision margin (at most 4 cm), as in contacts. Cost: one convex
     // penetration solve (GJK, then EPA when they overlap).
     static std::optional<Penetration> ComputePenetration(const Collider& a, const Collider& b);
 };
