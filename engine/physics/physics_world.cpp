@@ -266,10 +266,10 @@ void PhysicsWorld::SyncCollider(uint32_t slot, uint64_t version, bool force)
         AttachCollider(slot);
     const WorldShape shape = ColliderAccess::ShapeNow(c);
     const bool reshape = record.shapeDirty || !shape.SameDimensions(record.shape);
+    m_contacts.Moved(slot, record.shape, shape);
     record.shape = shape;
     if (m_bullet->Place(slot, reshape) && record.body)
         record.body->m_compoundDirty = true;
-    m_contacts.Moved(slot, shape);
     record.shapeDirty = false;
     m_sync.SetSynced(slot, version);
     // A compound that shares a rebuilt shape must be rebuilt before Bullet touches it again.

@@ -58,13 +58,13 @@ inline bool NothingSimulated(btDiscreteDynamicsWorld& world)
     return world.getNonStaticRigidBodies().size() == 0 && world.getNumConstraints() == 0;
 }
 
-// Room in the collision configuration's pools, which Bullet fills by touching every element up
-// front: one contact manifold per touching pair of a simulated body and a solid, and one or two
-// collision algorithms per overlapping pair. A level's ragdolls make a few dozen; past the pools
-// Bullet takes further ones from the heap, with the same results. (Bullet's defaults of 4,096
-// each are 4.4 MB resident per world.)
-constexpr int MANIFOLD_POOL_SIZE = 256;
-constexpr int ALGORITHM_POOL_SIZE = 512;
+// Room in the collision configuration's pools, which Bullet writes through in full when it makes
+// them: one contact manifold per touching pair of a simulated body and a solid, and a collision
+// algorithm per overlapping pair. The shipped levels' ragdolls use at most 9 manifolds and 35
+// algorithms at once; past the pools Bullet takes further ones from the heap, with the same
+// results. (Bullet's defaults, 4,096 of each, are 4.4 MB resident per world.)
+constexpr int MANIFOLD_POOL_SIZE = 128;
+constexpr int ALGORITHM_POOL_SIZE = 256;
 
 inline btDefaultCollisionConstructionInfo CollisionPools()
 {

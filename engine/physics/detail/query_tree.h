@@ -61,8 +61,8 @@ public:
     void Rebuild();
 
     // Calls visit(proxy) for every leaf whose fat volume overlaps that of `proxy`'s leaf (itself
-    // too; `proxy` must be in the tree), in the tree's order. `ahead(proxy)` is called for the leaves a few places ahead of
-    // the one visited, so that their data can be fetched early.
+    // too; `proxy` must be in the tree), in the tree's order. `ahead(proxy)` is called for the leaves a few
+    // places ahead of the one visited, so that their data can be fetched early.
     template <class Visit, class Ahead>
     void Query(uint32_t proxy, Visit&& visit, Ahead&& ahead)
     {

@@ -101,15 +101,16 @@ void TriggerContacts::SetBody(uint32_t slot, const Rigidbody* body)
     QueueSearch(slot);
 }
 
-void TriggerContacts::Moved(uint32_t slot, const WorldShape& shape)
+void TriggerContacts::Moved(uint32_t slot, const WorldShape& from, const WorldShape& to)
 {
-    const RoundCore core = RoundCoreOf(shape);
+    const RoundCore core = RoundCoreOf(to);
     RoundCore& synced = m_cores[slot];
-    if (synced.round && core.round)
-        m_travel[slot] += RoundCoreMove(synced, core);
+    // A collider's shape kind never changes: a synced core is of the same kind.
+    if (synced.synced)
+        m_travel[slot] += core.round ? RoundCoreMove(synced, core) : BoxMove(from, to);
     synced = core;
     Proxy& proxy = m_proxies[slot];
-    proxy.box = shape.Box();
+    proxy.box = to.Box();
     if (!m_tree.Contains(slot))
         return;
     // Pairs are kept while the fat volumes overlap, so only a leaf that outgrew its volume
@@ -306,10 +307,12 @@ void TriggerContacts::Search(uint32_t self)
 
 // ---- 3. Narrowphase ----
 
-bool TriggerContacts::Narrowphase(uint32_t a, uint32_t b)
+bool TriggerContacts::Narrowphase(uint32_t a, uint32_t b, float& outSlack)
 {
-    if (const std::optional<bool> overlap = ShapesOverlap(m_colliders.at(a).shape, m_colliders.at(b).shape))
+    if (const std::optional<bool> overlap =
+            ShapesOverlap(m_colliders.at(a).shape, m_colliders.at(b).shape, outSlack))
         return *overlap;
+    outSlack = 0;
     return m_bullet.ContactTest(a, b);
 }
 
@@ -362,8 +365,8 @@ void TriggerContacts::Find()
         Pair& p = m_pairs[slot];
         if (p.a == NONE || p.tested == pass)
             continue;
-        // Two round shapes that moved less than their slack since the last test keep its answer
-        // (the pair is settled, so no event either).
+        // Two shapes that moved less than their slack since the last test keep its answer (the
+        // pair is settled, so no event either).
         const double travel = m_travel[p.a] + m_travel[p.b];
         p.tested = pass;
         if (travel - p.travelAt < static_cast<double>(p.slack))
@@ -379,13 +382,11 @@ void TriggerContacts::Find()
         if (!a.box.Intersects(b.box))
         {
             p.overlapping = false;
-            if (round)
-            {
-                // The boxes' gap: each box moves at most as far as its shape's points.
-                const Vector3 lo = a.box.min() - b.box.max(), hi = b.box.min() - a.box.max();
-                const float gap = std::max({lo.x, lo.y, lo.z, hi.x, hi.y, hi.z});
-                p.slack = RoundPairSlack(coreA, coreB, gap, coreA.radius + coreB.radius);
-            }
+            // The boxes' gap: each box moves at most as far as its shape's points.
+            const Vector3 lo = a.box.min() - b.box.max(), hi = b.box.min() - a.box.max();
+            const float gap = std::max({lo.x, lo.y, lo.z, hi.x, hi.y, hi.z});
+            p.slack = round ? RoundPairSlack(coreA, coreB, gap, coreA.radius + coreB.radius)
+                            : BoxGapSlack(a.box, b.box, gap);
         }
         else if (round)
         {
@@ -395,7 +396,7 @@ void TriggerContacts::Find()
             p.slack = RoundPairSlack(coreA, coreB, std::sqrt(distanceSqr) - reach, reach);
         }
         else
-            p.overlapping = Narrowphase(p.a, p.b);
+            p.overlapping = Narrowphase(p.a, p.b, p.slack);
         p.event = Event::None;
         if (p.overlapping != p.touching)
         {

@@ -56,9 +56,10 @@ public:
     void SetTrigger(uint32_t slot, bool trigger);
     // The collider's attached body changed (which of its pairs count depends on it).
     void SetBody(uint32_t slot, const Rigidbody* body);
-    // The collider was synced to `shape`: its box follows, its leaf moves in the tree, and its
-    // pairs are searched again (leaf outgrew its volume) or tested again.
-    void Moved(uint32_t slot, const WorldShape& shape);
+    // The collider was synced from shape `from` (ignored at its first sync) to `to`: its travel
+    // grows by how far it moved, its box and leaf follow, and its pairs are searched again (the
+    // leaf outgrew its volume) or tested again.
+    void Moved(uint32_t slot, const WorldShape& from, const WorldShape& to);
     // Searches the collider's pairs at the next step (when it is in the tree).
     void QueueSearch(uint32_t slot);
     // The box last given for `slot` (the synced shape's).
@@ -121,8 +122,8 @@ private:
         bool overlapping = false;   // narrowphase result
         bool touching = false;      // contact open (Enter delivered)
         Event event = Event::None;  // Enter or Exit found this step, not yet delivered
-        // Of two round shapes: how much the two may move together before the narrowphase can
-        // give another answer (0: test again), and their summed travel when it ran.
+        // How much the two may move together before the narrowphase can give another answer
+        // (0: test again), and their summed travel when it ran.
         float slack = 0;
         double travelAt = 0;
         uint64_t quiet = 0;  // listener generation in which neither side was heard (see Deliver)
@@ -140,7 +141,7 @@ private:
     void UnqueueSearch(uint32_t slot);
     void Search(uint32_t slot);
     void CompactPairs();
-    bool Narrowphase(uint32_t a, uint32_t b);
+    bool Narrowphase(uint32_t a, uint32_t b, float& outSlack);
     void DeliverPair(uint32_t pair);
     void Send(uint32_t self, uint32_t other, Event event);
     bool HasReceivers(uint32_t slot);
@@ -158,8 +159,8 @@ private:
     // one, with whether any listens in the low bit; 0 = unknown.
     std::vector<uint64_t> m_listening;
     std::vector<RoundCore> m_cores;  // the synced shapes' cores
-    // An upper bound of how far a round collider moved in all (see RoundCoreMove), summed over
-    // its syncs.
+    // An upper bound of how far a collider's points moved in all (see RoundCoreMove, BoxMove),
+    // summed over its syncs.
     std::vector<double> m_travel;
     std::vector<std::vector<uint32_t>> m_pairLists;  // the pairs naming each collider
     std::vector<uint32_t> m_searchIndex;             // place in m_searches, or NONE

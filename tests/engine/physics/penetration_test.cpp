@@ -22,7 +22,9 @@ TEST_F(PenetrationTest, DepthAndWayOutPerShapePair)
         float distance;
     };
     const auto sphere = [](Vector3 at, float radius)
-    { return [=](PenetrationTest& t) -> Collider* { return t.Sphere("sphere", at, radius); }; };
+    {
+        return [=](PenetrationTest& t) -> Collider* { return t.Sphere("sphere", at, radius); };
+    };
     const auto box = [](Vector3 at, Vector3 size, Vector3 euler)
     {
         return [=](PenetrationTest& t) -> Collider*
@@ -59,16 +61,17 @@ TEST_F(PenetrationTest, DepthAndWayOutPerShapePair)
         {"spheres overlapping", sphere({0, 0, 0}, 1), sphere({1.5f, 0, 0}, 1), Vector3(-1, 0, 0), 0.5f},
         {"spheres apart", sphere({0, 0, 0}, 1), sphere({2.5f, 0, 0}, 1), std::nullopt, 0},
         {"spheres just apart", sphere({0, 0, 0}, 1), sphere({2.01f, 0, 0}, 1), std::nullopt, 0},
-        {"sphere in a box face", sphere({0.9f, 0, 0}, 0.5f), box({0, 0, 0}, {2, 2, 2}, {0, 0, 0}), Vector3(1, 0, 0),
-         0.6f},
+        {"sphere in a box face", sphere({0.9f, 0, 0}, 0.5f), box({0, 0, 0}, {2, 2, 2}, {0, 0, 0}),
+         Vector3(1, 0, 0), 0.6f},
         // Box edges are rounded by the collision margin (0.04 m): the edge reaches down
         // 0.04 (sqrt 2 - 1) less than the sharp one.
         {"box turned onto its edge over a box", box({0, 1.6f, 0}, {1, 1, 1}, {0, 0, 45}),
-         box({0, 0, 0}, {4, 2, 4}, {0, 0, 0}), Vector3(0, 1, 0), 1.0f - (1.6f - (0.70710678f - 0.04f * 0.41421356f))},
+         box({0, 0, 0}, {4, 2, 4}, {0, 0, 0}), Vector3(0, 1, 0),
+         1.0f - (1.6f - (0.70710678f - 0.04f * 0.41421356f))},
         {"capsule lying across a box", capsule({0, 1.3f, 0}, 0.5f, 3, {0, 0, 90}),
          box({0, 0, 0}, {4, 2, 4}, {0, 0, 0}), Vector3(0, 1, 0), 0.2f},
-        {"scaled parent doubles the radius", scaledSphere({0, 0, 0}), sphere({1.5f, 0, 0}, 1), Vector3(-1, 0, 0),
-         0.5f},
+        {"scaled parent doubles the radius", scaledSphere({0, 0, 0}), sphere({1.5f, 0, 0}, 1),
+         Vector3(-1, 0, 0), 0.5f},
     };
     for (const Case& c : cases)
     {

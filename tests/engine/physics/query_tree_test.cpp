@@ -259,7 +259,12 @@ TEST(QueryTreeChecks, IndexesOfAbsentLeavesAreCaught)
         {"move an absent proxy", [&] { tree.Update(1, box); }},
         {"move past the leaves", [&] { tree.Update(40, box); }},
         {"remove an absent proxy", [&] { tree.Remove(0); }},
-        {"search around an absent proxy", [&] { tree.Query(7, [](uint32_t) {}, [](uint32_t) {}); }},
+        {"search around an absent proxy",
+         [&]
+         {
+             tree.Query(
+                 7, [](uint32_t) {}, [](uint32_t) {});
+         }},
         {"volume of an absent proxy",
          [&]
          {
