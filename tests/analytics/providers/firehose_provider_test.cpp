@@ -19,6 +19,7 @@
 #include "analytics/cloud/facebook_client.h"
 #include "analytics/cloud/kinesis_client.h"
 #include "analytics/common/analytics_test_support.h"
+#include "analytics/common/stream_peers.h"
 #include "analytics/schemas/schemas.h"
 #include "common/net/kinesalite_peer.h"
 #include "common/world/temp_dir.h"
@@ -29,6 +30,9 @@
 namespace
 {
 using AnalyticsTest::AnalyticsWorldTest;
+using AnalyticsTest::ForwardTo;
+using AnalyticsTest::IsTarget;
+using AnalyticsTest::PassBack;
 using TestNet::ServerRequest;
 using TestNet::ServerResponse;
 using VXAnalytics::Analytics::AnalyticProviderLocalStorage;
@@ -41,39 +45,6 @@ using VXCore::Utils::Value;
 using Bucket = VXCore::SaveData::BucketAnalyticsProviderLocalStorage;
 
 constexpr const char* STREAM = "guardline-test";
-
-// A proxy's forward of `request` to the stream at `upstream` (without its host and length
-// headers); the stream's answer, or nothing when it did not answer in time.
-std::optional<engine::HttpResponse> ForwardTo(engine::HttpClient& forwarder, const std::string& upstream,
-                                              const ServerRequest& request)
-{
-    engine::HttpRequest forward;
-    forward.method = "POST";
-    forward.url = upstream;
-    for (const auto& [name, value] : request.headers)
-        if (name != "Host" && name != "host" && name != "Content-Length" && name != "content-length")
-            forward.headers.emplace_back(name, value);
-    forward.body = request.body;
-    std::optional<engine::HttpResponse> answer;
-    forwarder.Send(forward, [&](const engine::HttpResponse& r) { answer = r; });
-    forwarder.WaitIdle(20.0);
-    return answer;
-}
-
-// The stream's answer passed back by the proxy; a dropped connection when there is none.
-ServerResponse PassBack(const std::optional<engine::HttpResponse>& answer)
-{
-    ServerResponse response;
-    if (!answer)
-    {
-        response.drop = true;
-        return response;
-    }
-    response.status = answer->status;
-    response.body = answer->body;
-    response.headers.emplace_back("Content-Type", "application/x-amz-json-1.1");
-    return response;
-}
 
 // The fallback endpoint's gateway: a JSON object for every post it takes.
 ServerResponse GatewayAccepts(const ServerRequest&)
@@ -107,12 +78,6 @@ ServerResponse PutAccepted(const ServerRequest& request)
     ServerResponse r;
     r.body = R"({"FailedRecordCount": 0, "Records": [)" + records + "]}";
     return r;
-}
-
-bool IsTarget(const ServerRequest& request, const char* operation)
-{
-    const std::string* target = request.Header("X-Amz-Target");
-    return target != nullptr && target->find(operation) != std::string::npos;
 }
 
 // The ids in a record log (one "<id> <type>" line per record), in order.
@@ -157,50 +122,10 @@ std::string StoredPage(int page)
     return VXCore::Nexum::Core()->GetString(Bucket::ITEM_JSON, std::string(), std::to_string(page));
 }
 
-// Every record in the stream, read back through GetShardIterator / GetRecords on every shard.
+// Every record in the test stream.
 std::vector<std::string> ReadStream(const std::string& endpoint)
 {
-    engine::HttpClient http;
-    VXAnalytics::Cloud::AwsCredentials credentials;
-    credentials.accessKeyId = "AKIDREADER";
-    credentials.secretKey = "reader-secret";
-    VXAnalytics::Cloud::StaticCredentials source(
-        credentials, [&http](std::function<void()> task) { http.Post(std::move(task)); });
-    VXAnalytics::Cloud::KinesisSettings settings;
-    settings.endpoint = endpoint;
-    VXAnalytics::Cloud::KinesisClient client(http, source, settings);
-    std::optional<VXAnalytics::Cloud::DescribeStreamResult> described;
-    client.DescribeStream(STREAM, [&](const auto& result) { described = result; });
-    http.WaitIdle(20.0);
-    std::vector<std::string> records;
-    if (!described || described->error.Failed())
-        return records;
-    for (const auto& shard : described->shards)
-    {
-        Value request = Value::MakeMap();
-        request["StreamName"] = STREAM;
-        request["ShardId"] = shard.shardId;
-        request["ShardIteratorType"] = "TRIM_HORIZON";
-        std::optional<VXAnalytics::Cloud::KinesisCallResult> iterator;
-        client.Call("GetShardIterator", request, [&](const auto& result) { iterator = result; });
-        http.WaitIdle(20.0);
-        const std::string* it = iterator ? iterator->answer.Find("ShardIterator")
-                                               ? iterator->answer.Find("ShardIterator")->AsString()
-                                               : nullptr
-                                         : nullptr;
-        if (it == nullptr)
-            continue;
-        Value get = Value::MakeMap();
-        get["ShardIterator"] = *it;
-        std::optional<VXAnalytics::Cloud::KinesisCallResult> got;
-        client.Call("GetRecords", get, [&](const auto& result) { got = result; });
-        http.WaitIdle(20.0);
-        const Value* list = got ? got->answer.Find("Records") : nullptr;
-        for (std::size_t i = 0; list != nullptr && i < list->Size(); ++i)
-            if (const Value* data = (*list)[i].Find("Data"); data && data->AsString())
-                records.push_back(engine::Base64Decode(*data->AsString()).value_or(""));
-    }
-    return records;
+    return AnalyticsTest::ReadStream(endpoint, STREAM);
 }
 
 class FirehoseTest : public AnalyticsWorldTest
