@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 # Seconds each fuzzer runs under `make fuzz`.
 FUZZ_TIME ?= 60
 
-.PHONY: deps configure build run test bench ci fuzz install clean web web-test analytics-kill-test
+.PHONY: deps configure build run test bench ci fuzz install clean web web-test campaign campaign-check analytics-kill-test
 
 deps:
 	@bash scripts/install-deps
@@ -26,6 +26,16 @@ test: build
 
 bench: build
 	@find $(BUILD)/bench -type f -executable -name "*_bench" | sort | while read b; do echo "== $$b"; "$$b"; done
+
+# The campaign's pipeline: the game's generator proposes levels, its route solver keeps those in
+# each slot's difficulty band, and tools/level_gen writes them (minutes; tools/level_gen/campaign.py).
+campaign: build
+	@python3 tools/level_gen/campaign.py --exe $(BUILD)/app/guardline --jobs $(JOBS)
+
+# Every shipped level played in process: its solution wins, doing nothing loses, and the measured
+# difficulty and naive plan of every campaign level hold their records (`make test` checks a sample).
+campaign-check: build
+	@GUARDLINE_CAMPAIGN_FULL=1 $(BUILD)/tests/integration/integration_campaign_check_test
 
 # The CI run: format check, the tests with warnings as errors, a sanitizer pass, a clang build.
 ci:

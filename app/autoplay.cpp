@@ -14,6 +14,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/events/gameplay_events.h"
 #include "game/levels/chunk.h"
+#include "game/levels/run_time_levels.h"
 #include "game/progress/game_progress_manager.h"
 
 namespace guardline
@@ -33,18 +34,35 @@ std::string SceneNameOf(engine::World& world, const engine::Component& component
 }
 
 // Runs frames until `done` holds or `limit` frames passed; returns the frames run, or -1.
+// Frames during which `waiting` holds (a level's proof under way) do not count.
 template <class Pred>
-int RunUntil(engine::World& world, int limit, Pred done)
+int RunUntil(engine::World& world, int limit, Pred done, const std::function<bool()>& waiting = {})
 {
-    for (int i = 1; i <= limit; ++i)
+    int counted = 0;
+    for (int i = 1;; ++i)
     {
         if (world.quitRequested() || StopSignalled())
             return -1;
         world.RunFrame(1.0 / 60.0);
         if (done())
             return i;
+        if (!(waiting && waiting()) && ++counted >= limit)
+            return -1;
     }
-    return -1;
+}
+
+// The solution of a level: its file, or for a level made at run time the script of the routes
+// the solver proved it with.
+std::optional<InputScript> SolutionOf(engine::World& world, const std::filesystem::path& folder,
+                                      const std::string& scene, std::string& error)
+{
+    const std::filesystem::path file = folder / (scene + ".json");
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        if (const auto* levels = world.FindSystem<VXGameplay::RunTimeLevels>())
+            if (std::optional<std::string> text = levels->SolutionOf(scene))
+                return ParseInputScript(*text, scene + " (proved at run time)", error);
+    return LoadInputScript(file.string(), error);
 }
 
 // Presses and releases the pointer on the centre of a UI control (screen-space overlay canvas:
@@ -74,6 +92,10 @@ int PlayLevels(engine::World& world, const AutoplayOptions& options)
     const fs::path folder = options.solutionsFolder.empty()
                                 ? fs::path(world.settings().assetsPath) / "solutions"
                                 : fs::path(options.solutionsFolder);
+
+    // Autoplay plays the levels made at run time as proved, never their stand-ins: a build
+    // waits for its proof however long it takes.
+    world.GetSystem<VXGameplay::RunTimeLevels>().SetProofSeconds(options.proofSeconds);
 
     bool won = false;
     bool lost = false;
@@ -110,9 +132,8 @@ int PlayLevels(engine::World& world, const AutoplayOptions& options)
         engine::Handle<VXGameplay::Chunk> chunkHandle(chunk);
         const int level = VXGameplay::GameProgressManager::CurrentLevel();
         const std::string scene = SceneNameOf(world, *chunk);
-        const fs::path solutionPath = folder / (scene + ".json");
         std::string error;
-        std::optional<InputScript> script = LoadInputScript(solutionPath.string(), error);
+        std::optional<InputScript> script = SolutionOf(world, folder, scene, error);
         if (!script)
         {
             std::fprintf(stderr, "autoplay: level %d (%s): %s\n", level + 1, scene.c_str(), error.c_str());
@@ -155,14 +176,20 @@ int PlayLevels(engine::World& world, const AutoplayOptions& options)
             std::fprintf(stderr, "autoplay: no continue control on the level-complete screen\n");
             return finish(1);
         }
-        // The old chunks go and the next level's appear.
-        if (RunUntil(world, 600,
-                     [&]
-                     {
-                         VXGameplay::Chunk* c = CurrentChunk(world);
-                         return c && engine::Handle<VXGameplay::Chunk>(c) != chunkHandle &&
-                                !chunkHandle.IsAlive();
-                     }) < 0)
+        // The old chunks go and the next level's appear (a level made at run time once proved).
+        auto proving = [&]
+        {
+            const auto* levels = world.FindSystem<VXGameplay::RunTimeLevels>();
+            return levels && levels->Pending(VXGameplay::GameProgressManager::CurrentLevel());
+        };
+        if (RunUntil(
+                world, 600,
+                [&]
+                {
+                    VXGameplay::Chunk* c = CurrentChunk(world);
+                    return c && engine::Handle<VXGameplay::Chunk>(c) != chunkHandle && !chunkHandle.IsAlive();
+                },
+                proving) < 0)
         {
             std::fprintf(stderr, "autoplay: the next level was not built\n");
             return finish(1);

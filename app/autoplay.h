@@ -18,6 +18,9 @@ struct AutoplayOptions
     int levels = 7;
     int maxFramesPerLevel = 60 * 90;  // a level that neither ends nor fails in 90 s is a failure
     std::string solutionsFolder;      // default: <assets>/solutions
+    // Wall seconds a level made at run time may wait for its proof before a fallback level
+    // stands in (the game's own budget is shorter; autoplay plays what was proved).
+    float proofSeconds = 600.0f;
     // Called after every replayed frame of a level with the wall time the frame took (frame
     // timing; the levels' own frames only, not the screens between them).
     std::function<void(const std::string& scene, double frameSeconds)> onLevelFrame;

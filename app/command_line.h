@@ -35,10 +35,10 @@ struct CommandLine
     std::string solveScene;
     std::optional<uint32_t> solveSeed;
     std::optional<int> samples;
-    std::string solutionOut;      // where the winning routes' script is written
+    std::string solutionOut;  // where the winning routes' script is written
     // --generate-level SEED --recipe JSON: propose a level from the generator and solve it.
     std::optional<uint64_t> generateSeed;
-    std::string recipe;  // the recipe's JSON text
+    std::string recipe;           // the recipe's JSON text
     bool debugMenu = false;       // the debug overlay in the persistent scene
     bool analyticsDebug = false;  // on-screen listing of analytics events
 };

@@ -6,7 +6,9 @@
 #include "analytics/setup/analytics_services.h"
 #include "app/autoplay.h"
 #include "app/headless_host.h"
+#include "app/route_plan.h"
 #include "app/service_wiring.h"
+#include "app/solver.h"
 #include "audio/ui/audio_auto_button.h"
 #include "core/ui/register_settings.h"
 #include "debug_menu/menu/register_debug_menu.h"
@@ -21,6 +23,7 @@
 #include "game/actors/register_actors.h"
 #include "game/campaign/register_campaign.h"
 #include "game/feel/register_feel.h"
+#include "game/levels/run_time_levels.h"
 #include "game/progress/game_spine_types.h"
 #include "game/round/register_round.h"
 #include "game/tutorial/register_tutorial.h"
@@ -173,6 +176,23 @@ int RunWindow(engine::World& world, const CommandLine& options, const std::optio
     // The host ends through the quit notification; the preferences are written here.
     world.prefs().Save();
     return status;
+}
+
+void InstallLevelProver(const std::string& assetsPath)
+{
+    VXGameplay::RunTimeLevels::SetProver(
+        [assetsPath](const std::string& scene, const std::atomic<bool>& cancel) -> std::optional<std::string>
+        {
+            SolverOptions options;
+            options.assetsPath = assetsPath;
+            // A proof, not a measure: no sampled route sets.
+            options.samples = 0;
+            options.cancel = &cancel;
+            const SolveReport report = SolveLevel(scene, options);
+            if (!report.solved || !report.nothingLoses)
+                return std::nullopt;
+            return ScriptText(PlanScript(report.solution));
+        });
 }
 
 int RunAutoplay(engine::World& world, int levels)

@@ -30,5 +30,9 @@ int RunWindow(engine::World& world, const CommandLine& options, const std::optio
 // Plays `levels` levels from the current one by replaying their solution scripts; returns the
 // exit status.
 int RunAutoplay(engine::World& world, int levels);
+// Lets the game prove the levels it makes past the campaign with the route solver, which plays
+// them in worlds of its own on the run-time levels' worker thread (content from `assetsPath`).
+// Process-wide; call once at start-up, before the first world runs.
+void InstallLevelProver(const std::string& assetsPath);
 
 }  // namespace guardline

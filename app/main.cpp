@@ -103,7 +103,8 @@ bool WriteSolution(const guardline::CommandLine& cl, const guardline::SolveRepor
 int SolveCommand(const guardline::CommandLine& cl, const std::string& assetsPath)
 {
     guardline::RegisterAllTypes();
-    const guardline::SolveReport report = guardline::SolveLevel(cl.solveScene, SolverOptionsOf(cl, assetsPath));
+    const guardline::SolveReport report =
+        guardline::SolveLevel(cl.solveScene, SolverOptionsOf(cl, assetsPath));
     std::printf("%s\n", guardline::ReportJson(report).c_str());
     std::fflush(stdout);
     if (!report.error.empty())
@@ -122,7 +123,8 @@ int GenerateCommand(const guardline::CommandLine& cl, const std::string& assetsP
 {
     std::string error;
     const nlohmann::json recipeJson = nlohmann::json::parse(cl.recipe, nullptr, false);
-    const auto recipe = recipeJson.is_discarded() ? std::nullopt : VXGameplay::RecipeFromJson(recipeJson, error);
+    const auto recipe =
+        recipeJson.is_discarded() ? std::nullopt : VXGameplay::RecipeFromJson(recipeJson, error);
     if (!recipe)
     {
         std::fprintf(stderr, "guardline: --recipe: %s\n", error.empty() ? "not JSON" : error.c_str());

@@ -5,15 +5,22 @@
 #include "app/game_setup.h"
 #include "engine/content/scene_manager.h"
 #include "engine/math/random.h"
-#include "engine/physics/rigidbody.h"
 #include "engine/platform/log.h"
 #include "game/actors/president.h"
 #include "game/events/gameplay_events.h"
 #include "game/levels/chunk.h"
 #include "game/levels/level_selection.h"
+#include "game/round/game_manager.h"
+#include "game/round/loss_cause.h"
 
 namespace guardline
 {
+namespace
+{
+// Frames an attempt given up for a retry is left to itself.
+constexpr int RETRY_FRAMES = 30;
+}  // namespace
+
 const char* OutcomeName(RoundOutcome outcome)
 {
     switch (outcome)
@@ -88,22 +95,25 @@ SimulationResult Simulation::Run(const InputScript& script, const Observer& obse
 
     ScriptPlayer player(script, MainCameraProjector());
     engine::Handle<President> president;
-    int appeared = -1;  // run frame in which the level's chunks appeared
+    engine::Handle<VXGameplay::Chunk> abandoned;  // the chunk of an attempt given up for a retry
+    int appeared = -1;                            // run frame in which the level's chunks appeared
+    int retries = m_options.clock == ScriptClock::LEVEL_START ? m_options.retries : 0;
     const bool fromLevel = m_options.clock == ScriptClock::LEVEL_START;
     for (int frame = 1;; ++frame)
     {
         if (!fromLevel)
             player.Feed(frame, world->input());
-        else if (appeared >= 0)
+        else if (appeared >= 0 && retries == 0)
             player.Feed(frame - appeared - 1, world->input());
         world->RunFrame(1.0 / 60.0);
 
         if (appeared < 0)
         {
-            if (!world->FindObjectOfType<VXGameplay::Chunk>())
+            VXGameplay::Chunk* chunk = world->FindObjectOfType<VXGameplay::Chunk>();
+            if (!chunk || abandoned.IsAlive() || engine::Handle<VXGameplay::Chunk>(chunk) == abandoned)
             {
-                // The level is requested at start-up and appears in the first frames.
-                if (frame >= 600)
+                // The level is requested at start-up (or by a retry) and appears a frame later.
+                if (frame >= 600 + RETRY_FRAMES * m_options.retries * 2)
                 {
                     result.error = "no level was built";
                     return result;
@@ -112,16 +122,33 @@ SimulationResult Simulation::Run(const InputScript& script, const Observer& obse
             }
             appeared = frame;
             president = engine::Handle<President>(world->FindObjectOfType<President>());
+            watcher.Reset();
         }
+        if (retries > 0 && frame - appeared >= RETRY_FRAMES)
+        {
+            // An attempt left to itself, then rebuilt as the round rebuilds a level to retry it.
+            --retries;
+            abandoned = engine::Handle<VXGameplay::Chunk>(world->FindObjectOfType<VXGameplay::Chunk>());
+            appeared = -1;
+            if (GameManager* round = GameManager::PeekInstance())
+                round->CleanScenario();
+            continue;
+        }
+        if (retries > 0)
+            continue;
         const int clockFrame = fromLevel ? frame - appeared : frame;
 
         President* p = president.Get();
         if (result.deathFrame < 0 && p && !p->IsAlive())
         {
             result.deathFrame = clockFrame;
-            // A shot throws his body as a ragdoll; a tackle leaves it kinematic.
-            const engine::Rigidbody* body = p->m_rigidbody.Get();
-            result.cause = body && !body->isKinematic() ? "shot" : "tackled";
+            // The round keeps what got him.
+            if (const GameManager* round = GameManager::PeekInstance())
+            {
+                const LossCause& cause = round->LossCauseOfAttempt();
+                result.cause = std::string(LossKindName(cause.kind));
+                result.shot = cause.shot;
+            }
         }
         result.frames = clockFrame;
         result.outcome = watcher.outcome();

@@ -55,6 +55,8 @@ public:
 
     // The outcome, once a notification came (UNFINISHED before).
     RoundOutcome outcome() const { return m_outcome; }
+    // Forgets the outcome seen so far (a new attempt starts).
+    void Reset() { m_outcome = RoundOutcome::UNFINISHED; }
 
 private:
     void OnWon();
@@ -75,6 +77,10 @@ struct SimulationOptions
     // End as lost in the frame of the President's death, without waiting for the loss
     // notification (which always follows it): the solver's shortcut. Off for exact replays.
     bool stopAtDeath = false;
+    // LEVEL_START only: attempts given up before the scripted one (each left alone for half a
+    // second, then the level rebuilt as for a retry), so that the script plays a retry of the
+    // level in a world that has played it before, as a player's second attempt does.
+    int retries = 0;
 };
 
 struct SimulationResult
@@ -86,8 +92,10 @@ struct SimulationResult
     int frames = 0;
     // Frame of the President's death on the same clock, -1 when he lived.
     int deathFrame = -1;
-    // How he died: "shot" or "tackled"; empty when he lived.
+    // What got him, as the round names it ("gunman", "thug", "sniper", "crowd", "bodyguard",
+    // "none" when it cannot tell), and whether by a shot; empty and false when he lived.
     std::string cause;
+    bool shot = false;
     // The scene played, and why the run could not start (empty when it did).
     std::string scene;
     std::string error;

@@ -338,16 +338,23 @@ public:
 
     // Plays `plan` on the level clock; `untilOutcome` waits for the loss notification instead
     // of stopping at the death (to see what the routes still do meanwhile).
-    Play Run(const RoutePlan& plan, bool untilOutcome = false, int shift = 0, uint32_t seed = HEADLESS_SEED)
+    Play Run(const RoutePlan& plan, bool untilOutcome = false, int shift = 0, int retries = 0)
     {
+        if (m_options.cancel && m_options.cancel->load())
+        {
+            Play stopped;
+            stopped.outcome = RoundOutcome::UNFINISHED;
+            stopped.removed.assign(m_threats, -1);
+            return stopped;
+        }
         ++simulations;
         SimulationOptions options;
         options.assetsPath = m_options.assetsPath;
         options.scene = m_scene;
-        options.seed = seed;
         options.clock = ScriptClock::LEVEL_START;
         options.maxFrames = 60 * 30;
         options.stopAtDeath = !untilOutcome;
+        options.retries = retries;
         InputScript script = PlanScript(plan);
         for (ScriptEvent& e : script.events)
             e.frame += shift;
@@ -387,18 +394,13 @@ public:
         return play;
     }
 
-    // True when `plan` wins with its drawing moved by every shift and under every seed.
+    // True when `plan` wins with its drawing moved by every shift, and as a retry.
     bool Robust(const RoutePlan& plan)
     {
-        for (uint32_t seed : m_options.seeds)
-            for (int shift : m_options.shifts)
-                if (Run(plan, false, shift, seed).outcome != RoundOutcome::WON)
-                    return false;
-        // Unshifted under the other seeds too (the headless seed's unshifted play already won).
-        for (uint32_t seed : m_options.seeds)
-            if (seed != HEADLESS_SEED && Run(plan, false, 0, seed).outcome != RoundOutcome::WON)
+        for (int shift : m_options.shifts)
+            if (Run(plan, false, shift).outcome != RoundOutcome::WON)
                 return false;
-        return true;
+        return !m_options.retry || Run(plan, false, 0, 1).outcome == RoundOutcome::WON;
     }
 
     int simulations = 0;
@@ -430,6 +432,29 @@ nlohmann::json RoutesJson(const RoutePlan& plan)
         routes.push_back({{"start", {route.start.x, route.start.z}}, {"waypoints", waypoints}});
     }
     return routes;
+}
+}  // namespace
+
+namespace
+{
+// The measured difficulty: `samples` random route sets, one candidate per bodyguard.
+void Sample(SolveReport& report, const std::vector<std::vector<Candidate>>& candidates, Player& player,
+            SolverRandom& random, int samples)
+{
+    for (int s = 0; s < samples; ++s)
+    {
+        RoutePlan plan;
+        for (const std::vector<Candidate>& own : candidates)
+            if (!own.empty())
+                plan.push_back(own[static_cast<size_t>(random.Below(static_cast<int>(own.size())))].route);
+        if (plan.empty())
+            break;
+        ++report.samples;
+        if (player.Run(plan).outcome == RoundOutcome::WON)
+            ++report.sampleWins;
+    }
+    report.difficulty =
+        report.samples > 0 ? 1.0 - static_cast<double>(report.sampleWins) / report.samples : 1.0;
 }
 }  // namespace
 
@@ -502,7 +527,10 @@ SolveReport SolveLevel(const std::string& scene, const SolverOptions& options)
     const size_t threats = facts.attackers.size() + (facts.sniper ? 1 : 0);
     const uint32_t everyThreat = threats >= 32 ? ~0u : (1u << threats) - 1u;
     Player player(options, scene, threats);
-    SolverRandom random(options.seed);
+    // Separate draws for the search and for the samples, so that the measured difficulty does
+    // not depend on how long the search took (MeasureLevel gives the same).
+    SolverRandom random(options.seed * 0x9E3779B97F4A7C15ull + 1);
+    SolverRandom sampling(options.seed);
 
     report.nothingLoses = player.Run(NothingPlan(facts)).outcome != RoundOutcome::WON;
     const RoutePlan naive = NaivePlan(facts);
@@ -693,23 +721,32 @@ SolveReport SolveLevel(const std::string& scene, const SolverOptions& options)
         }
     }
 
-    // The measured difficulty: random route sets, one candidate per bodyguard.
-    for (int s = 0; s < options.samples; ++s)
+    Sample(report, candidates, player, sampling, options.samples);
+    report.simulations = player.simulations;
+    report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    return report;
+}
+
+SolveReport MeasureLevel(const std::string& scene, const SolverOptions& options)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    SolveReport report;
+    report.scene = scene;
+    report.facts = ReadLevelFacts(options.assetsPath, scene, report.error);
+    if (!report.error.empty())
+        return report;
+    const LevelFacts& facts = report.facts;
+    Player player(options, scene, facts.attackers.size() + (facts.sniper ? 1 : 0));
+    SolverRandom sampling(options.seed);
+    report.nothingLoses = player.Run(NothingPlan(facts)).outcome != RoundOutcome::WON;
+    report.naiveWins = player.Run(NaivePlan(facts)).outcome == RoundOutcome::WON;
+    std::vector<std::vector<Candidate>> candidates(facts.guards.size());
+    for (size_t g = 0; g < facts.guards.size(); ++g)
     {
-        RoutePlan plan;
-        for (size_t g = 0; g < guards; ++g)
-            if (!candidates[g].empty())
-                plan.push_back(
-                    candidates[g][static_cast<size_t>(random.Below(static_cast<int>(candidates[g].size())))]
-                        .route);
-        if (plan.empty())
-            break;
-        ++report.samples;
-        if (player.Run(plan).outcome == RoundOutcome::WON)
-            ++report.sampleWins;
+        candidates[g] = CandidatesFor(facts, g);
+        report.candidates += static_cast<int>(candidates[g].size());
     }
-    report.difficulty =
-        report.samples > 0 ? 1.0 - static_cast<double>(report.sampleWins) / report.samples : 1.0;
+    Sample(report, candidates, player, sampling, options.samples);
     report.simulations = player.simulations;
     report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     return report;

@@ -11,8 +11,8 @@
 //   3. Each candidate is played alone; what it achieves (which threats it removes, how soon) is
 //      what the simulation shows, and candidates that achieve nothing new are pruned.
 //   4. Sets of candidates that together remove every threat are played, earliest first, until one
-//      wins and keeps winning when its drawing is moved a few frames either way and the crowd is
-//      drawn from other seeds; a local search over all candidates follows when none does.
+//      wins and keeps winning when its drawing is moved a few frames either way; a local search
+//      over all candidates follows when none does.
 //   5. The measured difficulty is the share of N route sets, one candidate per bodyguard drawn at
 //      random, that fail. Doing nothing (one bodyguard tapped where he stands, then run) and the
 //      naive plan (every bodyguard straight to the attacker nearest to him) are played as well.
@@ -22,6 +22,7 @@
 // simulations, about 15 to 25 ms each.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -74,10 +75,17 @@ struct SolverOptions
     uint32_t seed = 1;       // the solver's own choices (sampling, search order)
     int samples = 48;        // route sets sampled for the measured difficulty
     int searchBudget = 160;  // combined plans played at most before giving up
-    // Each found solution is replayed with its drawing moved by these frames and under these
-    // game seeds (the crowd's random looks and moves); it must win every time.
-    std::vector<int> shifts{-4, 4};
-    std::vector<uint32_t> seeds{HEADLESS_SEED, 7u, 99u};
+    // Each found solution is replayed with its drawing moved by these frames (a player's hand is
+    // not exact); it must win every time. (The level's own random looks and moves are seeded
+    // from its scene as it is built, so they are the same in every play.)
+    std::vector<int> shifts{-4, -3, -2, -1, 1, 2, 3, 4};
+    // And it must win as a retry (Simulation's retries): a level played a second time in one
+    // world meets the same rules, but contacts on the edge of an area may fall a physics step
+    // apart, which a solution must not hang on.
+    bool retry = true;
+    // Set from another thread to stop: no simulation is started once it reads true, and the
+    // report comes back unsolved (a proof nobody waits for any more).
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct SolveReport
@@ -106,6 +114,11 @@ LevelFacts ReadLevelFacts(const std::string& assetsPath, const std::string& scen
 
 // Solves `scene` as described in the file comment.
 SolveReport SolveLevel(const std::string& scene, const SolverOptions& options);
+
+// The measures of `scene` alone, without looking for a solution: doing nothing, the naive plan
+// and the measured difficulty, exactly as SolveLevel reports them for the same options (the
+// content checks re-measure shipped levels this way).
+SolveReport MeasureLevel(const std::string& scene, const SolverOptions& options);
 
 // The plans the solver plays as its baselines.
 RoutePlan NothingPlan(const LevelFacts& facts);

@@ -33,7 +33,7 @@ struct CampaignLevel
 {
     std::string m_scene;
     Threat m_introduces = Threat::NONE;
-    std::string m_card;  // the card's one line; empty when the level introduces nothing
+    std::string m_card;         // the card's one line; empty when the level introduces nothing
     float m_difficulty = 0.0f;  // share of sampled route sets that fail
     bool m_naiveWins = false;   // every bodyguard straight at the nearest attacker wins
 

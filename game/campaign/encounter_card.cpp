@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <vector>
 
 #include "engine/runtime/time.h"
 #include "engine/runtime/world.h"
@@ -18,10 +19,14 @@ namespace
 {
 const Color PANEL_COLOR{0.08f, 0.1f, 0.16f, 0.82f};
 const Color TEXT_COLOR{1.0f, 0.93f, 0.7f, 1.0f};
-// Below the level label, above the playing field.
-constexpr Vector2 CARD_CENTRE{540, 1470};
-constexpr Vector2 CARD_SIZE{1000, 210};
-constexpr int FONT_SIZE = 50;
+// Below the level label, above the playing field: its top edge stays put as lines are added.
+constexpr float CARD_TOP = 1580;
+constexpr float CARD_WIDTH = 1000;
+constexpr float LINE_HEIGHT = 70;
+constexpr float CARD_MARGIN = 26;
+constexpr int FONT_SIZE = 58;
+// Characters of the card's text per line (the font's average advance at that size).
+constexpr size_t CHARS_PER_LINE = 34;
 
 // The saved record: the names of the threats whose cards were shown, comma separated.
 std::string SeenRecord()
@@ -38,11 +43,34 @@ bool Listed(const std::string& record, const std::string& name)
     return false;
 }
 
-// The card's line over two lines of text, broken after its colon ("what: what to do").
-std::string TwoLines(const std::string& line)
+// The card's line as lines of text that fit the card: broken after its colon ("what: what to
+// do"), and each part between words where it would run wider than the card.
+std::vector<std::string> Wrapped(const std::string& line)
 {
+    std::vector<std::string> parts;
     const size_t colon = line.find(": ");
-    return colon == std::string::npos ? line : line.substr(0, colon + 1) + "\n" + line.substr(colon + 2);
+    if (colon == std::string::npos)
+        parts = {line};
+    else
+        parts = {line.substr(0, colon + 1), line.substr(colon + 2)};
+    std::vector<std::string> lines;
+    for (const std::string& part : parts)
+    {
+        std::stringstream words(part);
+        std::string current;
+        for (std::string word; words >> word;)
+        {
+            if (!current.empty() && current.size() + 1 + word.size() > CHARS_PER_LINE)
+            {
+                lines.push_back(current);
+                current.clear();
+            }
+            current += (current.empty() ? "" : " ") + word;
+        }
+        if (!current.empty())
+            lines.push_back(current);
+    }
+    return lines;
 }
 }  // namespace
 
@@ -104,8 +132,19 @@ void EncounterCard::Show(Threat threat, const std::string& line)
         return;
     if (!m_canvas)
         Build();
-    if (Text* text = m_text.Get())
-        text->SetText(TwoLines(line));
+    const std::vector<std::string> lines = Wrapped(line);
+    std::string text;
+    for (const std::string& l : lines)
+        text += (text.empty() ? "" : "\n") + l;
+    const Vector2 size{CARD_WIDTH, LINE_HEIGHT * static_cast<float>(lines.size()) + 2 * CARD_MARGIN};
+    const Vector2 centre{540, CARD_TOP - size.y / 2};
+    if (Image* panel = m_panel.Get())
+        Feel::PlaceUi(panel->gameObject(), centre, size);
+    if (Text* label = m_text.Get())
+    {
+        label->SetText(text);
+        Feel::PlaceUi(label->gameObject(), {size.x / 2, size.y / 2}, size);
+    }
     if (GameObject* canvas = m_canvas.Get())
         canvas->SetActive(true);
 }
@@ -122,9 +161,12 @@ void EncounterCard::Build()
     GameObject* canvas = Feel::MakeOverlayCanvas("EncounterCardCanvas", 45);
     canvas->transform().SetParent(&transform(), false);
     m_canvas = canvas;
-    m_panel = Feel::MakeUiRect(canvas, "EncounterCard", CARD_CENTRE, CARD_SIZE, PANEL_COLOR);
-    m_text = Feel::MakeUiText(&m_panel->gameObject(), "EncounterCardText", "", {CARD_SIZE.x / 2, CARD_SIZE.y / 2},
-                              CARD_SIZE, FONT_SIZE, TEXT_COLOR);
+    // Placed and sized for its text when shown.
+    m_panel =
+        Feel::MakeUiRect(canvas, "EncounterCard", {540, CARD_TOP}, {CARD_WIDTH, LINE_HEIGHT}, PANEL_COLOR);
+    m_text =
+        Feel::MakeUiText(&m_panel->gameObject(), "EncounterCardText", "", {CARD_WIDTH / 2, LINE_HEIGHT / 2},
+                         {CARD_WIDTH, LINE_HEIGHT}, FONT_SIZE, TEXT_COLOR);
 }
 
 void EncounterCard::LateUpdate()

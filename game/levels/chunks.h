@@ -42,8 +42,11 @@ public:
     inline static std::vector<int> ScenarioSizes{3, 3, 3, 3, 3, 4, 4, 4, 4, 4};
     // Fixed bodies of levels in the modes other than simple loading.
     inline static std::vector<std::vector<std::string>> LevelOverride{std::vector<std::string>{}};
-    // The single body scene of each level in simple loading mode.
-    inline static std::vector<std::string> SimpleLevels{"B03", "B04", "B05", "B06", "B01", "B02", "QX01"};
+    // The single body scene of each level in simple loading mode: the campaign, in the order of
+    // its catalogue (resources/Data/Campaign.json, written by tools/level_gen; a test keeps the
+    // two the same).
+    static const std::vector<std::string>& CampaignLevels();
+    inline static std::vector<std::string> SimpleLevels = CampaignLevels();
 
     // Puts the shipped catalogue back (values above as the game ships them).
     static void RestoreDefaults();

@@ -24,8 +24,8 @@ Json Point(double x, double z)
 }
 
 // An instance of a template under `parent`, turned by `yaw` when it is not 0.
-Json Instance(const std::string& id, const std::string& templatePath, const std::string& parent, Json position,
-              double yaw = 0, const std::string& name = {}, Json overrides = nullptr)
+Json Instance(const std::string& id, const std::string& templatePath, const std::string& parent,
+              Json position, double yaw = 0, const std::string& name = {}, Json overrides = nullptr)
 {
     Json entry = Json::object();
     entry["id"] = id;
@@ -123,13 +123,14 @@ std::optional<LevelDescription> DescriptionFromJson(const Json& j, std::string& 
     for (const Json& a : *attackers)
     {
         LevelDescription::Attacker out;
-        if (!a.is_array() || a.size() != 5 || !a[0].is_string() || !a[1].is_string() || !Ground(a[2], out.x, out.z) ||
-            !Number(a[3], out.yaw) || !Number(a[4], out.radius))
+        if (!a.is_array() || a.size() != 5 || !a[0].is_string() || !a[1].is_string() ||
+            !Ground(a[2], out.x, out.z) || !Number(a[3], out.yaw) || !Number(a[4], out.radius))
             return fail("an attacker must be [id, kind, [x, 0, z], yaw, radius]: " + a.dump());
         out.id = a[0].get<std::string>();
         out.kind = a[1].get<std::string>();
         if (out.kind != "Gunman" && out.kind != "Thug")
-            return fail("attacker '" + out.id + "': kind must be \"Gunman\" or \"Thug\", not \"" + out.kind + "\"");
+            return fail("attacker '" + out.id + "': kind must be \"Gunman\" or \"Thug\", not \"" + out.kind +
+                        "\"");
         level.attackers.push_back(out);
     }
     const Json* guards = list("bodyguards");
@@ -138,7 +139,8 @@ std::optional<LevelDescription> DescriptionFromJson(const Json& j, std::string& 
     for (const Json& g : *guards)
     {
         LevelDescription::Guard out;
-        if (!g.is_array() || g.size() != 3 || !g[0].is_string() || !Ground(g[1], out.x, out.z) || !g[2].is_boolean())
+        if (!g.is_array() || g.size() != 3 || !g[0].is_string() || !Ground(g[1], out.x, out.z) ||
+            !g[2].is_boolean())
             return fail("a bodyguard must be [id, [x, 0, z], armed]: " + g.dump());
         out.id = g[0].get<std::string>();
         out.armed = g[2].get<bool>();
@@ -148,7 +150,8 @@ std::optional<LevelDescription> DescriptionFromJson(const Json& j, std::string& 
     {
         const Json& s = j["sniper"];
         std::vector<double> at(3);
-        if (!s.is_array() || s.size() != 3 || !Number(s[0], at[0]) || !Number(s[1], at[1]) || !Number(s[2], at[2]))
+        if (!s.is_array() || s.size() != 3 || !Number(s[0], at[0]) || !Number(s[1], at[1]) ||
+            !Number(s[2], at[2]))
             return fail("\"sniper\" must be [x, y, z]");
         level.sniper = at;
     }
@@ -158,7 +161,8 @@ std::optional<LevelDescription> DescriptionFromJson(const Json& j, std::string& 
     for (const Json& s : *spectators)
     {
         LevelDescription::Spectator out;
-        if (!s.is_array() || s.size() != 3 || !Number(s[0], out.x) || !Number(s[1], out.z) || !Number(s[2], out.yaw))
+        if (!s.is_array() || s.size() != 3 || !Number(s[0], out.x) || !Number(s[1], out.z) ||
+            !Number(s[2], out.yaw))
             return fail("a spectator must be [x, z, yaw]: " + s.dump());
         level.spectators.push_back(out);
     }
@@ -172,7 +176,8 @@ std::optional<LevelDescription> DescriptionFromJson(const Json& j, std::string& 
             LevelDescription::Placed out;
             if (!p.is_array() || p.size() != 3 || !p[0].is_string() || !Ground(p[1], out.x, out.z) ||
                 !Number(p[2], out.yaw))
-                return fail(std::string("an entry of \"") + key + "\" must be [kind, [x, 0, z], yaw]: " + p.dump());
+                return fail(std::string("an entry of \"") + key +
+                            "\" must be [kind, [x, 0, z], yaw]: " + p.dump());
             out.kind = p[0].get<std::string>();
             (std::string(key) == "crowds" ? level.crowds : level.furniture).push_back(out);
         }
@@ -185,9 +190,11 @@ Json SceneDocument(const LevelDescription& level)
     Json objects = Json::array();
     Json chunk = {{"type", "Chunk"}, {"fields", {{"m_endPoint", Json::array({0, 0, 30})}}}};
     objects.push_back({{"id", "root"}, {"name", level.scene}, {"components", Json::array({chunk})}});
-    objects.push_back({{"id", "end"}, {"name", "EndPoint"}, {"parent", "root"}, {"position", Json::array({0, 0, 30})}});
+    objects.push_back(
+        {{"id", "end"}, {"name", "EndPoint"}, {"parent", "root"}, {"position", Json::array({0, 0, 30})}});
     objects.push_back(Instance("ground", "Prefabs/Levels/LevelGround", "root", Json::array({0, 0, 0})));
-    objects.push_back(Instance("approach", "Prefabs/Levels/Approaches/" + level.approach, "root", Json::array({0, 0, 0})));
+    objects.push_back(
+        Instance("approach", "Prefabs/Levels/Approaches/" + level.approach, "root", Json::array({0, 0, 0})));
     // The car turned about its seat (the motorcade's root); the President's walk is the template's.
     Json motorcadeOverrides = nullptr;
     if (level.carYaw != 0)
@@ -199,11 +206,12 @@ Json SceneDocument(const LevelDescription& level)
                                            {"position", Json::array({Round4(x), 0, Round4(z)})},
                                            {"rotation", Json::array({0, level.carYaw, 0})}}});
     }
-    objects.push_back(Instance("motorcade", "Prefabs/Levels/Motorcade", "root", Json::array({SEAT_X, 0, SEAT_Z}), 0, {},
-                               motorcadeOverrides));
+    objects.push_back(Instance("motorcade", "Prefabs/Levels/Motorcade", "root",
+                               Json::array({SEAT_X, 0, SEAT_Z}), 0, {}, motorcadeOverrides));
     Json crowdGroup = {{"type", "CrowdGroup"},
                        {"fields", {{"m_president", {{"ref", "motorcade"}, {"path", "President"}}}}}};
-    objects.push_back({{"id", "crowd"}, {"name", "Crowd"}, {"parent", "root"}, {"components", Json::array({crowdGroup})}});
+    objects.push_back(
+        {{"id", "crowd"}, {"name", "Crowd"}, {"parent", "root"}, {"components", Json::array({crowdGroup})}});
     for (size_t i = 0; i < level.spectators.size(); ++i)
     {
         const auto& s = level.spectators[i];
@@ -213,26 +221,28 @@ Json SceneDocument(const LevelDescription& level)
     for (size_t i = 0; i < level.crowds.size(); ++i)
     {
         const auto& c = level.crowds[i];
-        objects.push_back(Instance(Lower(c.kind) + std::to_string(i), "Prefabs/Levels/Crowds/" + c.kind, "crowd",
-                                   Point(c.x, c.z), c.yaw));
+        objects.push_back(Instance(Lower(c.kind) + std::to_string(i), "Prefabs/Levels/Crowds/" + c.kind,
+                                   "crowd", Point(c.x, c.z), c.yaw));
     }
     for (size_t i = 0; i < level.furniture.size(); ++i)
     {
         const auto& f = level.furniture[i];
-        objects.push_back(Instance(Lower(f.kind) + std::to_string(i), "Prefabs/Levels/Furniture/" + f.kind, "root",
-                                   Point(f.x, f.z), f.yaw));
+        objects.push_back(Instance(Lower(f.kind) + std::to_string(i), "Prefabs/Levels/Furniture/" + f.kind,
+                                   "root", Point(f.x, f.z), f.yaw));
     }
     for (const auto& a : level.attackers)
     {
         Json radius = Json::array({{{"component", a.kind}, {"fields", {{"m_radius", a.radius}}}}});
-        objects.push_back(
-            Instance(a.id, "Prefabs/Characters/" + a.kind, "root", Point(a.x, a.z), a.yaw, a.id, std::move(radius)));
+        objects.push_back(Instance(a.id, "Prefabs/Characters/" + a.kind, "root", Point(a.x, a.z), a.yaw, a.id,
+                                   std::move(radius)));
     }
     for (const auto& g : level.bodyguards)
-        objects.push_back(Instance(g.id, g.armed ? "Prefabs/Characters/BodyguardArmed" : "Prefabs/Characters/Bodyguard",
-                                   "root", Point(g.x, g.z), 0, g.id));
+        objects.push_back(
+            Instance(g.id, g.armed ? "Prefabs/Characters/BodyguardArmed" : "Prefabs/Characters/Bodyguard",
+                     "root", Point(g.x, g.z), 0, g.id));
     if (level.sniper)
-        objects.push_back(Instance("sniper", "Prefabs/Characters/Sniper", "root", Json(*level.sniper), 0, "Sniper"));
+        objects.push_back(
+            Instance("sniper", "Prefabs/Characters/Sniper", "root", Json(*level.sniper), 0, "Sniper"));
     return {{"objects", objects}};
 }
 

@@ -25,7 +25,10 @@ public:
         return z ^ (z >> 31);
     }
     // Uniform in [lo, hi).
-    double Range(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+    double Range(double lo, double hi)
+    {
+        return lo + (hi - lo) * static_cast<double>(Next() >> 11) * 0x1.0p-53;
+    }
     // Uniform in [0, count).
     int Below(int count) { return count <= 1 ? 0 : static_cast<int>(Next() % static_cast<uint64_t>(count)); }
     bool Chance(double p) { return Range(0, 1) < p; }
@@ -64,8 +67,10 @@ struct Piece
     const char* kind;
     double halfX, halfZ;
 };
-constexpr Piece BLOCKING[] = {{"Planter", 0.45, 0.45}, {"Bench", 0.8, 0.25}, {"Barrier", 1.0, 0.3}, {"RopeLine", 1.55, 0.05}};
-constexpr Piece DECOR[] = {{"Bollard", 0.12, 0.12}, {"LampPost", 0.06, 0.06}, {"Bench", 0.8, 0.25}, {"Planter", 0.45, 0.45}};
+constexpr Piece BLOCKING[] = {
+    {"Planter", 0.45, 0.45}, {"Bench", 0.8, 0.25}, {"Barrier", 1.0, 0.3}, {"RopeLine", 1.55, 0.05}};
+constexpr Piece DECOR[] = {
+    {"Bollard", 0.12, 0.12}, {"LampPost", 0.06, 0.06}, {"Bench", 0.8, 0.25}, {"Planter", 0.45, 0.45}};
 double Reach(const Piece& piece)
 {
     return std::hypot(piece.halfX, piece.halfZ);
@@ -99,8 +104,9 @@ struct Layout
             if (d >= attackerRadius[i] + 0.5)
                 continue;
             const double yaw = attackerYaw[i] * PI / 180.0;
-            const double dot = ((p.x - attackers[i].x) * std::sin(yaw) + (p.z - attackers[i].z) * std::cos(yaw)) /
-                               std::max(d, 1e-6);
+            const double dot =
+                ((p.x - attackers[i].x) * std::sin(yaw) + (p.z - attackers[i].z) * std::cos(yaw)) /
+                std::max(d, 1e-6);
             if (dot >= 0.8)
                 return true;
         }
@@ -159,17 +165,49 @@ double FromThugRun(P p, P thug)
 }
 }  // namespace
 
+std::optional<std::pair<double, double>> FurnitureFootprint(const std::string& kind)
+{
+    auto find = [&kind](const auto& table) -> const Piece*
+    {
+        for (const Piece& piece : table)
+            if (kind == piece.kind)
+                return &piece;
+        return nullptr;
+    };
+    const Piece* piece = find(BLOCKING);
+    if (!piece)
+        piece = find(DECOR);
+    if (!piece)
+        return std::nullopt;
+    return std::pair{piece->halfX, piece->halfZ};
+}
+
 const std::vector<std::string>& ApproachNames()
 {
-    static const std::vector<std::string> NAMES = {"Plaza",   "HotelEntrance", "StadiumGate", "StreetCorner",
-                                                   "Park",    "CityHall",      "Station"};
+    static const std::vector<std::string> NAMES = {"Plaza", "HotelEntrance", "StadiumGate", "StreetCorner",
+                                                   "Park",  "CityHall",      "Station"};
     return NAMES;
+}
+
+void LevelRecipe::Reflect(engine::TypeBuilder<LevelRecipe>& b)
+{
+    b.Field("gunmen", &LevelRecipe::gunmen)
+        .Field("thugs", &LevelRecipe::thugs)
+        .Field("sniper", &LevelRecipe::sniper)
+        .Field("armed", &LevelRecipe::armedGuards)
+        .Field("spare", &LevelRecipe::spareGuards)
+        .Field("crowd", &LevelRecipe::crowd)
+        .Field("furniture", &LevelRecipe::blockingFurniture);
 }
 
 Json RecipeToJson(const LevelRecipe& r)
 {
-    return {{"gunmen", r.gunmen}, {"thugs", r.thugs},     {"sniper", r.sniper},
-            {"armed", r.armedGuards}, {"spare", r.spareGuards}, {"crowd", r.crowd},
+    return {{"gunmen", r.gunmen},
+            {"thugs", r.thugs},
+            {"sniper", r.sniper},
+            {"armed", r.armedGuards},
+            {"spare", r.spareGuards},
+            {"crowd", r.crowd},
             {"furniture", r.blockingFurniture}};
 }
 
@@ -195,7 +233,8 @@ std::optional<LevelRecipe> RecipeFromJson(const Json& j, std::string& outError)
             continue;
         if (!j[f.key].is_number_integer() || j[f.key].get<int>() < 0 || j[f.key].get<int>() > f.max)
         {
-            outError = std::string("recipe: \"") + f.key + "\" must be a whole number from 0 to " + std::to_string(f.max);
+            outError = std::string("recipe: \"") + f.key + "\" must be a whole number from 0 to " +
+                       std::to_string(f.max);
             return std::nullopt;
         }
         *f.value = j[f.key].get<int>();
@@ -228,7 +267,8 @@ LevelDescription ProposeLevel(const LevelRecipe& recipeIn, uint64_t seed, const 
     Draws draw(seed);
     LevelDescription level;
     level.scene = scene;
-    level.approach = ApproachNames()[static_cast<size_t>(draw.Below(static_cast<int>(ApproachNames().size())))];
+    level.approach =
+        ApproachNames()[static_cast<size_t>(draw.Below(static_cast<int>(ApproachNames().size())))];
     level.carYaw = std::round(draw.Range(-22, 22));
     Layout layout;
 
@@ -241,7 +281,8 @@ LevelDescription ProposeLevel(const LevelRecipe& recipeIn, uint64_t seed, const 
         for (int attempt = 0; attempt < 200; ++attempt)
         {
             side = draw.Side();
-            at = {side * draw.Range(2.4, isGunman ? 4.2 : 4.4), draw.Range(isGunman ? 3.2 : 4.0, isGunman ? 9.6 : 9.0)};
+            at = {side * draw.Range(2.4, isGunman ? 4.2 : 4.4),
+                  draw.Range(isGunman ? 3.2 : 4.0, isGunman ? 9.6 : 9.0)};
             bool clear = true;
             for (const P& other : layout.attackers)
                 clear = clear && Dist(at, other) >= 1.9;
@@ -251,10 +292,11 @@ LevelDescription ProposeLevel(const LevelRecipe& recipeIn, uint64_t seed, const 
         at = {R2(at.x), R2(at.z)};
         const double yaw = std::round((side > 0 ? -90.0 : 90.0) + draw.Range(-25, 25));
         const double reach = FromWalk(at);
-        const double radius = std::round(std::clamp(reach + draw.Range(isGunman ? 0.2 : 0.4, isGunman ? 0.9 : 1.2),
-                                                    isGunman ? 2.6 : 3.0, isGunman ? 4.2 : 5.0) *
-                                         10.0) /
-                              10.0;
+        const double radius =
+            std::round(std::clamp(reach + draw.Range(isGunman ? 0.2 : 0.4, isGunman ? 0.9 : 1.2),
+                                  isGunman ? 2.6 : 3.0, isGunman ? 4.2 : 5.0) *
+                       10.0) /
+            10.0;
         const std::string id = (isGunman ? "gunman" : "thug") + std::to_string(index);
         level.attackers.push_back({id, kind, at.x, at.z, yaw, radius});
         layout.attackers.push_back(at);
@@ -316,12 +358,14 @@ LevelDescription ProposeLevel(const LevelRecipe& recipeIn, uint64_t seed, const 
         for (int attempt = 0; attempt < 200; ++attempt)
         {
             const Piece& piece = BLOCKING[draw.Below(static_cast<int>(std::size(BLOCKING)))];
-            const P from = layout.guards[static_cast<size_t>(draw.Below(static_cast<int>(layout.guards.size())))];
-            const P to = layout.attackers[static_cast<size_t>(draw.Below(static_cast<int>(layout.attackers.size())))];
+            const P from =
+                layout.guards[static_cast<size_t>(draw.Below(static_cast<int>(layout.guards.size())))];
+            const P to =
+                layout.attackers[static_cast<size_t>(draw.Below(static_cast<int>(layout.attackers.size())))];
             const double t = draw.Range(0.35, 0.65);
             const P at{R2(from.x + (to.x - from.x) * t), R2(from.z + (to.z - from.z) * t)};
-            if (Dist(from, to) < 2.4 || FromWalk(at) < Reach(piece) + 0.5 || layout.FromAll(at) < Reach(piece) + 0.5 ||
-                layout.FromFurniture(at) < Reach(piece) + 0.4)
+            if (Dist(from, to) < 2.4 || FromWalk(at) < Reach(piece) + 0.5 ||
+                layout.FromAll(at) < Reach(piece) + 0.5 || layout.FromFurniture(at) < Reach(piece) + 0.4)
                 continue;
             // The piece's long side across the way.
             const double yaw = std::round(YawOf(to.x - from.x, to.z - from.z) + 90.0);
@@ -356,8 +400,9 @@ LevelDescription ProposeLevel(const LevelRecipe& recipeIn, uint64_t seed, const 
     {
         static const char* const SHAPES[] = {"RopeLine", "Queue", "Cluster"};
         const std::string shape = SHAPES[draw.Below(3)];
-        const P at = shape == "RopeLine" ? P{R2(draw.Range(-1.5, 1.5)), -2.6}
-                                         : P{R2(draw.Side() * draw.Range(4.0, 4.6)), R2(draw.Range(-1.5, 0.5))};
+        const P at = shape == "RopeLine"
+                         ? P{R2(draw.Range(-1.5, 1.5)), -2.6}
+                         : P{R2(draw.Side() * draw.Range(4.0, 4.6)), R2(draw.Range(-1.5, 0.5))};
         if (layout.FromAll(at) >= 1.8 && layout.FromFurniture(at) >= 1.0)
             level.crowds.push_back({shape, at.x, at.z, shape == "RopeLine" ? 0.0 : (at.x > 0 ? 0.0 : 180.0)});
     }

@@ -26,10 +26,14 @@ struct LevelRecipe
     int gunmen = 0;
     int thugs = 0;
     bool sniper = false;
-    int armedGuards = 0;  // of the bodyguards, how many carry a gun
-    int spareGuards = 0;  // bodyguards beyond one per threat
-    bool crowd = false;   // spectators lining the President's walk, close by
+    int armedGuards = 0;        // of the bodyguards, how many carry a gun
+    int spareGuards = 0;        // bodyguards beyond one per threat
+    bool crowd = false;         // spectators lining the President's walk, close by
     int blockingFurniture = 0;  // pieces placed across a bodyguard's way to an attacker
+
+    // Content fields, named as in the recipe's JSON: gunmen, thugs, sniper, armed, spare, crowd,
+    // furniture.
+    static void Reflect(engine::TypeBuilder<LevelRecipe>& b);
 };
 
 // {"gunmen": 1, "thugs": 0, "sniper": false, "armed": 0, "spare": 0, "crowd": false,
@@ -42,5 +46,9 @@ LevelDescription ProposeLevel(const LevelRecipe& recipe, uint64_t seed, const st
 
 // The approach sceneries a proposal picks from (Prefabs/Levels/Approaches/).
 const std::vector<std::string>& ApproachNames();
+
+// Half width and half depth of the footprint of a furniture piece the generator places (as the
+// piece's template gives its Obstacle); nullopt for a kind it does not place.
+std::optional<std::pair<double, double>> FurnitureFootprint(const std::string& kind);
 
 }  // namespace VXGameplay

@@ -3,6 +3,8 @@
 #include "engine/content/type_registry.h"
 #include "game/levels/chunk.h"
 #include "game/levels/difficulty.h"
+#include "game/levels/level_generator.h"
+#include "game/levels/run_time_levels.h"
 #include "game/levels/scenario_difficulty.h"
 #include "game/levels/scenario_manager.h"
 
@@ -21,6 +23,9 @@ void RegisterLevelTypes()
          {"LOAD_SIMPLE", ScenarioManager::Loader::LOAD_SIMPLE},
          {"SCALE_DIFFICULTY", ScenarioManager::Loader::SCALE_DIFFICULTY}});
     registry.RegisterRecord<LevelDifficulty>("LevelDifficulty");
+    registry.RegisterRecord<LevelRecipe>("LevelRecipe");
+    registry.RegisterRecord<RecipePool>("RecipePool");
+    registry.RegisterDataAsset<RunTimeLevelPlan>("RunTimeLevelPlan");
     registry.RegisterDataAsset<ScenarioDifficulty>("ScenarioDifficulty");
     registry.RegisterComponent<Chunk>("Chunk");
     registry.RegisterComponent<ScenarioManager>("ScenarioManager");

@@ -1,6 +1,7 @@
 #include "game/levels/scenario_manager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "engine/content/scene_manager.h"
@@ -10,6 +11,7 @@
 #include "game/levels/chunk.h"
 #include "game/levels/chunks.h"
 #include "game/levels/level_selection.h"
+#include "game/levels/run_time_levels.h"
 #include "game/levels/scenario_difficulty.h"
 
 namespace VXGameplay
@@ -19,7 +21,21 @@ void ScenarioManager::Reflect(engine::TypeBuilder<ScenarioManager>& b)
     b.Field("m_loader", &ScenarioManager::m_loader)
         .Field("m_difficultyOverride", &ScenarioManager::m_difficultyOverride)
         .Field("m_assureEveryChunk", &ScenarioManager::m_assureEveryChunk)
-        .Field("m_loopedLevelbuffer", &ScenarioManager::m_loopedLevelbuffer);
+        .Field("m_loopedLevelbuffer", &ScenarioManager::m_loopedLevelbuffer)
+        .Field("m_runTimeLevels", &ScenarioManager::m_runTimeLevels);
+}
+
+void ScenarioManager::Init()
+{
+    if (m_runTimeLevels)
+        GetWorld().GetSystem<RunTimeLevels>().Configure(m_runTimeLevels,
+                                                        static_cast<int>(Chunks::SimpleLevels.size()));
+}
+
+bool ScenarioManager::IsRunTimeLevel(int scenarioIndex) const
+{
+    return m_loader == Loader::LOAD_SIMPLE && m_runTimeLevels &&
+           scenarioIndex >= static_cast<int>(Chunks::SimpleLevels.size());
 }
 
 // ---- Queries ----
@@ -85,6 +101,8 @@ int ScenarioManager::SimpleLevelIndex(int scenarioIndex) const
 int ScenarioManager::NameKey(int scenarioIndex) const
 {
     const int count = static_cast<int>(Chunks::SimpleLevels.size());
+    if (IsRunTimeLevel(scenarioIndex))
+        return scenarioIndex;
     if (m_loader == Loader::LOAD_SIMPLE && scenarioIndex >= count && m_loopedLevelbuffer == -1)
         return count - 1;
     return scenarioIndex;
@@ -176,6 +194,12 @@ void ScenarioManager::GenerateScenario(int scenarioIndex, Callback scenarioLoade
         // A tool chose the level: its scene is the whole body, in every mode.
         LoadChunk(selection->scene, nameKey);
     }
+    else if (IsRunTimeLevel(scenarioIndex))
+    {
+        // The body, the final chunk and the callback follow once the level is chosen.
+        StartRoutine(LoadRunTimeLevel(scenarioIndex, std::move(scenarioLoaded)));
+        return;
+    }
     else if (m_loader == Loader::LOAD_SIMPLE)
     {
         const int simple = SimpleLevelIndex(scenarioIndex);
@@ -207,6 +231,9 @@ void ScenarioManager::GenerateScenario(int scenarioIndex, Callback scenarioLoade
     }
 
     LoadChunk(Chunks::FinalChunk, nameKey);
+    // The first level made at run time is proved while the campaign's last ones are played.
+    if (m_runTimeLevels && m_loader == Loader::LOAD_SIMPLE)
+        GetWorld().GetSystem<RunTimeLevels>().Prefetch(scenarioIndex + 1);
     StartRoutine(AfterSceneLoadedActions(std::move(scenarioLoaded)));
 }
 
@@ -310,13 +337,54 @@ void ScenarioManager::GenerateSceneByName(int scenarioIndex, const std::string& 
     StartRoutine(AfterSceneLoadedActions(std::move(scenarioLoaded)));
 }
 
+int ScenarioManager::ChunkSeed(const std::string& sceneName)
+{
+    // FNV-1a: the same number for the same name on every platform and in every run.
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : sceneName)
+        hash = (hash ^ c) * 16777619u;
+    return Chunks::RandomSeedFudge + static_cast<int>(hash & 0x3fffffffu);
+}
+
 void ScenarioManager::RegisterChunk(Chunk* newChunk)
 {
     if (!newChunk)
         return;
+    // In simple loading a level is one scene, and it starts from the same state whatever was
+    // played before it, on a retry and in the route solver's simulations: the generator is
+    // seeded from its name before any of its objects draws from it (the root comes first in its
+    // file), and its fixed steps are counted from its first frame (the part of a step left over
+    // from earlier frames is dropped).
+    if (m_loader == Loader::LOAD_SIMPLE)
+        if (const std::string* scene = GetWorld().scenes().NameOf(newChunk->gameObject().scene()))
+        {
+            engine::Random::InitState(ChunkSeed(*scene));
+            GetWorld().clock().fixedAccumulator = 0;
+        }
     m_lastPosition = newChunk->transform().position() + newChunk->EndPoint() + Chunks::CHUNK_BETWEEN_OFFSET +
                      Chunks::CHUNK_START_OFFSET;
     m_loadedChunkRoots[m_loadingScenario].push_back(engine::Handle<Chunk>(newChunk));
+}
+
+engine::Routine ScenarioManager::LoadRunTimeLevel(int scenarioIndex, Callback scenarioLoaded)
+{
+    RunTimeLevels& levels = GetWorld().GetSystem<RunTimeLevels>();
+    levels.Prefetch(scenarioIndex);
+    // The budget is wall time: the proof runs on a worker, whatever pace the frames keep.
+    const auto begin = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> budget(levels.ProofSeconds());
+    while (levels.Pending(scenarioIndex) && std::chrono::steady_clock::now() - begin < budget)
+        co_await engine::NextFrame{};
+    // A build requested meanwhile files its chunks under its own level; this one gives way.
+    if (m_loadingScenario != scenarioIndex)
+        co_return;
+    LoadChunk(levels.ChooseScene(scenarioIndex), scenarioIndex);
+    LoadChunk(Chunks::FinalChunk, scenarioIndex);
+    // The next level's proof runs while this one is played.
+    levels.Prefetch(scenarioIndex + 1);
+    co_await engine::NextFrame{};
+    if (scenarioLoaded)
+        scenarioLoaded();
 }
 
 engine::Routine ScenarioManager::AfterSceneLoadedActions(Callback scenarioLoaded)

@@ -8,10 +8,21 @@
 // requests the unloads at once (they complete at the end of the frame) and calls back one frame
 // later. Builds are not queued: chunks register under the level requested last.
 //
+// In simple loading each chunk root, as it registers and before the rest of its scene is
+// created, reseeds the shared generator from its scene's name and restarts the count of fixed
+// steps: a level plays from its own state, not from what the levels before it left behind.
+//
 // Bookkeeping: scene names are filed under the build's name key (the level index, except in
 // simple loading beyond the end of the list with no loop buffer, where every such level shares
 // the last simple level's index); chunk roots are always filed under the level index, by weak
 // handle. Main thread only.
+//
+// Past the end of the simple-level list, a scene setting of run-time levels (m_runTimeLevels)
+// replaces the loop over the last levels: every such level is one the generator made and the
+// route solver proved (RunTimeLevels), or a proven fallback level, and is filed under its own
+// index. Its build waits, within the plan's time budget, for a proof under way, so its chunks
+// may appear more than one frame after the request; the callback still runs one frame after
+// they were requested.
 #pragma once
 
 #include <functional>
@@ -30,6 +41,7 @@ namespace VXGameplay
 {
 class Chunk;
 class ScenarioDifficulty;
+class RunTimeLevelPlan;
 
 class ScenarioManager : public VXCore::MonoSingleton<ScenarioManager>
 {
@@ -97,7 +109,14 @@ public:
     // Index of the level being built.
     int LoadingScenario() const { return m_loadingScenario; }
 
-    // Content fields: m_loader, m_difficultyOverride, m_assureEveryChunk, m_loopedLevelbuffer.
+    // True when level `scenarioIndex` is made at run time (past the simple levels, with a plan).
+    bool IsRunTimeLevel(int scenarioIndex) const;
+    // The generator's seed for the objects of the chunk scene `sceneName` in simple loading:
+    // Chunks::RandomSeedFudge plus a hash of the name.
+    static int ChunkSeed(const std::string& sceneName);
+
+    // Content fields: m_loader, m_difficultyOverride, m_assureEveryChunk, m_loopedLevelbuffer,
+    // m_runTimeLevels.
     static void Reflect(engine::TypeBuilder<ScenarioManager>& b);
 
     // ---- Scene settings ----
@@ -105,10 +124,12 @@ public:
     std::shared_ptr<ScenarioDifficulty> m_difficultyOverride;
     bool m_assureEveryChunk = false;
     int m_loopedLevelbuffer = -1;
+    // Levels past the simple-level list, made at run time (none: the loop buffer's rule).
+    std::shared_ptr<RunTimeLevelPlan> m_runTimeLevels;
 
 protected:
-    // Nothing to set up: every record starts empty.
-    void Init() override {}
+    // Every record starts empty; hands the run-time plan to the world's RunTimeLevels.
+    void Init() override;
 
 private:
     void LoadChunk(const std::string& sceneName, int scenarioIndex);
@@ -119,6 +140,9 @@ private:
     void LoadScaledBody(int scenarioIndex);
     void LoadOverrideBody(int scenarioIndex);
     engine::Routine AfterSceneLoadedActions(Callback scenarioLoaded);
+    // Waits (wall time, within the plan's budget) for the proof of run-time level
+    // `scenarioIndex`, then loads its scene, the final chunk, and calls back a frame later.
+    engine::Routine LoadRunTimeLevel(int scenarioIndex, Callback scenarioLoaded);
     engine::Routine CleanScenarioRoutine(int index, Callback callback);
 
     engine::Vector3 m_lastPosition{0, 0, 0};

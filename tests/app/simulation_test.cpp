@@ -157,7 +157,8 @@ TEST(Simulation, LevelClockAndLosses)
                          .value();
     const SimulationResult shot = Simulate("B03", run, ScriptClock::LEVEL_START);
     EXPECT_EQ(shot.outcome, RoundOutcome::LOST);
-    EXPECT_EQ(shot.cause, "shot");
+    EXPECT_EQ(shot.cause, "gunman");
+    EXPECT_TRUE(shot.shot);
     ASSERT_GT(shot.deathFrame, 42);
     // The loss is announced a moment (0.65 s) after the death.
     EXPECT_NEAR(shot.frames - shot.deathFrame, 39, 1);
@@ -176,7 +177,37 @@ TEST(Simulation, LevelClockAndLosses)
             .value();
     const SimulationResult tackled = Simulate("B04", runB04, ScriptClock::LEVEL_START, true);
     EXPECT_EQ(tackled.outcome, RoundOutcome::LOST);
-    EXPECT_EQ(tackled.cause, "tackled");
+    EXPECT_EQ(tackled.cause, "thug");
+    EXPECT_FALSE(tackled.shot);
+}
+
+// A retry: the level left to itself a moment, rebuilt as the round rebuilds it, and the script
+// played on the second build, whose frames the result counts.
+TEST(Simulation, ARetryPlaysTheRebuiltLevel)
+{
+    guardline::RegisterAllTypes();
+    SimulationOptions options;
+    options.assetsPath = ASSETS;
+    options.scene = "B03";
+    options.clock = ScriptClock::LEVEL_START;
+    options.retries = 1;
+    int appearances = 0;
+    const President* seen = nullptr;
+    const SimulationResult result = Simulation(options).Run(Solution("B03"),
+                                                            [&](engine::World& world, int frame)
+                                                            {
+                                                                if (frame == 0)
+                                                                {
+                                                                    ++appearances;
+                                                                    seen =
+                                                                        world.FindObjectOfType<President>();
+                                                                }
+                                                                return true;
+                                                            });
+    EXPECT_EQ(result.outcome, RoundOutcome::WON);
+    EXPECT_EQ(result.frames, 395);
+    EXPECT_EQ(appearances, 1) << "the given-up attempt is not observed";
+    EXPECT_NE(seen, nullptr);
 }
 
 TEST(Simulation, AMissingSceneIsReported)

@@ -1,6 +1,6 @@
-// The executable's autoplay end to end: the seven shipped levels are won in order from a fresh
-// data folder, and a second run over the same folder plays on past the list into the looped
-// levels.
+// The executable's autoplay end to end: the campaign's first levels are won in order from a
+// fresh data folder, and a second run over the same folder plays on from where the first
+// stopped.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -31,19 +31,17 @@ std::vector<std::pair<int, std::string>> WonLines(const std::string& out)
 }
 }  // namespace
 
-TEST(AutoplayRunTest, WinsTheShippedLevelsThenPlaysOnIntoTheLoop)
+TEST(AutoplayRunTest, WinsTheCampaignsLevelsInOrderAndGoesOnFromTheSave)
 {
     testing_support::TempDir dir;
     const RunResult first = Autoplay("--data-dir " + dir.path());
     EXPECT_EQ(first.status, 0) << first.out;
-    const std::vector<std::pair<int, std::string>> shipped = {{1, "B03"}, {2, "B04"}, {3, "B05"}, {4, "B06"},
-                                                              {5, "B01"}, {6, "B02"}, {7, "QX01"}};
-    EXPECT_EQ(WonLines(first.out), shipped) << first.out;
+    const std::vector<std::pair<int, std::string>> firstSeven = {
+        {1, "B03"}, {2, "G02"}, {3, "G03"}, {4, "B04"}, {5, "B05"}, {6, "G06"}, {7, "B06"}};
+    EXPECT_EQ(WonLines(first.out), firstSeven) << first.out;
 
-    // The last three simple levels repeat in order beyond the list: levels 8 and 9 are the
-    // fifth and sixth.
     const RunResult second = Autoplay("--levels 2 --data-dir " + dir.path());
     EXPECT_EQ(second.status, 0) << second.out;
-    const std::vector<std::pair<int, std::string>> looped = {{8, "B01"}, {9, "B02"}};
-    EXPECT_EQ(WonLines(second.out), looped) << second.out;
+    const std::vector<std::pair<int, std::string>> next = {{8, "G08"}, {9, "B01"}};
+    EXPECT_EQ(WonLines(second.out), next) << second.out;
 }

@@ -26,7 +26,7 @@ namespace
 {
 constexpr int DEVICE_RATE = 48000;
 constexpr const char* LEVEL = "B06";
-constexpr int LEVELS_BEFORE = 3;
+constexpr int LEVELS_BEFORE = 6;  // the level is the campaign's seventh
 // How much of a sound's start is matched, and how far from its traced time it is looked for
 // (the disk driver writes a little ahead of the wall clock, the game a frame or two behind it).
 constexpr double SEARCH_BEFORE = 0.12;

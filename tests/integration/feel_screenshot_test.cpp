@@ -21,7 +21,7 @@ namespace
 {
 // The level with an armed bodyguard's shot, a tackle and a win, and how many levels come first.
 constexpr const char* SHOT_LEVEL = "B06";
-constexpr int LEVELS_BEFORE_SHOT_LEVEL = 3;
+constexpr int LEVELS_BEFORE_SHOT_LEVEL = 6;  // the level is the campaign's seventh
 
 // The hand of the hint is a warm white, unlike any other colour of the first level.
 bool HandColour(const unsigned char* p)

@@ -10,15 +10,13 @@
 #include "common/world/temp_dir.h"
 #include "game/actors/president.h"
 #include "game/actors/spectator.h"
+#include "game/levels/chunks.h"
 #include "game/round/game_manager.h"
 #include "integration/game_driver.h"
 
 namespace
 {
 using integration::GameDriver;
-
-// The shipped levels in play order.
-const std::vector<std::string> SHIPPED = {"B03", "B04", "B05", "B06", "B01", "B02", "QX01"};
 
 class LossFlowTest : public ::testing::Test
 {
@@ -38,7 +36,7 @@ protected:
         ASSERT_TRUE(game.WaitForLevel());
         for (size_t played = 0; game.CurrentScene() != scene; ++played)
         {
-            ASSERT_LT(played, SHIPPED.size()) << scene << " is not a shipped level";
+            ASSERT_LT(played, VXGameplay::Chunks::SimpleLevels.size()) << scene << " is not a campaign level";
             ASSERT_TRUE(game.PlaySolution(game.CurrentScene()).won) << game.CurrentScene();
             engine::Handle<VXGameplay::Chunk> chunk(game.CurrentChunk());
             game.Step();

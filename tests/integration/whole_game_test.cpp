@@ -13,6 +13,7 @@
 #include "engine/runtime/time.h"
 #include "engine/ui/graphic.h"
 #include "game/actors/president.h"
+#include "game/levels/chunks.h"
 #include "game/screens/game_screen.h"
 #include "game/screens/other_screens.h"
 #include "game/screens/screen_transition.h"
@@ -22,7 +23,9 @@ namespace
 {
 using integration::GameDriver;
 
-const std::vector<std::string> SHIPPED = {"B03", "B04", "B05", "B06", "B01", "B02", "QX01"};
+// The campaign's first levels, which hold the seven made by hand.
+const std::vector<std::string> SHIPPED(VXGameplay::Chunks::CampaignLevels().begin(),
+                                       VXGameplay::Chunks::CampaignLevels().begin() + 12);
 
 class WholeGameTest : public ::testing::Test
 {
@@ -139,9 +142,9 @@ TEST_F(WholeGameTest, EveryLevelIsLostUndrawnThenWonByItsSolution)
         game.Step(2);
         EXPECT_EQ(game.world->FindObjectOfType<LevelCompleteScreen>(), nullptr);
     }
-    // Play goes on past the list: level 8 repeats the fifth simple level.
-    EXPECT_EQ(game.CurrentScene(), "B01");
-    EXPECT_EQ(VXGameplay::GameProgressManager::CurrentLevel(), 7);
+    // Play goes on with the campaign's next level.
+    EXPECT_EQ(game.CurrentScene(), VXGameplay::Chunks::SimpleLevels[SHIPPED.size()]);
+    EXPECT_EQ(VXGameplay::GameProgressManager::CurrentLevel(), static_cast<int>(SHIPPED.size()));
     GameplayEvents::GameOver.Unsubscribe(onGameOver);
     GameplayEvents::RestartedGame.Unsubscribe(onRestart);
 }
@@ -165,9 +168,9 @@ TEST_F(WholeGameTest, ProgressSurvivesARestart)
     ASSERT_TRUE(game.Boot(data.path()));
     ASSERT_TRUE(game.WaitForLevel());
     EXPECT_EQ(VXGameplay::GameProgressManager::CurrentLevel(), 2);
-    EXPECT_EQ(game.CurrentScene(), "B05");
+    EXPECT_EQ(game.CurrentScene(), SHIPPED[2]);
     EXPECT_TRUE(WaitForLabel("Level 3")) << "label: \"" << LevelLabel() << "\"";
-    EXPECT_TRUE(game.PlaySolution("B05").won) << "the restarted game plays on";
+    EXPECT_TRUE(game.PlaySolution(SHIPPED[2]).won) << "the restarted game plays on";
 }
 
 // The whole run of shipped levels, every solution replayed `shift` frames late (early when

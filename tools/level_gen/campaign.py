@@ -13,16 +13,21 @@ times).
     python3 tools/level_gen/campaign.py                 # every slot, then generate.py
     python3 tools/level_gen/campaign.py --levels 13-20  # re-pick some slots, keep the rest
     python3 tools/level_gen/campaign.py --exe build/app/guardline --jobs 6
+    python3 tools/level_gen/campaign.py --resume        # after a stopped run: the missing slots
 
 Deterministic: the seeds tried for a slot are fixed by CAMPAIGN_SEED and the slot, they are
-tried in batches but the lowest acceptable seed wins, and the solver is deterministic.
+tried in batches but the lowest acceptable seed wins, and the solver is deterministic. The game
+runs from a copy of the executable and of assets/ taken at the start, so that rebuilding or
+regenerating while the pipeline runs changes nothing of what it measures.
 """
 import argparse
 import concurrent.futures
 import json
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -152,8 +157,35 @@ STEP_4 = step("EXPERT", "HARD", [  # 49-60: the hardest
 
 CAMPAIGN = TEACHING + STEP_1 + STEP_2 + STEP_3 + STEP_4
 
+# Past the campaign the game makes its levels at run time, from these recipes by difficulty
+# (the Difficulty values 0 to 4), paced by RUN_TIME_PACING (one difficulty per level, over and
+# over); levels whose proof is late are taken from the FALLBACK levels, proven here.
+RUN_TIME_POOLS = [
+    [slot["recipe"] for slot in STEP_1],
+    [slot["recipe"] for slot in STEP_1 + STEP_2],
+    [slot["recipe"] for slot in STEP_2],
+    [slot["recipe"] for slot in STEP_3],
+    [slot["recipe"] for slot in STEP_4],
+]
+RUN_TIME_PACING = [2, 3, 4, 3, 1, 4, 4, 3, 4, 2]
+RUN_TIME_PROOF_SECONDS = 8.0
+RUN_TIME_ATTEMPTS = 12
+FALLBACK_FIRST = 101  # the fallback slots' numbers in the record
+FALLBACK = [gen(recipe, "HARD", naive="lose") for recipe in [
+    {"gunmen": 2, "thugs": 1},
+    {"gunmen": 2, "sniper": True},
+    {"gunmen": 1, "thugs": 1, "sniper": True},
+    {"gunmen": 3, "furniture": 1},
+    {"gunmen": 2, "thugs": 1, "armed": 1},
+    {"thugs": 2, "gunmen": 1, "crowd": True},
+    {"gunmen": 2, "thugs": 1, "sniper": True},
+    {"gunmen": 3, "thugs": 1, "furniture": 2},
+]]
+
 
 def scene_name(level):
+    if level >= FALLBACK_FIRST:
+        return "F%02d" % (level - FALLBACK_FIRST + 1)
     return "G%02d" % level
 
 
@@ -164,12 +196,27 @@ def slot_seed(level, attempt):
 # ---- Running the game's tools ----
 
 
-def run_tool(exe, arguments):
+def snapshot(exe, folder):
+    """Copies the executable and the shipped content into `folder`; returns (exe, assets). A
+    first run, before any catalogue was written, gets an empty one."""
+    assets = os.path.join(folder, "assets")
+    shutil.copytree(os.path.join(REPOSITORY, "assets"), assets, ignore=shutil.ignore_patterns("test_*"))
+    catalogue = os.path.join(assets, "resources", "Data", "Campaign.json")
+    if not os.path.exists(catalogue):
+        with open(catalogue, "w", encoding="utf-8") as out:
+            json.dump({"type": "CampaignCatalogue", "fields": {"m_levels": []}}, out)
+    copied = os.path.join(folder, "guardline")
+    shutil.copy2(exe, copied)
+    return copied, assets
+
+
+def run_tool(tool, arguments):
+    exe, assets = tool
     started = time.time()
-    done = subprocess.run([exe] + arguments, capture_output=True, text=True)
+    done = subprocess.run([exe, "--assets", assets] + arguments, capture_output=True, text=True)
     seconds = time.time() - started
     if done.returncode not in (0, 1):
-        raise RuntimeError("%s %s failed (%d): %s" % (exe, " ".join(arguments), done.returncode, done.stderr.strip()))
+        raise RuntimeError("guardline %s failed (%d): %s" % (" ".join(arguments), done.returncode, done.stderr.strip()))
     return json.loads(done.stdout), seconds
 
 
@@ -238,20 +285,40 @@ def measures_of(report):
     }
 
 
-def build(exe, jobs, only):
+def build(exe, jobs, only, resume):
+    """Fills every slot (or only those in `only`, keeping the record's entries of the others;
+    with `resume`, only the slots the record lacks). The record is rewritten after each level,
+    so that a stopped run resumes where it stopped."""
     previous = {}
     if os.path.exists(RECORD):
         with open(RECORD, encoding="utf-8") as f:
-            previous = {entry["level"]: entry for entry in json.load(f)["levels"]}
+            stored = json.load(f)
+            previous = {entry["level"]: entry for entry in stored["levels"] + stored.get("fallback", [])}
     levels = []
     started = time.time()
+
+    def split(entries):
+        return ([e for e in entries if e["level"] < FALLBACK_FIRST], [e for e in entries if e["level"] >= FALLBACK_FIRST])
+
+    def record_of(entries):
+        campaign, fallback = split(sorted(entries, key=lambda e: e["level"]))
+        return {"campaign_seed": CAMPAIGN_SEED, "samples": SAMPLES, "bands": BANDS,
+                "pipeline_seconds": round(time.time() - started, 1), "jobs": jobs,
+                "levels": campaign, "fallback": fallback}
+
+    def keep_progress():
+        done = {entry["level"] for entry in levels}
+        rest = [entry for number, entry in sorted(previous.items()) if number not in done]
+        write_record(record_of(levels + rest))
+
     with concurrent.futures.ProcessPoolExecutor(jobs) as pool:
         # Hand-made levels are measured all at once.
         hand_levels = [(number, slot) for number, slot in enumerate(CAMPAIGN, 1) if "hand" in slot]
         measured = dict(zip([n for n, _ in hand_levels],
                             pool.map(measure, [(exe, slot["hand"]) for _, slot in hand_levels])))
-        for number, slot in enumerate(CAMPAIGN, 1):
-            if only and number not in only and number in previous:
+        slots = list(enumerate(CAMPAIGN, 1)) + list(enumerate(FALLBACK, FALLBACK_FIRST))
+        for number, slot in slots:
+            if number in previous and ((only and number not in only) or (resume and not only)):
                 levels.append(previous[number])
                 continue
             entry = {"level": number, "introduces": slot["introduces"]}
@@ -276,24 +343,26 @@ def build(exe, jobs, only):
                 entry["table"] = table
                 entry["routes"] = report["routes"]
             levels.append(entry)
+            keep_progress()
             print("level %2d %-5s %-6s d=%.2f naive %s" % (number, entry["scene"], entry.get("band", "hand"),
                                                          entry["difficulty"], "wins" if entry["naive_wins"] else "loses"))
             sys.stdout.flush()
-    record = {"campaign_seed": CAMPAIGN_SEED, "samples": SAMPLES, "bands": BANDS,
-              "pipeline_seconds": round(time.time() - started, 1), "levels": levels}
-    return record
+    return record_of(levels)
 
 
 def write_record(record):
     with open(RECORD, "w", encoding="utf-8") as out:
         out.write("{\n")
-        keys = [k for k in record if k != "levels"]
+        keys = [k for k in record if k not in ("levels", "fallback")]
         for key in keys:
             out.write("  %s: %s,\n" % (json.dumps(key), json.dumps(record[key], sort_keys=True)))
-        out.write('  "levels": [\n')
-        for index, level in enumerate(record["levels"]):
-            out.write("    " + json.dumps(level, sort_keys=True) + ("," if index + 1 < len(record["levels"]) else "") + "\n")
-        out.write("  ]\n}\n")
+        for list_key, last in (("levels", False), ("fallback", True)):
+            out.write('  "%s": [\n' % list_key)
+            entries = record[list_key]
+            for index, level in enumerate(entries):
+                out.write("    " + json.dumps(level, sort_keys=True) + ("," if index + 1 < len(entries) else "") + "\n")
+            out.write("  ]\n" if last else "  ],\n")
+        out.write("}\n")
 
 
 def band_of(difficulty):
@@ -332,6 +401,15 @@ def write_doc(record):
     after = [l for l in levels if l["level"] > 10]
     losing = sum(1 for l in after if not l["naive_wins"])
     lines += ["", "After the tenth level the naive plan loses %d of %d levels." % (losing, len(after)), ""]
+    lines += ["## Past the campaign", "",
+              "Levels 61 on are made while the game runs: the generator proposes one from the recipes of the "
+              "difficulty its pacing gives (%s, over and over), the route solver proves it winnable and lost by "
+              "doing nothing on a worker thread, and a level whose proof is not done within %.0f s is taken from "
+              "these fallback levels, proven here:" % (", ".join(str(d) for d in RUN_TIME_PACING), RUN_TIME_PROOF_SECONDS), "",
+              "| Scene | Difficulty | Naive plan |", "|---|---|---|"]
+    for level in record.get("fallback", []):
+        lines.append("| %s | %.2f | %s |" % (level["scene"], level["difficulty"], "wins" if level["naive_wins"] else "loses"))
+    lines.append("")
     generated = [l for l in levels if not l.get("hand")]
     solver = [l["solver_seconds"] for l in levels]
     lines += ["## Run times", "",
@@ -362,9 +440,10 @@ def main():
     parser.add_argument("--exe", default=os.path.join(REPOSITORY, "build", "app", "guardline"))
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     parser.add_argument("--levels", default="", help="re-pick these slots (e.g. 13-20,25) and keep the others")
+    parser.add_argument("--resume", action="store_true", help="fill only the slots the record lacks")
     arguments = parser.parse_args()
-    record = build(arguments.exe, arguments.jobs, parse_levels(arguments.levels))
-    record["jobs"] = arguments.jobs
+    with tempfile.TemporaryDirectory(prefix="campaign_") as folder:
+        record = build(snapshot(arguments.exe, folder), arguments.jobs, parse_levels(arguments.levels), arguments.resume)
     write_record(record)
     write_doc(record)
     subprocess.run([sys.executable, os.path.join(HERE, "generate.py")], check=True)

@@ -20,7 +20,7 @@ its card, and the difficulty measured for it.
 import json
 import os
 
-from campaign import CARDS, RECORD
+from campaign import CARDS, RECORD, RUN_TIME_ATTEMPTS, RUN_TIME_PACING, RUN_TIME_POOLS, RUN_TIME_PROOF_SECONDS
 from content_writer import reference, template_instance, write_json_lines, write_resource_data, write_resource_objects, write_scene
 from scenery_templates import MOTORCADE_WALK, motorcade_overrides
 
@@ -273,15 +273,35 @@ def catalogue(record):
     return {"type": "CampaignCatalogue", "fields": {"m_levels": levels}}
 
 
+DIFFICULTY_NAMES = ["DIFFICULTY_EASY", "DIFFICULTY_EASY_MEDIUM", "DIFFICULTY_MEDIUM", "DIFFICULTY_MEDIUM_HARD", "DIFFICULTY_HARD"]
+
+
+def run_time_plan(record):
+    """The plan of the levels made at run time past the campaign, and its pacing."""
+    pacing = {"type": "ScenarioDifficulty",
+              "fields": {"Levels": [{"m_chunkDifficulties": [DIFFICULTY_NAMES[d]]} for d in RUN_TIME_PACING]}}
+    plan = {"type": "RunTimeLevelPlan", "fields": {
+        "m_pacing": "Data/RunTimePacing",
+        "m_pools": [{"m_recipes": recipes} for recipes in RUN_TIME_POOLS],
+        "m_fallback": [entry["scene"] for entry in record.get("fallback", [])],
+        "m_proofSeconds": RUN_TIME_PROOF_SECONDS,
+        "m_attempts": RUN_TIME_ATTEMPTS,
+    }}
+    return plan, pacing
+
+
 def write_all():
     for shape in CROWD_SHAPES:
         write_resource_objects("Prefabs/Levels/Crowds/" + shape, crowd_shape_template(shape))
     record = campaign_record()
-    generated = [generated_level(entry) for entry in record["levels"] if not entry.get("hand")]
-    for level in LEVELS + generated:
+    entries = [entry for entry in record["levels"] if not entry.get("hand")] + record.get("fallback", [])
+    for level in LEVELS + [generated_level(entry) for entry in entries]:
         write_scene(level["scene"], level_objects(level))
         write_json_lines("solutions/" + level["scene"] + ".json", solution_lines(level))
     write_resource_data("Data/Campaign", catalogue(record))
+    plan, pacing = run_time_plan(record)
+    write_resource_data("Data/RunTimeLevels", plan)
+    write_resource_data("Data/RunTimePacing", pacing)
 
 
 # Kept in step with the motorcade template: the President's start relative to the seat.

@@ -3,7 +3,9 @@
 // in arrays indexed by the same slot. Private to engine/physics.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/debug/assert.h"
@@ -40,12 +42,16 @@ public:
     ColliderTable(const ColliderTable&) = delete;
     ColliderTable& operator=(const ColliderTable&) = delete;
 
-    // Takes a slot for `collider` and returns its id. O(1) amortised.
+    // Takes a slot for `collider` and returns its id. O(log free slots).
     ColliderId Add(Collider& collider)
     {
         uint32_t slot = 0;
+        // The lowest free slot: colliders made in the same order get the same slots whatever
+        // was freed before (a level loaded after others), and the contacts that follow slot
+        // order come in the same order, so a level plays the same after any history.
         if (!m_free.empty())
         {
+            std::pop_heap(m_free.begin(), m_free.end(), std::greater<uint32_t>());
             slot = m_free.back();
             m_free.pop_back();
         }
@@ -68,6 +74,7 @@ public:
         m_records[slot] = ColliderRecord{};
         ++m_generations[slot];
         m_free.push_back(slot);
+        std::push_heap(m_free.begin(), m_free.end(), std::greater<uint32_t>());
         --m_count;
     }
     // True when `id` names a registered collider (not null, not freed since).
@@ -109,7 +116,7 @@ public:
 private:
     std::vector<ColliderRecord> m_records;
     std::vector<uint32_t> m_generations;
-    std::vector<uint32_t> m_free;
+    std::vector<uint32_t> m_free;  // a min-heap
     size_t m_count = 0;
 };
 }  // namespace detail

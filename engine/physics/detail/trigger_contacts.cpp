@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <optional>
 
@@ -157,6 +158,7 @@ void TriggerContacts::RemovePair(uint32_t pairSlot)
     }
     pair = Pair{};
     m_freePairs.push_back(pairSlot);
+    std::push_heap(m_freePairs.begin(), m_freePairs.end(), std::greater<uint32_t>());
 }
 
 void TriggerContacts::DropPairs(uint32_t slot)
@@ -285,8 +287,11 @@ void TriggerContacts::Search(uint32_t self)
     for (const uint32_t otherIndex : m_newPartners)
     {
         uint32_t slot = 0;
+        // The lowest free slot (a min-heap), as for colliders: pairs are delivered in slot order,
+        // which must not depend on what was freed before.
         if (!m_freePairs.empty())
         {
+            std::pop_heap(m_freePairs.begin(), m_freePairs.end(), std::greater<uint32_t>());
             slot = m_freePairs.back();
             m_freePairs.pop_back();
         }

@@ -167,7 +167,7 @@ private:
 
     // ---- Pairs ----
     std::vector<Pair> m_pairs;
-    std::vector<uint32_t> m_freePairs;
+    std::vector<uint32_t> m_freePairs;   // a min-heap (see Search)
     std::vector<uint32_t> m_dirtyPairs;  // pairs made dirty since the last narrowphase
     std::vector<uint32_t> m_searches;    // collider slots to search at the next step
     std::vector<PendingExit> m_exits;    // exits of pairs dropped by this step's searches

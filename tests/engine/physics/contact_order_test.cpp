@@ -178,7 +178,7 @@ TEST_F(ContactOrderTest, BusySceneMessagesMatchTheRecording)
     EXPECT_EQ(log.size(), 56391u);
     EXPECT_EQ(enters, 1961);
     EXPECT_EQ(exits, 964);
-    EXPECT_EQ(Fnv1a(log), 1615095694461516826ull);
+    EXPECT_EQ(Fnv1a(log), 16215098624075479306ull);
 }
 
 // Counts open contacts from the messages it hears.
@@ -189,6 +189,68 @@ public:
     void OnTriggerEnter(Collider&) override { ++open; }
     void OnTriggerExit(Collider&) override { --open; }
 };
+
+// Walks its object along +x by a step each physics step.
+class Walker : public Component
+{
+public:
+    void FixedUpdate() override
+    {
+        transform().SetPosition(transform().position() + Vector3(0.09f, 0, 0.02f));
+    }
+};
+
+// A crowd built after another was torn down hears its contacts in the order and at the steps of
+// a crowd built in a fresh world: where the earlier colliders and their pairs left free slots
+// does not reorder the messages (a level plays the same whatever was played before it).
+TEST_F(ContactOrderTest, MessagesDoNotDependOnWhatWasTornDownBefore)
+{
+    const auto crowd = [this](const std::string& prefix, int people, int walkers)
+    {
+        std::vector<GameObject*> made;
+        for (int i = 0; i < people; ++i)
+            made.push_back(Character(
+                prefix + "s" + std::to_string(i),
+                {static_cast<float>(i % 4) * SPACING, 0, static_cast<float>(i / 4) * SPACING}, 0.6f, true));
+        for (int i = 0; i < walkers; ++i)
+        {
+            GameObject* walker = Character(prefix + "w" + std::to_string(i),
+                                           {-1.5f, 0, 0.3f + 0.8f * static_cast<float>(i)}, 1.0f, true);
+            walker->AddComponent<Walker>();
+            made.push_back(walker);
+        }
+        return made;
+    };
+    // Steps relative to the crowd's build, so that the two logs compare line by line.
+    const auto record = [this](int steps)
+    {
+        log.clear();
+        const int first = physics().stepCount();
+        Step(steps);
+        Log relative;
+        for (const std::string& line : log)
+        {
+            const size_t space = line.find(' ');
+            relative.push_back(std::to_string(std::stoi(line.substr(0, space)) - first) + line.substr(space));
+        }
+        return relative;
+    };
+    crowd("", 12, 3);
+    const Log fresh = record(40);
+    ASSERT_GT(fresh.size(), 100u);
+
+    ResetWorld();
+    for (GameObject* go : crowd("old", 21, 4))
+        go->SetActive(go->name().find('w') == std::string::npos);  // some pairs open, some freed
+    Step(5);
+    std::vector<GameObject*> oldCrowd;
+    for (SharedRecorder* r : world->FindObjectsOfType<SharedRecorder>(true))
+        oldCrowd.push_back(&r->gameObject());
+    for (GameObject* go : oldCrowd)
+        world->DestroyImmediate(go);
+    crowd("", 12, 3);
+    EXPECT_EQ(record(40), fresh);
+}
 
 TEST_F(ContactOrderTest, SlowMovesAndShapeChangesOpenAndCloseContactsOnTime)
 {

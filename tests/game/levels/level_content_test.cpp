@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -127,10 +128,15 @@ TEST_P(LevelContentTest, LoadsWithWhatTheRoundNeeds)
                 << GetParam() << ": no ground at " << (p + offset).x << ", " << (p + offset).z;
 }
 
-// Street furniture is cover that routes go around: no point the level's solution drags through
-// comes within a body's width (0.3) of a piece's footprint (the union of its parts' boxes, in
-// the piece's own frame, as its template lays them out).
-TEST_P(LevelContentTest, SolutionRoutesGoAroundTheStreetFurniture)
+// The hand-made levels' street furniture is cover that routes go around: no point the level's
+// solution drags through comes within a body's width (0.3) of a piece's footprint (the union of
+// its parts' boxes, in the piece's own frame, as its template lays them out). Generated levels
+// are won by what the solver found, which may run a bodyguard round a piece instead.
+class HandMadeLevelTest : public LevelContentTest
+{
+};
+
+TEST_P(HandMadeLevelTest, SolutionRoutesGoAroundTheStreetFurniture)
 {
     const std::string furniturePrefix = "Prefabs/Levels/Furniture/";
     struct Footprint
@@ -194,17 +200,59 @@ TEST_P(LevelContentTest, SolutionRoutesGoAroundTheStreetFurniture)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelContentTest,
+// The run-time levels' fallback pool, as the plan lists it.
+std::vector<std::string> FallbackLevels()
+{
+    std::ifstream in(std::string(GUARDLINE_ASSETS_DIR) + "/resources/Data/RunTimeLevels.json");
+    const nlohmann::json plan = nlohmann::json::parse(in, nullptr, false);
+    std::vector<std::string> names;
+    if (plan.is_object())
+        for (const auto& name : plan["fields"]["m_fallback"])
+            names.push_back(name.get<std::string>());
+    return names;
+}
+
+// Every shipped level: the campaign's, the fallback pool and the chunk placeholder.
+std::vector<std::string> ShippedLevels()
+{
+    std::vector<std::string> names = VXGameplay::Chunks::CampaignLevels();
+    for (const std::string& name : FallbackLevels())
+        names.push_back(name);
+    names.push_back("Template");
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelContentTest, ::testing::ValuesIn(ShippedLevels()));
+INSTANTIATE_TEST_SUITE_P(HandMadeLevels, HandMadeLevelTest,
                          ::testing::Values("B03", "B04", "B05", "B06", "B01", "B02", "QX01", "Template"));
 
-// The catalogue's simple levels and the chunk placeholder are all covered above.
-TEST(LevelCatalogue, EveryCataloguedSceneIsAShippedLevel)
+// The catalogue's simple levels are the campaign's catalogue, in order, each a shipped level
+// with its solution; the fallback pool is shipped too, and none of it is in the campaign.
+TEST(LevelCatalogue, TheCampaignIsTheCatalogueOfShippedLevels)
 {
-    const std::set<std::string> tested = {"B03", "B04", "B05", "B06", "B01", "B02", "QX01", "Template"};
-    for (const std::string& name : VXGameplay::Chunks::SimpleLevels)
-        EXPECT_TRUE(tested.count(name)) << name;
+    std::ifstream in(std::string(GUARDLINE_ASSETS_DIR) + "/resources/Data/Campaign.json");
+    const nlohmann::json catalogue = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(catalogue.is_object());
+    std::vector<std::string> scenes;
+    for (const auto& level : catalogue["fields"]["m_levels"])
+        scenes.push_back(level["m_scene"].get<std::string>());
+    EXPECT_EQ(scenes, VXGameplay::Chunks::SimpleLevels);
+    EXPECT_GE(scenes.size(), 60u);
+    EXPECT_EQ(std::set<std::string>(scenes.begin(), scenes.end()).size(), scenes.size()) << "a level repeats";
+    const std::vector<std::string> fallback = FallbackLevels();
+    EXPECT_FALSE(fallback.empty());
+    for (const std::string& name : ShippedLevels())
+    {
+        EXPECT_TRUE(std::filesystem::exists(std::string(GUARDLINE_ASSETS_DIR) + "/scenes/" + name + ".json"))
+            << name;
+        EXPECT_TRUE(
+            std::filesystem::exists(std::string(GUARDLINE_ASSETS_DIR) + "/solutions/" + name + ".json"))
+            << name;
+    }
+    for (const std::string& name : fallback)
+        EXPECT_EQ(std::count(scenes.begin(), scenes.end(), name), 0) << name;
     for (const auto& list : VXGameplay::Chunks::ChunksByDifficulty)
         for (const std::string& name : list)
-            EXPECT_TRUE(tested.count(name)) << name;
+            EXPECT_EQ(name, "Template");
 }
 }  // namespace

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -18,10 +21,15 @@
 #include "engine/physics/register_physics_types.h"
 #include "engine/platform/log.h"
 #include "engine/render/render.h"
+#include "game/actors/enemy_base.h"
 #include "game/actors/register_actors.h"
 #include "game/levels/chunk.h"
 #include "game/levels/chunks.h"
+#include "game/levels/difficulty.h"
+#include "game/levels/level_description.h"
+#include "game/levels/level_generator.h"
 #include "game/levels/register_levels.h"
+#include "game/levels/run_time_levels.h"
 #include "game/levels/scenario_difficulty.h"
 
 using namespace VXGameplay;
@@ -73,6 +81,12 @@ protected:
         Reset(settings);
     }
 
+    // The seven-level catalogue the loop rule's cases are written against.
+    static void UseSevenLevels()
+    {
+        Chunks::SimpleLevels = {"B03", "B04", "B05", "B06", "B01", "B02", "QX01"};
+    }
+
     ScenarioManager& Manager(Loader loader, int loopBuffer = -1)
     {
         ScenarioManager* manager = ScenarioManager::Instance();
@@ -107,8 +121,12 @@ protected:
 
 TEST_F(ScenarioTest, CatalogueHoldsTheShippedValues)
 {
-    EXPECT_EQ(Chunks::SimpleLevels,
-              (std::vector<std::string>{"B03", "B04", "B05", "B06", "B01", "B02", "QX01"}));
+    // The campaign: sixty levels, the hand-made ones where the teaching puts them.
+    ASSERT_EQ(Chunks::SimpleLevels.size(), 60u);
+    for (auto [index, scene] :
+         {std::pair{0, "B03"}, std::pair{3, "B04"}, std::pair{4, "B05"}, std::pair{6, "B06"},
+          std::pair{8, "B01"}, std::pair{10, "B02"}, std::pair{11, "QX01"}})
+        EXPECT_EQ(Chunks::SimpleLevels[static_cast<size_t>(index)], scene) << index;
     ASSERT_EQ(Chunks::ChunksByDifficulty.size(), static_cast<size_t>(DIFFICULTY_COUNT));
     for (const auto& pool : Chunks::ChunksByDifficulty)
         EXPECT_EQ(pool, std::vector<std::string>{"Template"});
@@ -133,6 +151,7 @@ TEST_F(ScenarioTest, CatalogueHoldsTheShippedValues)
 
 TEST_F(ScenarioTest, SimpleLevelLoadsItsOneSceneAtTheOrigin)
 {
+    UseSevenLevels();
     ScenarioManager& manager = Manager(Loader::LOAD_SIMPLE);
     manager.GenerateScenario(3, nullptr, true);
     EXPECT_TRUE(LoadedScenes().empty());  // loads happen at the start of the next frame
@@ -158,6 +177,7 @@ TEST_F(ScenarioTest, LoopRuleAndNameKey)
         {-1, 6, "QX01", 6}, {-1, 12, "QX01", 6}, {3, 7, "B01", 7},  {3, 9, "QX01", 9},
         {3, 10, "B01", 10}, {1, 8, "QX01", 8},   {10, 7, "B03", 7}, {10, 13, "QX01", 13},
     };
+    UseSevenLevels();
     for (const Case& c : cases)
     {
         Reset();
@@ -176,6 +196,7 @@ TEST_F(ScenarioTest, LoopRuleAndNameKey)
 
 TEST_F(ScenarioTest, LevelBeyondTheListBuildsAndCleansOneSceneEveryTime)
 {
+    UseSevenLevels();
     ScenarioManager& manager = Manager(Loader::LOAD_SIMPLE, -1);
     for (int round = 0; round < 3; ++round)
     {
@@ -452,6 +473,7 @@ TEST_F(ScenarioTest, BadContentIsReportedAndTheBuildGoesOn)
 
 TEST_F(ScenarioTest, InvalidLoopBufferStaysOnTheLastLevel)
 {
+    UseSevenLevels();
     ScenarioManager& manager = Manager(Loader::LOAD_SIMPLE, 0);
     manager.GenerateScenario(9, nullptr, true);
     EXPECT_EQ(manager.GetChunkNames(9), std::vector<std::string>{"QX01"});
@@ -478,4 +500,148 @@ TEST_F(ScenarioTest, ChunkWithoutAssemblerStaysInPlace)
     ASSERT_NE(chunk, nullptr);
     EXPECT_FALSE(ScenarioManager::HasInstance());
     EXPECT_EQ(ScenarioManager::NextChunkPosition(), (Vector3{0, 0, 0}));
+}
+
+// ---- Levels made at run time, past the campaign ----
+
+namespace
+{
+class RunTimeLevelTest : public ScenarioTest
+{
+protected:
+    void SetUp() override
+    {
+        ScenarioTest::SetUp();
+        UseSevenLevels();
+        plan = std::make_shared<RunTimeLevelPlan>();
+        plan->m_pools.resize(DIFFICULTY_COUNT);
+        LevelRecipe recipe;
+        recipe.gunmen = 1;
+        plan->m_pools[static_cast<size_t>(Difficulty::DIFFICULTY_HARD)].m_recipes = {recipe};
+        plan->m_fallback = {"B03"};
+        plan->m_proofSeconds = 30.0f;
+        plan->m_attempts = 3;
+    }
+    void TearDown() override
+    {
+        // The worker goes with the world, before the prover it calls.
+        ScenarioTest::TearDown();
+        RunTimeLevels::SetProver(nullptr);
+    }
+
+    ScenarioManager& RunTimeManager()
+    {
+        ScenarioManager& manager = Manager(Loader::LOAD_SIMPLE, 3);
+        manager.m_runTimeLevels = plan;
+        world->GetSystem<RunTimeLevels>().Configure(plan, 7);
+        return manager;
+    }
+    // Runs frames until a chunk of level `index` is filed (the proof runs on a worker: at
+    // most 30 s of wall time).
+    bool StepUntilBuilt(ScenarioManager& manager, int index)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - begin < std::chrono::seconds(30))
+        {
+            Step();
+            if (!manager.GetChunkNames(index).empty() && LoadedChunkCount() > 0)
+                return true;
+        }
+        for (const std::string& e : *m_errors)
+            ADD_FAILURE() << e;
+        return false;
+    }
+
+    std::shared_ptr<RunTimeLevelPlan> plan;
+};
+}  // namespace
+
+// The second proposal proves: it is built under the level's own name, exactly as the generator
+// proposed it for that seed, with the prover's solution; a rebuild shows the same layout without
+// proving again; the name key is the level's own.
+TEST_F(RunTimeLevelTest, AProvenProposalIsBuiltAndStaysChosen)
+{
+    static std::atomic<int> calls{0};
+    calls = 0;
+    RunTimeLevels::SetProver(
+        [](const std::string&, const std::atomic<bool>&) -> std::optional<std::string>
+        {
+            if (++calls < 2)
+                return std::nullopt;
+            return std::string("{\"frame\": 20, \"pointer\": \"down\", \"screen\": [1, 2]}\n");
+        });
+    ScenarioManager& manager = RunTimeManager();
+    EXPECT_TRUE(manager.IsRunTimeLevel(7));
+    EXPECT_FALSE(manager.IsRunTimeLevel(6));
+    EXPECT_EQ(manager.NameKey(7), 7);
+    manager.GenerateScenario(7, nullptr, true);
+    ASSERT_TRUE(StepUntilBuilt(manager, 7));
+    EXPECT_EQ(calls.load(), 2);
+    const std::string scene = RunTimeLevels::SceneName(7);
+    EXPECT_EQ(scene, "Run008");
+    EXPECT_EQ(manager.GetChunkNames(7), std::vector<std::string>{scene});
+    EXPECT_EQ(LoadedScenes(), std::vector<std::string>{scene});
+
+    RunTimeLevels& levels = world->GetSystem<RunTimeLevels>();
+    const LevelDescription expected = ProposeLevel(levels.RecipeFor(7), RunTimeLevels::SeedFor(7, 1), scene);
+    ASSERT_TRUE(levels.LevelOf(scene));
+    EXPECT_EQ(DescriptionToJson(*levels.LevelOf(scene)), DescriptionToJson(expected));
+    EXPECT_EQ(levels.SolutionOf(scene).value_or(""),
+              "{\"frame\": 20, \"pointer\": \"down\", \"screen\": [1, 2]}\n");
+    EXPECT_EQ(world->FindObjectsOfType<EnemyBase>().size(), 1u);  // the recipe's one gunman
+
+    // Built, the next level's proof is under way; a rebuild of this one proves nothing anew.
+    manager.CleanScenario(7, nullptr);
+    Step(2);
+    while (levels.Pending(8))
+        Step();
+    const int proofsSoFar = calls.load();
+    manager.GenerateScenario(7, nullptr, true);
+    ASSERT_TRUE(StepUntilBuilt(manager, 7));
+    EXPECT_EQ(LoadedScenes(), std::vector<std::string>{scene});
+    EXPECT_EQ(calls.load(), proofsSoFar);
+}
+
+// Nothing proves (or no prover is installed): the fallback level stands in, its name filed
+// under the level's own index.
+TEST_F(RunTimeLevelTest, WithoutAProofTheFallbackStandsIn)
+{
+    for (bool withProver : {true, false})
+    {
+        Reset();
+        ScenarioManager::ResetForTests();
+        RunTimeLevels::SetProver(nullptr);
+        if (withProver)
+            RunTimeLevels::SetProver([](const std::string&, const std::atomic<bool>&)
+                                     { return std::optional<std::string>{}; });
+        ScenarioManager& manager = RunTimeManager();
+        manager.GenerateScenario(9, nullptr, true);
+        ASSERT_TRUE(StepUntilBuilt(manager, 9)) << withProver;
+        EXPECT_EQ(manager.GetChunkNames(9), std::vector<std::string>{"B03"}) << withProver;
+        EXPECT_FALSE(world->GetSystem<RunTimeLevels>().SolutionOf("B03"));
+    }
+}
+
+// The campaign's last level starts the proof of the first run-time level.
+TEST_F(RunTimeLevelTest, TheLastCampaignLevelStartsTheFirstProof)
+{
+    static std::atomic<int> calls{0};
+    calls = 0;
+    RunTimeLevels::SetProver(
+        [](const std::string&, const std::atomic<bool>&) -> std::optional<std::string>
+        {
+            ++calls;
+            return std::string();
+        });
+    ScenarioManager& manager = RunTimeManager();
+    manager.GenerateScenario(5, nullptr, true);
+    Step();
+    EXPECT_EQ(calls.load(), 0);
+    EXPECT_FALSE(world->GetSystem<RunTimeLevels>().Pending(7));
+    manager.GenerateScenario(6, nullptr, true);
+    RunTimeLevels& levels = world->GetSystem<RunTimeLevels>();
+    while (levels.Pending(7))
+        Step();
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_TRUE(levels.LevelOf(RunTimeLevels::SceneName(7)));
 }

@@ -14,6 +14,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "game/levels/chunk.h"
+#include "game/levels/chunks.h"
 #include "game/screens/game_screen.h"
 #include "game/screens/other_screens.h"
 #include "game_world_support.h"
@@ -186,7 +187,7 @@ TEST_F(RoundTest, WinMovesOnThroughTheLevelCompleteScreen)
     EXPECT_TRUE(LoadedChunkScenes().empty());
     EXPECT_EQ(GameManager::Instance()->CurrentScenarioGenerated(), 1);
     Step();
-    EXPECT_EQ(LoadedChunkScenes(), std::vector<std::string>{"B04"});
+    EXPECT_EQ(LoadedChunkScenes(), std::vector<std::string>{VXGameplay::Chunks::SimpleLevels[1]});
     EXPECT_EQ(ScenarioManager::Instance()->GetChunksForLevel(1).size(), 1u);
     EXPECT_TRUE(m_errors->empty()) << m_errors->front();
 }

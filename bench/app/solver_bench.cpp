@@ -1,0 +1,41 @@
+// The route solver on shipped levels (app/solver.h): one full solve per iteration (baselines,
+// candidates probed alone, covers, robustness, 48 sampled route sets), as the level generator
+// runs it on every proposal. Counters: simulations per solve and simulations per second.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/game_setup.h"
+#include "app/solver.h"
+
+namespace
+{
+void BM_SolveLevel(benchmark::State& state, const std::string& scene)
+{
+    guardline::RegisterAllTypes();
+    guardline::SolverOptions options;
+    options.assetsPath = GUARDLINE_ASSETS_DIR;
+    int simulations = 0;
+    bool solved = true;
+    for (auto _ : state)
+    {
+        const guardline::SolveReport report = guardline::SolveLevel(scene, options);
+        simulations = report.simulations;
+        solved = solved && report.solved;
+    }
+    if (!solved)
+        state.SkipWithError("the solver found no solution");
+    state.counters["simulations"] = simulations;
+    state.counters["simulations_per_s"] =
+        benchmark::Counter(simulations, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK_CAPTURE(BM_SolveLevel, level1_B03, std::string("B03"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_SolveLevel, level12_QX01, std::string("QX01"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_SolveLevel, level50_G50, std::string("G50"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+}  // namespace
