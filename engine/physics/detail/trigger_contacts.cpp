@@ -438,7 +438,7 @@ void TriggerContacts::Deliver()
     // forgotten; it is read again after each delivery (handlers move it).
     const auto generation = [this]
     {
-        const uint64_t epoch = Transform::hierarchyEpoch();
+        const uint64_t epoch = m_world.transformChanges().hierarchyEpoch();
         if (epoch != m_quietEpoch)
         {
             m_quietEpoch = epoch;
@@ -536,7 +536,7 @@ bool TriggerContacts::HasReceivers(uint32_t slot)
     // No component added or released and no parent changed anywhere since the answer was
     // confirmed: the same answer, read from one word per collider (a crowd's colliders and
     // objects are spread over memory; this array is not).
-    const uint64_t epoch = Transform::hierarchyEpoch();
+    const uint64_t epoch = m_world.transformChanges().hierarchyEpoch();
     uint64_t& stamp = m_listening[slot];
     if ((stamp >> 1) == epoch)
         return (stamp & 1) != 0;
