@@ -7,6 +7,11 @@ option(GUARDLINE_WERROR "Treat compiler warnings as errors" OFF)
 # Fuzzing build (clang): every target gets libFuzzer's coverage hooks and the sanitizers, and
 # tests/fuzz builds the fuzzers themselves.
 option(GUARDLINE_FUZZ "Build the libFuzzer fuzz targets (clang)" OFF)
+# ThreadSanitizer build: for the tests labelled "threads" (CI builds only those).
+option(GUARDLINE_SANITIZE_THREAD "Build with the thread sanitizer" OFF)
+if(GUARDLINE_SANITIZE_THREAD AND (GUARDLINE_SANITIZE OR GUARDLINE_FUZZ))
+  message(FATAL_ERROR "GUARDLINE_SANITIZE_THREAD cannot be combined with GUARDLINE_SANITIZE or GUARDLINE_FUZZ")
+endif()
 if(GUARDLINE_WERROR)
   list(APPEND GUARDLINE_WARNINGS -Werror)
 endif()
@@ -23,6 +28,10 @@ function(guardline_configure target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all
                                              -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(GUARDLINE_SANITIZE_THREAD)
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
   if(GUARDLINE_FUZZ)
     # clang 14 cannot emit its function-type check in coroutines ("Cannot represent a difference
@@ -141,11 +150,16 @@ function(guardline_layer name)
   target_link_libraries(guardline_${name} INTERFACE ${_targets})
 endfunction()
 
-# guardline_add_test(NAME SOURCES ... LIBS ... [TIMEOUT s] [LABELS ...]): one GoogleTest
-# executable registered with CTest as a single test with a timeout.
+# guardline_add_test(NAME SOURCES ... LIBS ... [TIMEOUT s] [LABELS ...] [EACH_CASE]): one
+# GoogleTest executable registered with CTest with a timeout: as one test, or with EACH_CASE as
+# one CTest test per GoogleTest case ("NAME.Suite.Case"), so that the cases of a long suite run
+# side by side. A test that links the HTTP client, its loopback test peers or the events
+# (engine_net, test_common_net, engine_events) is labelled "threads" too: CI runs those under
+# the thread sanitizer.
 find_package(GTest QUIET)
+include(GoogleTest)
 function(guardline_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_CASE" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -161,10 +175,29 @@ function(guardline_add_test name)
     # Under node the tests read their fixtures from the real file system.
     target_link_options(${name} PRIVATE -sNODERAWFS=1)
   endif()
+  set(_labels ${ARG_LABELS})
+  foreach(_threaded engine_net test_common_net engine_events)
+    if(_threaded IN_LIST ARG_LIBS)
+      list(APPEND _labels threads)
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _labels)
+  if(ARG_EACH_CASE AND NOT EMSCRIPTEN)
+    # The cases are listed by running the executable when ctest starts (a build does not run
+    # it); each case is its own process, so suite-wide set-up runs once per case.
+    set(_properties TIMEOUT ${ARG_TIMEOUT})
+    if(_labels)
+      list(APPEND _properties LABELS "${_labels}")
+    endif()
+    gtest_discover_tests(${name} TEST_PREFIX "${name}." EXTRA_ARGS --gtest_brief=1
+                         NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ${_properties})
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
-  if(ARG_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  if(_labels)
+    set_tests_properties(${name} PROPERTIES LABELS "${_labels}")
   endif()
 endfunction()
 
