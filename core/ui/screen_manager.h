@@ -72,6 +72,9 @@ protected:
 private:
     // A new instance of `screen` under the canvas, or nullptr (error logged naming `what`).
     Screen* CreateScreen(const ScreenTemplate& screen, const char* what);
+    // The one body of the replaces: creates `screen`, destroys the screens above `stackLevel`
+    // (the top one for ReplaceScreen), pushes it; `pushBehind` draws it behind the old top.
+    Screen* ReplaceDownTo(const ScreenTemplate& screen, int stackLevel, bool pushBehind);
     void DoScreenSwap(Screen* prevScreen, Screen* newScreen);
 
     engine::Handle<engine::Canvas> m_canvas;
