@@ -13,15 +13,10 @@
 #include <vector>
 
 #include "core/services/mono_singleton.h"
+#include "engine/content/fwd.h"
 #include "engine/math/vector2.h"
 #include "engine/scene/handle.h"
-
-namespace engine
-{
-class Canvas;
-class CanvasScaler;
-class Template;
-}  // namespace engine
+#include "engine/ui/fwd.h"
 
 namespace VXUserInterface
 {
