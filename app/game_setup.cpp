@@ -162,11 +162,9 @@ int RunWindow(engine::World& world, const CommandLine& options, const std::optio
         host.frames = *options.frames;
     if (options.fixedFrames)
         host.fixedFrameTime = 1.0 / 60.0;
-    if (!options.screenshotPath.empty())
-    {
-        host.screenshotPath = options.screenshotPath;
-        host.screenshotFrame = options.screenshotFrame.value_or(1);
-    }
+    for (const Screenshot& shot : options.screenshots)
+        host.screenshots.push_back({shot.path, shot.frame});
+    host.drawScreenshotsOnly = options.drawScreenshotsOnly;
     const int status = engine::RunWindowHost(world, host);
     // The host ends through the quit notification; the preferences are written here.
     world.prefs().Save();

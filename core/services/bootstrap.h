@@ -21,15 +21,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/content/fwd.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
-
-namespace engine
-{
-class DataAsset;
-template <class T>
-class TypeBuilder;
-}  // namespace engine
 
 namespace VXCore
 {

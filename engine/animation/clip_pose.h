@@ -9,12 +9,11 @@
 
 #include "engine/animation/animated_property.h"
 #include "engine/animation/animation_clip.h"
+#include "engine/scene/fwd.h"
 #include "engine/scene/handle.h"
 
 namespace engine
 {
-class Transform;
-
 // Per-root binding cache and pose accumulator. Bindings are made on the first sample of each
 // clip (child lookups by path), kept until Reset. Main thread only.
 class ClipPose

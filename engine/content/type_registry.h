@@ -44,13 +44,11 @@
 #include "engine/math/vector3.h"
 #include "engine/math/vector4.h"
 #include "engine/scene/component.h"
+#include "engine/scene/fwd.h"
 #include "engine/scene/handle.h"
 
 namespace engine
 {
-class Component;
-class GameObject;
-class Transform;
 class LoadContext;
 
 using Json = nlohmann::json;

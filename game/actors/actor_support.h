@@ -9,16 +9,12 @@
 #include <vector>
 
 #include "engine/math/vector3.h"
+#include "engine/physics/fwd.h"
 #include "engine/routines/routine.h"
+#include "engine/scene/fwd.h"
 #include "engine/scene/handle.h"
 #include "game/round/loss_cause.h"
 
-namespace engine
-{
-class Component;
-class GameObject;
-class Rigidbody;
-}  // namespace engine
 namespace VXCore::UI
 {
 class UIAnimator;

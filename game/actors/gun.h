@@ -3,13 +3,9 @@
 #pragma once
 
 #include "engine/content/type_registry.h"
+#include "engine/physics/fwd.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
-
-namespace engine
-{
-class Rigidbody;
-}
 
 // Placed on the gun's own object (usually under a hand). Main thread only.
 class Gun : public engine::Component

@@ -14,14 +14,10 @@
 #include "engine/content/type_registry.h"
 #include "engine/math/vector2.h"
 #include "engine/scene/component.h"
+#include "engine/scene/fwd.h"
 #include "engine/scene/handle.h"
+#include "engine/ui/fwd.h"
 
-namespace engine
-{
-class GameObject;
-class Image;
-class Text;
-}  // namespace engine
 class Bodyguard;
 class EnemyBase;
 

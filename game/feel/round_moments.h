@@ -15,16 +15,12 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
+#include "engine/render/fwd.h"
 #include "engine/scene/component.h"
+#include "engine/scene/fwd.h"
 #include "engine/scene/handle.h"
+#include "engine/ui/fwd.h"
 
-namespace engine
-{
-class GameObject;
-class Image;
-class Text;
-class SpriteRenderer;
-}  // namespace engine
 class President;
 
 class RoundMoments : public engine::Component

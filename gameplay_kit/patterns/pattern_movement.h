@@ -13,18 +13,13 @@
 
 #include <functional>
 
+#include "engine/content/fwd.h"
 #include "engine/math/color.h"
 #include "engine/math/curve.h"
 #include "engine/math/vector3.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "gameplay_kit/splines/direction_vector.h"
-
-namespace engine
-{
-template <class T>
-class TypeBuilder;
-}
 
 namespace VXGameplay
 {
