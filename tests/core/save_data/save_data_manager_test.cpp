@@ -8,7 +8,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json.hpp>  // the JSON codec of the stored lists
 #include <optional>
 #include <ostream>
 #include <string>
