@@ -7,6 +7,7 @@
 
 #include "app/assets_location.h"
 #include "app/command_line.h"
+#include "app/exit_status.h"
 #include "app/game_setup.h"
 #include "app/headless_host.h"
 #include "app/input_script.h"
@@ -18,9 +19,9 @@
 
 namespace
 {
-constexpr int EXIT_BAD_ARGUMENTS = 2;
-constexpr int EXIT_BAD_CONTENT = 3;
-constexpr int EXIT_COULD_NOT_SAVE = 4;
+using guardline::EXIT_BAD_ARGUMENTS;
+using guardline::EXIT_BAD_CONTENT;
+using guardline::EXIT_COULD_NOT_SAVE;
 
 // The run's state must be on disk: a save that failed at quit is still pending in the preference
 // store and is tried once more here; when that fails too, the run ends with "could not save".

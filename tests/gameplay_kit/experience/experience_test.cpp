@@ -143,6 +143,18 @@ TEST_F(ExperienceTest, TheTopOfTheTableKeepsTheBarFullAndRaisesNoMoreLevels)
         EXPECT_EQ(levelUps.size(), 1u) << accumulative;
         EXPECT_FLOAT_EQ(manager->CurrentXPNormalized(), 1.0f) << accumulative;
         EXPECT_EQ(manager->CurrentXP(), 250) << "XP stops at the last target";
+
+        // One grant that lands on the last level already past its target stops there as well.
+        Restart();
+        levelUps.clear();
+        engine::PlayerPrefs::DeleteAll();
+        manager = MakeManager(Table({100, 250}), accumulative, true);
+        manager->GiveXP(5000);
+        EXPECT_EQ(manager->Level(), 1);
+        EXPECT_EQ(levelUps.size(), 1u) << "the grant still completes the first level";
+        EXPECT_EQ(manager->CurrentXP(), 250) << accumulative;
+        EXPECT_FLOAT_EQ(manager->CurrentXPNormalized(), 1.0f);
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("current_xp", -1), 250) << "and is saved so";
     }
 }
 
