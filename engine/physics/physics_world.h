@@ -9,10 +9,10 @@
 // Trigger contacts: a pair counts when at least one collider is a trigger, at least one has an
 // attached rigid body (kinematic counts) and they do not belong to the same body. The first step
 // of an overlap sends OnTriggerEnter, every later overlapping step OnTriggerStay, the first step
-// apart OnTriggerExit. Each message goes to every component (enabled or not) of the collider's
-// object and, when the collider's body sits on another object, of that body's object, with the
-// other collider as argument. A contact whose collider is disabled, deactivated or destroyed ends
-// without an exit.
+// apart OnTriggerExit. Each message goes to every started component (enabled or not) of the
+// collider's object and, when the collider's body sits on another object, of that body's object,
+// with the other collider as argument; a component hears nothing before its Start. A contact whose collider
+// is disabled, deactivated or destroyed ends without an exit.
 //
 // Within a step, the exits of pairs whose boxes parted come first, then the messages of the
 // other pairs in the order the pairs were made (a freed pair's place goes to the next one made);
