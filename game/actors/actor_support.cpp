@@ -1,6 +1,5 @@
 #include "game/actors/actor_support.h"
 
-#include <mutex>
 #include <set>
 #include <utility>
 
@@ -10,6 +9,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/log.h"
 #include "engine/runtime/world.h"
+#include "engine/runtime/world_local.h"
 #include "game/round/game_manager.h"
 #include "gameplay_kit/routines/coroutine_utils.h"
 
@@ -77,14 +77,11 @@ std::string ObjectPath(const GameObject& object)
 
 void ReportMissing(const Component& owner, std::string_view what)
 {
-    // Once per component and message: templates are instantiated many times per run.
-    static std::mutex mutex;
-    static std::set<std::pair<int64_t, std::string>> reported;
-    {
-        std::lock_guard lock(mutex);
-        if (!reported.emplace(owner.GetInstanceID(), std::string(what)).second)
-            return;
-    }
+    // Once per component and message (instance numbers are per world, and so is the record):
+    // templates are instantiated many times per run.
+    static WorldLocal<std::set<std::pair<int64_t, std::string>>> reported;
+    if (!reported.in(owner.GetWorld()).emplace(owner.GetInstanceID(), std::string(what)).second)
+        return;
     const GameObject& object = owner.gameObject();
     std::string file = "(no scene)";
     if (const std::string* scene = owner.GetWorld().scenes().NameOf(object.scene()))

@@ -195,3 +195,70 @@ TEST_F(FrameOrderTest, ApplicationNotificationsReachActiveObjects)
     EXPECT_EQ(on->got, (std::vector<std::string>{"pause", "resume", "quit"}));
     EXPECT_TRUE(off->got.empty());
 }
+
+namespace
+{
+// Asks, while being destroyed, whether another component is going away.
+class AskOnDestroy : public Component
+{
+public:
+    const Component* other = nullptr;
+    bool answer = false;
+    void OnDestroy() override { answer = GetWorld().IsGoingAway(*other); }
+};
+}  // namespace
+
+TEST_F(WorldTest, IsGoingAwayAnswersForTheComponentAndItsParentsOnlyOnceDue)
+{
+    // parent <- child (with the component asked about), and an unrelated object.
+    GameObject* parent = world->CreateGameObject("parent");
+    GameObject* child = world->CreateGameObject("child");
+    child->transform().SetParent(&parent->transform());
+    Component* asked = child->AddComponent<Recorder>();
+    GameObject* unrelated = world->CreateGameObject("unrelated");
+    EXPECT_FALSE(world->IsGoingAway(*asked));
+
+    world->Destroy(unrelated, 0.5);
+    EXPECT_FALSE(world->IsGoingAway(*asked)) << "another object's pending destruction";
+    world->Destroy(parent, 1.0);
+    EXPECT_FALSE(world->IsGoingAway(*asked)) << "a parent's destruction not yet due";
+    Step(59);
+    EXPECT_FALSE(world->IsGoingAway(*asked));
+    Step(1);  // one second of game time: due in this frame, carried out at its end
+    EXPECT_EQ(asked->GetWorld().ObjectCount(), 0u);
+
+    // Due at once: the component's own object, or a parent.
+    GameObject* p2 = world->CreateGameObject("p2");
+    GameObject* c2 = world->CreateGameObject("c2");
+    c2->transform().SetParent(&p2->transform());
+    Component* own = c2->AddComponent<Recorder>();
+    world->Destroy(own);
+    EXPECT_TRUE(world->IsGoingAway(*own));
+    Step(1);
+    Component* again = c2->AddComponent<Recorder>();
+    EXPECT_FALSE(world->IsGoingAway(*again));
+    world->Destroy(p2);
+    EXPECT_TRUE(world->IsGoingAway(*again)) << "a parent destroyed this frame";
+    Step(1);
+
+    // While a parent is torn down, a component of its other child hears that it is going too.
+    GameObject* p3 = world->CreateGameObject("p3");
+    GameObject* first = world->CreateGameObject("first");
+    GameObject* second = world->CreateGameObject("second");
+    first->transform().SetParent(&p3->transform());
+    second->transform().SetParent(&p3->transform());
+    auto* asker = second->AddComponent<AskOnDestroy>();
+    asker->other = first->AddComponent<Recorder>();
+    bool answered = false;
+    struct Watch : Component
+    {
+        AskOnDestroy* asker = nullptr;
+        bool* answered = nullptr;
+        void OnDestroy() override { *answered = asker->answer; }
+    };
+    auto* watch = p3->AddComponent<Watch>();
+    watch->asker = asker;
+    watch->answered = &answered;
+    world->DestroyImmediate(p3);
+    EXPECT_TRUE(answered);
+}

@@ -36,23 +36,24 @@ protected:
     {
         engine::RegisterEngineTypes();
         VXGameplay::RegisterExperienceTypes();
-        m_listen = true;
         KitWorldTest::SetUp();
+        Listen();
     }
-    void TearDown() override
+    // A new world (the events are the world's own), listened to again.
+    void Restart()
     {
-        m_listen = false;
-        KitWorldTest::TearDown();
+        KitWorldTest::Restart();
+        Listen();
     }
-    // Clears the kit's state; while a test runs (also at each Restart) listens again.
     void ClearStatics() override
     {
         KitWorldTest::ClearStatics();
         ExperienceManager::ResetForTests();
         ExperienceManager::LevelUp.Clear();
         ExperienceManager::XPChanged.Clear();
-        if (!m_listen)
-            return;
+    }
+    void Listen()
+    {
         ExperienceManager::LevelUp.Subscribe(
             engine::Delegate<void(int, int)>::FromCallable(&levelUps,
                                                            [this](int level, int reward) {
@@ -76,7 +77,6 @@ protected:
 
     std::vector<std::pair<int, int>> levelUps;
     std::vector<float> changes;
-    bool m_listen = false;
 };
 
 TEST_F(ExperienceTest, GrantsCompleteAtMostOneLevelEach)
