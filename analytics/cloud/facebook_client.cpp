@@ -260,34 +260,35 @@ FacebookResult FacebookClient::ResultFrom(const engine::HttpResponse& response) 
     }
     CloudError& error = result.error;
     error.httpStatus = response.status;
+    error.message = Detail::DescribeAnswer(response);
     const Value* graphError = answer ? answer->Find("error") : nullptr;
     if (graphError == nullptr || !graphError->IsMap())
     {
         error.kind = CloudErrorKind::HTTP;
-        error.message = "HTTP status " + std::to_string(response.status);
         error.retryable = response.status >= 500;
         return result;
     }
+    // The error's code, subcode, type and trace id are kept; its message, free text, is not.
     error.kind = CloudErrorKind::SERVICE;
     const Value* code = graphError->Find("code");
     const std::optional<int64_t> number = code ? code->AsInt64() : std::nullopt;
     error.code = number ? std::to_string(*number) : std::string();
     error.retryable = number && IsTemporaryGraphCode(static_cast<int>(*number));
-    if (const std::string* message = Detail::StringMember(*graphError, "message"))
-    {
-        error.message = RedactSecrets(*message, {fullToken, m_settings.clientToken});
-    }
     if (const Value* subcode = graphError->Find("error_subcode"))
     {
         result.errorSubcode = subcode->AsInt().value_or(0);
     }
     if (const std::string* type = Detail::StringMember(*graphError, "type"))
     {
-        result.errorType = RedactSecrets(*type, {fullToken, m_settings.clientToken});
+        result.errorType = Detail::ServiceToken(*type, {fullToken, m_settings.clientToken});
+    }
+    if (!result.errorType.empty())
+    {
+        error.message += ", type " + result.errorType;
     }
     if (const std::string* trace = Detail::StringMember(*graphError, "fbtrace_id"))
     {
-        result.fbtraceId = trace->substr(0, 64);
+        result.fbtraceId = Detail::ServiceToken(*trace, {fullToken, m_settings.clientToken});
     }
     return result;
 }

@@ -18,9 +18,6 @@ namespace
 
 using VXCore::Utils::Value;
 
-// Collector texts are short JSON; a longer one is cut, and none can carry our secret back out.
-constexpr std::size_t ERROR_TEXT_LIMIT = 200;
-
 std::vector<std::string_view> SplitParts(std::string_view text)
 {
     std::vector<std::string_view> parts;
@@ -155,11 +152,10 @@ CloudError GameAnalyticsClient::ErrorFrom(const engine::HttpResponse& response) 
         error.message = "the collector refused the game key or the signature";
         return error;
     }
+    // The collector's 400 carries no code of its own, only its text, which is not ours to log.
     error.kind = response.status == 400 ? CloudErrorKind::SERVICE : CloudErrorKind::HTTP;
     error.code = response.status == 400 ? "400" : "";
-    std::string text = response.body.substr(0, ERROR_TEXT_LIMIT);
-    error.message = RedactSecrets(text.empty() ? "HTTP status " + std::to_string(response.status) : text,
-                                  {m_settings.secretKey});
+    error.message = Detail::DescribeAnswer(response);
     return error;
 }
 

@@ -76,7 +76,7 @@ struct GaInitResult
 // The answer to an events batch.
 struct GaSubmitResult
 {
-    CloudError error;  // SERVICE "400" with the collector's text, "401" for a bad key or signature
+    CloudError error;  // SERVICE "400" for a refused batch, "401" for a bad key or signature
 };
 
 // Main thread only. Holds a reference to the HTTP client, which must outlive it; answers still in

@@ -332,60 +332,57 @@ void KinesisClient::PutRecords(std::string streamName, std::vector<KinesisRecord
         list.Push(std::move(entry));
     }
     const std::size_t count = records.size();
-    Call("PutRecords", request,
-         [count, done = std::move(done)](const KinesisCallResult& call)
-         {
-             PutRecordsResult result;
-             if (call.error.Failed())
-             {
-                 result.error = call.error;
-                 done(result);
-                 return;
-             }
-             engine::HttpResponse context;
-             context.status = 200;
-             const Value* entries = call.answer.Find("Records");
-             if (entries == nullptr || !entries->IsList() || entries->Size() != count)
-             {
-                 result.error =
-                     Detail::BadAnswer(context, "PutRecords answer does not list one result per record");
-                 done(result);
-                 return;
-             }
-             for (const Value& entry : *entries->AsList())
-             {
-                 PutRecordOutcome outcome;
-                 const std::string* errorCode = Detail::StringMember(entry, "ErrorCode");
-                 const std::string* sequence = Detail::StringMember(entry, "SequenceNumber");
-                 const std::string* shardId = Detail::StringMember(entry, "ShardId");
-                 if (errorCode != nullptr && !errorCode->empty())
-                 {
-                     outcome.errorCode = *errorCode;
-                     if (const std::string* message = Detail::StringMember(entry, "ErrorMessage"))
-                     {
-                         outcome.errorMessage = RedactSecrets(*message, {call.secretKey, call.sessionToken});
-                     }
-                     outcome.retryable = Detail::IsRetryableAwsError(*errorCode, 0);
-                     ++result.failedRecordCount;
-                 }
-                 else if (sequence != nullptr && shardId != nullptr)
-                 {
-                     outcome.ok = true;
-                     outcome.sequenceNumber = *sequence;
-                     outcome.shardId = *shardId;
-                 }
-                 else
-                 {
-                     result = PutRecordsResult{};
-                     result.error =
-                         Detail::BadAnswer(context, "PutRecords answer has an entry of neither kind");
-                     done(result);
-                     return;
-                 }
-                 result.records.push_back(std::move(outcome));
-             }
-             done(result);
-         });
+    Call(
+        "PutRecords", request,
+        [count, done = std::move(done)](const KinesisCallResult& call)
+        {
+            PutRecordsResult result;
+            if (call.error.Failed())
+            {
+                result.error = call.error;
+                done(result);
+                return;
+            }
+            engine::HttpResponse context;
+            context.status = 200;
+            const Value* entries = call.answer.Find("Records");
+            if (entries == nullptr || !entries->IsList() || entries->Size() != count)
+            {
+                result.error =
+                    Detail::BadAnswer(context, "PutRecords answer does not list one result per record");
+                done(result);
+                return;
+            }
+            for (const Value& entry : *entries->AsList())
+            {
+                PutRecordOutcome outcome;
+                const std::string* errorCode = Detail::StringMember(entry, "ErrorCode");
+                const std::string* sequence = Detail::StringMember(entry, "SequenceNumber");
+                const std::string* shardId = Detail::StringMember(entry, "ShardId");
+                if (errorCode != nullptr && !errorCode->empty())
+                {
+                    outcome.errorCode = Detail::ServiceToken(*errorCode, {call.secretKey, call.sessionToken});
+                    outcome.retryable = Detail::IsRetryableAwsError(outcome.errorCode, 0);
+                    ++result.failedRecordCount;
+                }
+                else if (sequence != nullptr && shardId != nullptr)
+                {
+                    outcome.ok = true;
+                    outcome.sequenceNumber = *sequence;
+                    outcome.shardId = *shardId;
+                }
+                else
+                {
+                    result = PutRecordsResult{};
+                    result.error =
+                        Detail::BadAnswer(context, "PutRecords answer has an entry of neither kind");
+                    done(result);
+                    return;
+                }
+                result.records.push_back(std::move(outcome));
+            }
+            done(result);
+        });
 }
 
 }  // namespace VXAnalytics::Cloud

@@ -64,7 +64,7 @@ struct PutRecordOutcome
     std::string sequenceNumber;  // on success
     std::string shardId;         // on success
     std::string errorCode;       // on failure: ProvisionedThroughputExceededException or InternalFailure
-    std::string errorMessage;
+                                 // (the entry's ErrorMessage, free text, is not kept)
     bool retryable = false;
 };
 

@@ -115,6 +115,23 @@ bool IsRetryableAwsError(std::string_view code, int httpStatus)
            httpStatus == 504 || httpStatus == 509;
 }
 
+std::string DescribeAnswer(const engine::HttpResponse& response)
+{
+    return "HTTP " + std::to_string(response.status) + ", " + std::to_string(response.body.size()) + " bytes";
+}
+
+std::string ServiceToken(std::string_view text, std::initializer_list<std::string_view> secrets)
+{
+    const bool token = !text.empty() && text.size() <= 64 &&
+                       std::all_of(text.begin(), text.end(),
+                                   [](char c)
+                                   {
+                                       return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                              (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-';
+                                   });
+    return token ? RedactSecrets(std::string(text), secrets) : std::string();
+}
+
 CloudError AwsErrorFromResponse(const engine::HttpResponse& response,
                                 std::initializer_list<std::string_view> secrets)
 {
@@ -123,20 +140,11 @@ CloudError AwsErrorFromResponse(const engine::HttpResponse& response,
     error.httpStatus = response.status;
 
     std::string code;
-    std::string message;
     if (const std::optional<Value> body = DecodeJsonObject(response.body))
     {
         if (const std::string* type = StringMember(*body, "__type"))
         {
             code = *type;
-        }
-        if (const std::string* text = StringMember(*body, "message"))
-        {
-            message = *text;
-        }
-        else if (const std::string* upper = StringMember(*body, "Message"))
-        {
-            message = *upper;
         }
     }
     if (code.empty())
@@ -150,13 +158,12 @@ CloudError AwsErrorFromResponse(const engine::HttpResponse& response,
     {
         code = code.substr(hash + 1);
     }
-    if (!code.empty())
+    error.code = ServiceToken(code, secrets);
+    if (!error.code.empty())
     {
         error.kind = CloudErrorKind::SERVICE;
-        error.code = RedactSecrets(code, secrets);
     }
-    error.message =
-        RedactSecrets(message.empty() ? "HTTP status " + std::to_string(response.status) : message, secrets);
+    error.message = DescribeAnswer(response);
     error.retryable = IsRetryableAwsError(error.code, response.status);
     return error;
 }

@@ -167,9 +167,10 @@ TEST_F(ServiceProvidersTest, GameAnalyticsInitIsRetriedAfterThrottlingAndServerF
     }
 }
 
-TEST_F(ServiceProvidersTest, AServersErrorTextReachesTheLogEscaped)
+TEST_F(ServiceProvidersTest, AServersErrorTextNeverReachesTheLog)
 {
-    // A collector whose refusal tries to forge a log line and clear the terminal.
+    // A collector whose refusal tries to forge a log line and clear the terminal: the log says
+    // what happened (status, length) in its own words.
     TestNet::LoopbackServer collector(
         [&](const ServerRequest& request)
         {
@@ -209,9 +210,10 @@ TEST_F(ServiceProvidersTest, AServersErrorTextReachesTheLogEscaped)
     for (const std::string& m : messages)
     {
         EXPECT_EQ(m.find_first_of("\r\n\x1b"), std::string::npos) << m;
+        EXPECT_EQ(m.find("forged line"), std::string::npos) << m;
         if (m.find("refused events") != std::string::npos)
         {
-            EXPECT_NE(m.find("bad event\\r\\nerror: forged line\\e[2J\\e[H"), std::string::npos) << m;
+            EXPECT_NE(m.find("HTTP 400, 36 bytes"), std::string::npos) << m;
         }
     }
 }
