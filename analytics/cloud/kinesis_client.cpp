@@ -9,6 +9,7 @@
 #include "analytics/cloud/aws_sigv4.h"
 #include "analytics/cloud/kinesis_hash_key.h"
 #include "engine/net/crypto.h"
+#include "engine/net/url.h"
 
 namespace VXAnalytics::Cloud
 {
@@ -78,9 +79,11 @@ KinesisClient::KinesisClient(engine::HttpClient& http, ICredentialsSource& crede
     }
     m_endpoint = m_settings.endpoint.empty() ? "https://kinesis." + m_settings.region + ".amazonaws.com/"
                                              : m_settings.endpoint;
-    if (std::optional<Detail::UrlParts> parts = Detail::SplitUrl(m_endpoint))
+    // The Host header is signed: it must be the authority the HTTP client connects to, read by
+    // the same parser. An endpoint that does not read is refused by the client when sent.
+    if (std::optional<engine::Url> url = engine::ParseUrl(m_endpoint))
     {
-        m_host = parts->authority;
+        m_host = url->authority;
     }
 }
 

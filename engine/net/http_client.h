@@ -116,8 +116,9 @@ private:
 // loopback interface: 127.0.0.0/8, ::1 or localhost.
 bool IsLoopbackHost(std::string_view host);
 
-// Empty when `url` may be requested: well formed, https, or plain http to a loopback host; else
-// why not. Send() applies the same rule; settings check their endpoints with it when they load.
+// Empty when `url` may be requested: read by ParseUrl (engine/net/url.h), https, or plain http to
+// a loopback host; else why not. Both clients' Send() apply it, and settings check their
+// endpoints with it when they load.
 std::string CheckUrl(const std::string& url);
 
 }  // namespace engine

@@ -7,6 +7,7 @@ guardline_library(engine_net
     base64.cpp
     http_headers.cpp
     loopback_host.cpp
+    url.cpp
   LIBS
     engine_base
 )

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <chrono>
 
 #include "core/utils/json_serializer.h"
@@ -18,36 +17,6 @@ using VXCore::Utils::Value;
 double SystemEpochSeconds()
 {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-std::optional<UrlParts> SplitUrl(std::string_view url)
-{
-    const std::size_t schemeEnd = url.find("://");
-    if (schemeEnd == std::string_view::npos || schemeEnd == 0)
-    {
-        return std::nullopt;
-    }
-    UrlParts parts;
-    parts.scheme = std::string(url.substr(0, schemeEnd));
-    std::transform(parts.scheme.begin(), parts.scheme.end(), parts.scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    std::string_view rest = url.substr(schemeEnd + 3);
-    const std::size_t authorityEnd = rest.find_first_of("/?#");
-    std::string_view authority = rest.substr(0, authorityEnd);
-    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
-    {
-        authority = authority.substr(at + 1);
-    }
-    if (authority.empty())
-    {
-        return std::nullopt;
-    }
-    parts.authority = std::string(authority);
-    std::string_view path =
-        authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
-    path = path.substr(0, path.find_first_of("?#"));
-    parts.path = path.empty() ? "/" : std::string(path);
-    return parts;
 }
 
 std::optional<Value> DecodeJsonObject(std::string_view text)

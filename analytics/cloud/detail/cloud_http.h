@@ -1,6 +1,6 @@
 #pragma once
-// Internal helpers shared by the cloud clients: URL splitting, JSON answers, AWS error bodies,
-// the clock. No stability promise: include only from analytics/cloud/.
+// Internal helpers shared by the cloud clients: JSON answers, AWS error bodies, the clock.
+// No stability promise: include only from analytics/cloud/.
 
 #include <functional>
 #include <initializer_list>
@@ -20,17 +20,6 @@ using EpochClock = std::function<double()>;
 
 // The system clock.
 double SystemEpochSeconds();
-
-// Parts of an absolute URL that signing and routing need.
-struct UrlParts
-{
-    std::string scheme;     // lower case
-    std::string authority;  // host[:port] exactly as written (user info dropped): the Host header
-    std::string path;       // "/" when the URL has none; query and fragment dropped
-};
-
-// Splits "scheme://authority/path?query"; nullopt when there is no scheme or host.
-std::optional<UrlParts> SplitUrl(std::string_view url);
 
 // The map at the top of a JSON answer, or nullopt when the text is not a JSON object.
 std::optional<VXCore::Utils::Value> DecodeJsonObject(std::string_view text);

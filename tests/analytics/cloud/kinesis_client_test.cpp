@@ -13,6 +13,7 @@
 #include "analytics/cloud/aws_sigv4.h"
 #include "analytics/cloud/kinesis_hash_key.h"
 #include "analytics/common/hostile_echoes.h"
+#include "common/net/hostile_urls.h"
 #include "common/net/kinesalite_peer.h"
 #include "common/net/loopback_server.h"
 #include "core/utils/json_serializer.h"
@@ -523,6 +524,42 @@ TEST_F(KinesisClientDoubleTest, ErrorsKeepTheStatusLengthAndCodeButNoTextOfTheAn
     EXPECT_EQ(result->error.kind, CloudErrorKind::HTTP);
     EXPECT_EQ(result->error.code, "");
     EXPECT_EQ(result->error.Describe().find(AnalyticsTest::FREE_TEXT_MARKER), std::string::npos);
+}
+
+// The signer reads its endpoint with the HTTP client's own parser: a hostile endpoint is refused
+// before anything is signed or sent, and a good one signs the Host the client connects to.
+TEST_F(KinesisClientDoubleTest, HostileEndpointsAreRefusedAndTheSignedHostIsTheOneConnectedTo)
+{
+    const std::uint16_t port = m_double.Server().Port();
+    for (const TestNet::HostileUrl& hostile : TestNet::HostileUrls(port))
+    {
+        SCOPED_TRACE(hostile.url + " (" + hostile.why + ")");
+        KinesisSettings settings = Settings();
+        settings.endpoint = hostile.url;
+        KinesisClient client(m_http, m_credentials, settings, [] { return NOW; });
+        const auto result = Describe(client);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->error.kind, CloudErrorKind::TRANSPORT);
+    }
+    EXPECT_EQ(m_double.Server().RequestCount(), 0u);
+
+    std::string host;
+    m_double.SetRoute(
+        [](const std::string&, const Value&)
+        {
+            return Json(200, R"({"StreamDescription": {"StreamName": "events", "StreamStatus": "ACTIVE", )"
+                             R"("HasMoreShards": false, "Shards": []}})");
+        });
+    KinesisSettings settings = Settings();
+    settings.endpoint = "HTTP://LocalHost:" + std::to_string(port) + "#ignored";
+    KinesisClient client(m_http, m_credentials, settings, [] { return NOW; });
+    const auto result = Describe(client);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->error.Failed()) << result->error.Describe();
+    const std::vector<ServerRequest> requests = m_double.Server().Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_NE(requests[0].Header("Host"), nullptr);
+    EXPECT_EQ(*requests[0].Header("Host"), "localhost:" + std::to_string(port));
 }
 
 TEST_F(KinesisClientDoubleTest, LimitsAreCheckedBeforeSending)

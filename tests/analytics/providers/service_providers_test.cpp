@@ -12,6 +12,7 @@
 
 #include "analytics/common/analytics_test_support.h"
 #include "analytics/providers/analytics_settings.h"
+#include "common/net/hostile_urls.h"
 #include "core/utils/compression.h"
 #include "engine/platform/log.h"
 
@@ -345,6 +346,27 @@ TEST_F(ServiceProvidersTest, EndpointsAreCheckedWhenTheSettingsLoad)
         {
             EXPECT_NE(warnings[0].find(c.variable), std::string::npos) << warnings[0];
         }
+    }
+
+    // Every URL of the clients' hostile table switches its service off when the settings load.
+    for (const TestNet::HostileUrl& hostile : TestNet::HostileUrls(9))
+    {
+        if (hostile.url.empty())
+            continue;  // an empty endpoint means the service's default
+        SCOPED_TRACE(hostile.url + " (" + hostile.why + ")");
+        auto env = [&hostile](const char* name) -> std::optional<std::string>
+        {
+            if (std::string(name) == "GUARDLINE_KINESIS_ENDPOINT" || std::string(name) == "GUARDLINE_GA_URL")
+                return hostile.url;
+            return std::nullopt;
+        };
+        engine::Log::Sink quiet =
+            engine::Log::SetSink([](engine::LogLevel, std::string_view) { return true; });
+        const AnalyticsSettings loaded = AnalyticsSettings::Load(path, env);
+        engine::Log::SetSink(std::move(quiet));
+        EXPECT_FALSE(loaded.StreamEnabled());
+        EXPECT_FALSE(loaded.GameAnalyticsEnabled());
+        EXPECT_TRUE(loaded.FacebookEnabled());
     }
 
     // Readable by others while it holds secrets: said once, however often it is loaded.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "common/net/hostile_urls.h"
 #include "common/net/loopback_server.h"
 
 namespace
@@ -203,33 +204,38 @@ TEST(HttpClient, AnswersLargerThanTheLimitFailCleanly)
     EXPECT_EQ(atLimit->body.size(), 1000u);
 }
 
-TEST(HttpClient, RefusesPlainHttpOffLoopbackAndBadRequestsWithoutSending)
+TEST(HttpClient, RefusesHostileUrlsAndBadRequestsWithoutSending)
 {
     engine::HttpClient client;
-    const char* refusedUrls[] = {
-        "http://example.com/",        // plain http to another host
-        "http://10.0.0.1/",           // private ranges are not loopback
-        "http://127.0.0.1.example/",  // looks like loopback, is a name
-        "ftp://127.0.0.1/",           // other schemes
-        "not a url",
-        "",
-    };
-    for (const char* url : refusedUrls)
+    LoopbackServer server([](const ServerRequest& request) { return Answer(200, request.path); });
+    for (const TestNet::HostileUrl& hostile : TestNet::HostileUrls(server.Port()))
     {
-        const auto response = Exchange(client, Get(url));
-        ASSERT_TRUE(response.has_value()) << url;
-        EXPECT_TRUE(response->transportError) << url;
-        EXPECT_EQ(response->status, 0) << url;
-        EXPECT_FALSE(response->errorMessage.empty()) << url;
+        SCOPED_TRACE(hostile.url + " (" + hostile.why + ")");
+        const auto response = Exchange(client, Get(hostile.url));
+        ASSERT_TRUE(response.has_value());
+        EXPECT_TRUE(response->transportError);
+        EXPECT_EQ(response->status, 0);
+        EXPECT_FALSE(response->errorMessage.empty());
     }
+    EXPECT_EQ(server.RequestCount(), 0u) << "a refused URL reached the server";
+    // The same parser's good URLs are sent as it read them: no fragment, the path as written.
+    for (const std::string& good : TestNet::GoodUrls(server.Port()))
+    {
+        const auto response = Exchange(client, Get(good));
+        ASSERT_TRUE(response.has_value()) << good;
+        EXPECT_TRUE(response->Ok()) << good << ": " << response->errorMessage;
+    }
+    const std::vector<ServerRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].target, "/ok?x=1");
+    EXPECT_EQ(requests[2].target, "/");
 
-    LoopbackServer server([](const ServerRequest&) { return Answer(200, "ok"); });
     engine::HttpRequest injected = Get(server.Url("/"));
     injected.headers = {{"X-Bad", "a\r\nX-Injected: yes"}};
     const auto response = Exchange(client, injected);
     ASSERT_TRUE(response.has_value());
     EXPECT_TRUE(response->transportError);
-    EXPECT_EQ(server.RequestCount(), 0u);
+    EXPECT_EQ(server.RequestCount(), 3u);
 }
 
 TEST(HttpClient, LoopbackHostRecognition)
