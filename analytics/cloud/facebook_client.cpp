@@ -79,7 +79,7 @@ std::string FacebookClient::FormEncode(std::string_view text)
 }
 
 FacebookClient::FacebookClient(engine::HttpClient& http, FacebookSettings settings)
-    : m_http(http), m_settings(std::move(settings))
+    : m_settings(std::move(settings)), m_scope(http)
 {
     while (!m_settings.baseUrl.empty() && m_settings.baseUrl.back() == '/')
     {
@@ -87,10 +87,7 @@ FacebookClient::FacebookClient(engine::HttpClient& http, FacebookSettings settin
     }
 }
 
-FacebookClient::~FacebookClient()
-{
-    *m_alive = false;
-}
+FacebookClient::~FacebookClient() = default;
 
 std::string FacebookClient::BuildForm(const FacebookActivity& activity, std::string& outProblem) const
 {
@@ -210,7 +207,7 @@ void FacebookClient::SendActivity(const FacebookActivity& activity,
     {
         FacebookResult result;
         result.error = InvalidRequest(std::move(problem));
-        m_http.Post([done = std::move(done), result = std::move(result)] { done(result); });
+        m_scope.Post([done = std::move(done), result = std::move(result)] { done(result); });
         return;
     }
     engine::HttpRequest request;
@@ -228,15 +225,8 @@ void FacebookClient::SendActivity(const FacebookActivity& activity,
         }
     }
     request.body = std::move(body);
-    std::weak_ptr<bool> alive = m_alive;
-    m_http.Send(std::move(request),
-                [this, alive, done = std::move(done)](const engine::HttpResponse& response)
-                {
-                    if (!alive.expired())
-                    {
-                        done(ResultFrom(response));
-                    }
-                });
+    m_scope.Send(std::move(request), [this, done = std::move(done)](const engine::HttpResponse& response)
+                 { done(ResultFrom(response)); });
 }
 
 FacebookResult FacebookClient::ResultFrom(const engine::HttpResponse& response) const

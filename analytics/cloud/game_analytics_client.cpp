@@ -63,7 +63,7 @@ std::string GameAnalyticsClient::Sign(std::string_view secretKey, std::string_vi
 
 GameAnalyticsClient::GameAnalyticsClient(engine::HttpClient& http, GameAnalyticsSettings settings,
                                          Detail::EpochClock clock)
-    : m_http(http), m_settings(std::move(settings)), m_clock(std::move(clock))
+    : m_settings(std::move(settings)), m_clock(std::move(clock)), m_scope(http)
 {
     if (!m_clock)
     {
@@ -75,10 +75,7 @@ GameAnalyticsClient::GameAnalyticsClient(engine::HttpClient& http, GameAnalytics
     }
 }
 
-GameAnalyticsClient::~GameAnalyticsClient()
-{
-    *m_alive = false;
-}
+GameAnalyticsClient::~GameAnalyticsClient() = default;
 
 int64_t GameAnalyticsClient::ClientTs() const
 {
@@ -90,7 +87,7 @@ void GameAnalyticsClient::Post(std::string_view route, std::string json,
                                std::function<void(CloudError)> refused)
 {
     auto refuse = [this, &refused](std::string why)
-    { m_http.Post([refused = std::move(refused), why = std::move(why)] { refused(InvalidRequest(why)); }); };
+    { m_scope.Post([refused = std::move(refused), why = std::move(why)] { refused(InvalidRequest(why)); }); };
     if (m_settings.gameKey.empty() || m_settings.secretKey.empty())
     {
         refuse("the game key and secret key must be set");
@@ -125,15 +122,7 @@ void GameAnalyticsClient::Post(std::string_view route, std::string json,
         request.headers.emplace_back("Content-Encoding", "gzip");
     }
     request.body = std::move(body);
-    std::weak_ptr<bool> alive = m_alive;
-    m_http.Send(std::move(request),
-                [alive, handle = std::move(handle)](const engine::HttpResponse& response)
-                {
-                    if (!alive.expired())
-                    {
-                        handle(response);
-                    }
-                });
+    m_scope.Send(std::move(request), std::move(handle));
 }
 
 CloudError GameAnalyticsClient::ErrorFrom(const engine::HttpResponse& response) const
@@ -227,8 +216,8 @@ void GameAnalyticsClient::SendEvents(const Value& events, std::function<void(con
     std::optional<std::string> json = events.IsList() ? Detail::EncodeJson(events) : std::nullopt;
     if (!json || events.Size() == 0)
     {
-        m_http.Post([refused]
-                    { refused(InvalidRequest("events must be a non-empty list that encodes as JSON")); });
+        m_scope.Post([refused]
+                     { refused(InvalidRequest("events must be a non-empty list that encodes as JSON")); });
         return;
     }
     Post(

@@ -134,13 +134,12 @@ private:
               std::function<void(CloudError)> refused);
     CloudError ErrorFrom(const engine::HttpResponse& response) const;
 
-    engine::HttpClient& m_http;
     GameAnalyticsSettings m_settings;
     Detail::EpochClock m_clock;
     bool m_initialised = false;
     bool m_enabled = false;
     double m_offsetSeconds = 0.0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::HttpRequestScope m_scope;  // last: its callbacks use the members above
 };
 
 }  // namespace VXAnalytics::Cloud

@@ -161,7 +161,7 @@ private:
     std::vector<std::string> m_partitionKeyHashes;
     std::mt19937 m_random;
     Stats m_stats;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::HttpRequestScope m_scope;  // last: its callbacks use the members above
 };
 
 }  // namespace VXAnalytics::Analytics

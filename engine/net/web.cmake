@@ -8,6 +8,7 @@ guardline_library(engine_net
     http_headers.cpp
     loopback_host.cpp
     url.cpp
+    http_request_scope.cpp
   LIBS
     engine_log
 )

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "common/net/hostile_urls.h"
 #include "common/net/loopback_server.h"
@@ -342,6 +346,66 @@ TEST(HttpClient, CallbackExceptionsStayInsidePoll)
     client.Send(Get(server.Url("/b")), [&later](const engine::HttpResponse&) { ++later; });
     EXPECT_TRUE(client.WaitIdle(10.0));
     EXPECT_EQ(later, 1);
+}
+
+}  // namespace
+
+namespace
+{
+
+// A scope's callbacks, of every kind, fall silent when the scope goes; another scope's run.
+TEST(HttpRequestScope, ACallersCallbacksNeverRunOnceItsScopeIsGone)
+{
+    LoopbackServer server([](const ServerRequest& request) { return Answer(200, request.path); });
+    engine::HttpClient client;
+    std::vector<std::string> ran;
+    auto gone = std::make_unique<engine::HttpRequestScope>(client);
+    engine::HttpRequestScope kept(client);
+    for (engine::HttpRequestScope* scope : {gone.get(), &kept})
+    {
+        const std::string who = scope == &kept ? "kept" : "gone";
+        scope->Send(Get(server.Url("/" + who)),
+                    [&ran, who](const engine::HttpResponse&) { ran.push_back(who + " send"); });
+        scope->Post([&ran, who] { ran.push_back(who + " post"); });
+        scope->PostAfter(0.0, [&ran, who] { ran.push_back(who + " later"); });
+        std::function<void(int)> guarded =
+            scope->Guard([&ran, who](int n) { ran.push_back(who + " guarded " + std::to_string(n)); });
+        client.Post([guarded] { guarded(7); });
+    }
+    gone.reset();
+    EXPECT_TRUE(client.WaitIdle(10.0));
+    client.Poll();  // the delayed tasks fall due at the first poll after their time
+    std::sort(ran.begin(), ran.end());
+    EXPECT_EQ(ran, (std::vector<std::string>{"kept guarded 7", "kept later", "kept post", "kept send"}));
+    EXPECT_EQ(server.RequestCount(), 2u) << "a scope drops callbacks, not requests";
+    EXPECT_EQ(client.InFlight(), 0u);
+}
+
+// An owner that goes inside one callback is not called back by the next one of the same poll,
+// and Cancel() silences what was sent before it only.
+TEST(HttpRequestScope, GoingMidPollAndCancelSilenceExactlyWhatWasSentBefore)
+{
+    engine::HttpClient client;
+    // An owner whose scope is its last member, gone in the first callback of a poll.
+    struct Owner
+    {
+        explicit Owner(engine::HttpClient& http) : scope(http) {}
+        engine::HttpRequestScope scope;
+    };
+    auto owner = std::make_unique<Owner>(client);
+    int afterGone = 0;
+    client.Post([&owner] { owner.reset(); });
+    owner->scope.Post([&afterGone] { ++afterGone; });
+    EXPECT_EQ(client.Poll(), 2u);
+    EXPECT_EQ(afterGone, 0);
+
+    engine::HttpRequestScope scope(client);
+    std::vector<int> ran;
+    scope.Post([&ran] { ran.push_back(1); });
+    scope.Cancel();
+    scope.Post([&ran] { ran.push_back(2); });
+    client.Poll();
+    EXPECT_EQ(ran, std::vector<int>{2});
 }
 
 }  // namespace
