@@ -170,7 +170,9 @@ int CountBannerRows(const Picture& p)
     return rows;
 }
 
-TEST_F(FeelScreenshotTest, LossShowsFailedUntilTheLevelIsRebuilt)
+// The loss card (a wide dark red panel) comes up 0.65 s after the death and stays, however
+// long the player looks, until RETRY is tapped; then the level is rebuilt without it.
+TEST_F(FeelScreenshotTest, LossCardHoldsUntilRetryThenTheLevelIsRebuilt)
 {
     const std::string script = LosingScript(dir);
     const std::string trace = dir.File("trace.txt");
@@ -178,13 +180,25 @@ TEST_F(FeelScreenshotTest, LossShowsFailedUntilTheLevelIsRebuilt)
     const std::vector<TraceLine> lines = ReadTrace(trace);
     const TraceLine* lost = First(lines, "FailSting");
     ASSERT_NE(lost, nullptr) << "the President was not shot";
-    const Picture banner = Run("", script, lost->frame + 16, lost->frame + 15, "loss_failed_banner.png");
-    const Picture rebuilt = Run("", script, lost->frame + 121, lost->frame + 120, "loss_level_rebuilt.png");
-    ASSERT_TRUE(banner.ok());
+    const Picture card = Run("", script, lost->frame + 61, lost->frame + 60, "loss_card.png");
+    const Picture held = Run("", script, lost->frame + 301, lost->frame + 300, "loss_card_held.png");
+    // RETRY sits where the run control does, at the bottom centre of the reference screen.
+    const std::string retry = dir.File("lose_then_retry.jsonl");
+    {
+        std::ifstream in(script);
+        std::ofstream out(retry);
+        out << in.rdbuf();
+        out << "{\"frame\": " << lost->frame + 320 << ", \"pointer\": \"down\", \"screen\": [540, 280]}\n";
+        out << "{\"frame\": " << lost->frame + 322 << ", \"pointer\": \"up\", \"screen\": [540, 280]}\n";
+    }
+    const Picture rebuilt = Run("", retry, lost->frame + 441, lost->frame + 440, "loss_level_rebuilt.png");
+    ASSERT_TRUE(card.ok());
+    ASSERT_TRUE(held.ok());
     ASSERT_TRUE(rebuilt.ok());
-    // The banner is a full-width band about an eighth of the picture high.
-    EXPECT_GT(CountBannerRows(banner), banner.h / 20) << "no FAILED banner after the loss";
-    EXPECT_EQ(CountBannerRows(rebuilt), 0) << "the banner stayed on the rebuilt level";
+    // The card's panel is a band nearly the picture's width, about a fifth of it high.
+    EXPECT_GT(CountBannerRows(card), card.h / 20) << "no loss card after the loss";
+    EXPECT_GT(CountBannerRows(held), held.h / 20) << "the card did not wait for RETRY";
+    EXPECT_EQ(CountBannerRows(rebuilt), 0) << "the card stayed on the rebuilt level";
 }
 
 TEST_F(FeelScreenshotTest, ShotInFlightShowsTheTracer)
