@@ -202,9 +202,11 @@ void FirstMoveHint::Build()
         m_hand.emplace_back(Feel::MakeUiRect(m_root.Get(), "Hand", {0, 0}, piece.size, HAND_COLOR));
         m_handOffsets.push_back(piece.centre);
     }
+    // Along the bottom edge, under the run control, clear of the characters the framed camera
+    // puts above it.
     Image* backing =
-        Feel::MakeUiRect(m_root.Get(), "HintBacking", {540, 420}, {900, 190}, Color(0, 0, 0, 0.5f));
-    m_text = Feel::MakeUiText(&backing->gameObject(), "HintText", HINT_TEXT, {450, 95}, {900, 190}, 64,
+        Feel::MakeUiRect(m_root.Get(), "HintBacking", {540, 95}, {980, 150}, Color(0, 0, 0, 0.5f));
+    m_text = Feel::MakeUiText(&backing->gameObject(), "HintText", HINT_TEXT, {490, 75}, {980, 150}, 56,
                               Color::white);
 }
 

@@ -50,6 +50,7 @@ void GameScreen::Reflect(engine::TypeBuilder<GameScreen>& b)
         .Field("m_lossReason", &GameScreen::m_lossReason)
         .Field("m_skipButton", &GameScreen::m_skipButton)
         .Field("m_clearButton", &GameScreen::m_clearButton)
+        .Field("m_levelPanel", &GameScreen::m_levelPanel)
         .Binding("Run", &GameScreen::Run)
         .Binding("Retry", &GameScreen::Retry)
         .Binding("Skip", &GameScreen::Skip);
@@ -125,6 +126,8 @@ void GameScreen::GameplayEvents_GameOver()
 {
     if (engine::Text* label = m_levelNumber.Get())
         label->gameObject().SetActive(false);
+    if (engine::GameObject* panel = m_levelPanel.Get())
+        panel->SetActive(false);
     if (engine::GameObject* clear = m_clearButton.Get())
         clear->SetActive(false);
     engine::GameObject* card = m_lossCard.Get();

@@ -73,7 +73,7 @@ public:
     void OnDestroy() override;
 
     // Content fields: m_runButton, m_levelNumber, m_screenTransition, m_lossCard, m_lossReason,
-    // m_skipButton, m_clearButton; bindings Run, Retry, Skip.
+    // m_skipButton, m_clearButton, m_levelPanel; bindings Run, Retry, Skip.
     static void Reflect(engine::TypeBuilder<GameScreen>& b);
 
     static constexpr const char* ANIM_POP_UP_BUTTON = "PopUpButton";
@@ -89,6 +89,9 @@ public:
     engine::Handle<engine::GameObject> m_skipButton;
     // The "clear" control, shown with the run control until the run starts.
     engine::Handle<engine::GameObject> m_clearButton;
+    // The panel behind the level label, which keeps it readable over any scenery (optional;
+    // hidden with the label).
+    engine::Handle<engine::GameObject> m_levelPanel;
 
 private:
     void PopUpRunButton();
