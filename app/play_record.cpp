@@ -140,10 +140,8 @@ PlayReport::~PlayReport()
 {
     if (!m_subscribed)
         return;
-    GameplayEvents::LevelComplete.Unsubscribe(
-        engine::Delegate<void()>::FromCallable(&m_token, [this] { Report("won"); }));
-    GameplayEvents::GameOver.Unsubscribe(
-        engine::Delegate<void()>::FromCallable(&m_level, [this] { Report("lost"); }));
+    GameplayEvents::LevelComplete.Unsubscribe(m_onWin);
+    GameplayEvents::GameOver.Unsubscribe(m_onLoss);
 }
 
 void PlayReport::Begin(std::optional<std::string> expectedScene)
@@ -153,11 +151,11 @@ void PlayReport::Begin(std::optional<std::string> expectedScene)
     if (m_subscribed)
         return;
     m_subscribed = true;
-    // The identities are this report's own fields, so the same delegates unsubscribe.
-    GameplayEvents::LevelComplete.Subscribe(
-        engine::Delegate<void()>::FromCallable(&m_token, [this] { Report("won"); }));
-    GameplayEvents::GameOver.Subscribe(
-        engine::Delegate<void()>::FromCallable(&m_level, [this] { Report("lost"); }));
+    // Kept, so that the very same delegates are unsubscribed when the report goes.
+    m_onWin = engine::Delegate<void()>::FromCallable(&m_onWin, [this] { Report("won"); });
+    m_onLoss = engine::Delegate<void()>::FromCallable(&m_onLoss, [this] { Report("lost"); });
+    GameplayEvents::LevelComplete.Subscribe(m_onWin);
+    GameplayEvents::GameOver.Subscribe(m_onLoss);
 }
 
 void PlayReport::OnFrameStart()

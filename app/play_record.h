@@ -21,6 +21,7 @@
 #include <string>
 
 #include "app/input_script.h"
+#include "engine/events/delegate.h"
 #include "engine/math/vector2.h"
 #include "engine/runtime/world.h"
 #include "engine/runtime/world_system.h"
@@ -88,7 +89,8 @@ private:
     std::string m_scene;
     int m_level = 0;
     int m_appearFrame = -1;
-    int m_token = 0;
+    engine::Delegate<void()> m_onWin;
+    engine::Delegate<void()> m_onLoss;
 };
 
 // Puts a "Download Play" button at the end of the debug menu's "Debug Menu" page that hands
