@@ -611,7 +611,7 @@ void World::RunFrame(double realDeltaSeconds)
     } inFrame(m_inFrame);
     const double real = std::max(0.0, realDeltaSeconds);
     const double unscaled = std::min(real, m_clock.maximumDeltaTime);
-    const double scaled = unscaled * std::max(0.0, m_clock.timeScale);
+    const double scaled = m_clock.gamePaused ? 0.0 : unscaled * std::max(0.0, m_clock.timeScale);
     ++m_clock.frameCount;
     m_clock.unscaledDeltaTime = unscaled;
     m_clock.deltaTime = scaled;

@@ -61,6 +61,37 @@ void RequestGameOver(const LossCause& cause)
         manager->PresidentDied(cause);
 }
 
+bool AttemptOver()
+{
+    const GameManager* manager = GameManager::PeekInstance();
+    return manager && manager->AttemptOver();
+}
+
+const KeptRoute* KeptRouteFor(const std::string& key)
+{
+    const GameManager* manager = GameManager::PeekInstance();
+    return manager ? manager->KeptRouteFor(key) : nullptr;
+}
+
+void KeepRoute(const std::string& key, KeptRoute route)
+{
+    if (GameManager* manager = GameManager::PeekInstance())
+        manager->KeepRoute(key, std::move(route));
+}
+
+void ForgetKeptRoutes()
+{
+    if (GameManager* manager = GameManager::PeekInstance())
+        manager->ForgetKeptRoutes();
+}
+
+std::string LevelKey(const Component& actor)
+{
+    const GameObject& object = actor.gameObject();
+    const std::string* scene = actor.GetWorld().scenes().NameOf(object.scene());
+    return (scene ? *scene : std::string()) + ":" + ObjectPath(object);
+}
+
 void RequestLevelComplete()
 {
     if (GameManager* manager = GameManager::PeekInstance())

@@ -176,6 +176,52 @@ TEST_F(WorldTest, DeltaTimeIsCappedAndScaled)
     EXPECT_NEAR(Time::unscaledDeltaTime(), 1.0 / 60.0, 1e-6);
 }
 
+// A game pause stands game time, fixed steps and game-time waits still while real time and
+// real-time waits run on; the time scale a slow motion set is kept, and game time picks up
+// exactly where it stopped.
+TEST_F(WorldTest, GamePauseHoldsGameTimeAndKeepsTheTimeScale)
+{
+    struct Counter : Component
+    {
+        int steps = 0;
+        int gameWaits = 0;
+        int realWaits = 0;
+        void FixedUpdate() override { ++steps; }
+        Routine GameWait()
+        {
+            co_await WaitForSeconds{0.5f};
+            ++gameWaits;
+        }
+        Routine RealWait()
+        {
+            co_await WaitForSecondsRealtime{0.5f};
+            ++realWaits;
+        }
+    };
+    auto* c = world->CreateGameObject("c")->AddComponent<Counter>();
+    Time::SetTimeScale(0.5f);
+    Step(30);  // 0.25 s of game time
+    c->StartRoutine(c->GameWait());
+    c->StartRoutine(c->RealWait());
+    const int stepsBefore = c->steps;
+    const double timeBefore = world->clock().time;
+
+    Time::SetGamePaused(true);
+    Step(60);
+    EXPECT_EQ(c->steps, stepsBefore);
+    EXPECT_EQ(world->clock().time, timeBefore);
+    EXPECT_EQ(Time::deltaTime(), 0.0f);
+    EXPECT_EQ(c->gameWaits, 0);
+    EXPECT_EQ(c->realWaits, 1);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f);
+
+    Time::SetGamePaused(false);
+    Step(60);  // half a second of game time at half speed: the wait ends, 25 more steps
+    EXPECT_EQ(c->gameWaits, 1);
+    EXPECT_EQ(c->steps, stepsBefore + 25);
+    EXPECT_NEAR(world->clock().time, timeBefore + 0.5, 1e-6);
+}
+
 TEST_F(FrameOrderTest, ApplicationNotificationsReachActiveObjects)
 {
     struct Listener : Component
