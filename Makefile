@@ -37,7 +37,8 @@ campaign: build
 campaign-check: build
 	@GUARDLINE_CAMPAIGN_FULL=1 $(BUILD)/tests/integration/integration_campaign_check_test
 
-# The CI run: format check, the tests with warnings as errors, a sanitizer pass, a clang build.
+# The CI run: format check, the tests with warnings as errors and checks compiled in, sanitizer
+# passes (address and undefined behaviour; threads), a clang build, the web build.
 ci:
 	@JOBS=$(JOBS) bash scripts/ci
 

@@ -19,6 +19,7 @@
 #include "game/actors/gunman.h"
 #include "game/actors/obstacle.h"
 #include "game/actors/president.h"
+#include "game/actors/route_controls.h"
 #include "game/actors/sniper.h"
 #include "game/actors/spectator.h"
 #include "game/actors/thug.h"
@@ -39,6 +40,7 @@ void RegisterActorTypes()
     registry.RegisterComponent<Gun>("Gun");
     registry.RegisterComponent<Bodyguard>("Bodyguard");
     registry.RegisterComponent<BodyguardRange>("BodyguardRange");
+    registry.RegisterComponent<RouteControls>("RouteControls");
     registry.RegisterComponent<EnemyBase>("EnemyBase");
     registry.RegisterComponent<Gunman>("Gunman");
     registry.RegisterComponent<Thug>("Thug");

@@ -34,9 +34,37 @@ TEST(CommandLineTest, AcceptsTheDocumentedOptions)
 
     auto s = ParseCommandLine({"--screenshot", "out.png", "--screenshot-frame", "1"});
     ASSERT_TRUE(s.options) << s.error;
-    EXPECT_EQ(s.options->screenshotFrame, 1);
+    ASSERT_EQ(s.options->screenshots.size(), 1u);
+    EXPECT_EQ(s.options->screenshots[0].path, "out.png");
+    EXPECT_EQ(s.options->screenshots[0].frame, 1);
     EXPECT_FALSE(s.options->fixedFrames);
+    EXPECT_FALSE(s.options->drawScreenshotsOnly);
+    // Several pictures of one run: each file with the frame of the same rank.
+    auto many = ParseCommandLine({"--screenshot", "a.png", "--screenshot-frame", "30", "--screenshot-frame",
+                                  "90", "--screenshot", "b.png", "--draw-screenshots-only"});
+    ASSERT_TRUE(many.options) << many.error;
+    ASSERT_EQ(many.options->screenshots.size(), 2u);
+    EXPECT_EQ(many.options->screenshots[0].path, "a.png");
+    EXPECT_EQ(many.options->screenshots[0].frame, 30);
+    EXPECT_EQ(many.options->screenshots[1].path, "b.png");
+    EXPECT_EQ(many.options->screenshots[1].frame, 90);
+    EXPECT_TRUE(many.options->drawScreenshotsOnly);
     EXPECT_TRUE(ParseCommandLine({"--fixed-frames", "--frames", "10"}).options->fixedFrames);
+
+    // The level tools: one scene as every level, the solver and the generator with their options.
+    EXPECT_EQ(ParseCommandLine({"--headless", "--level-scene", "G20"}).options->levelScene, "G20");
+    auto solve = ParseCommandLine(
+        {"--solve", "QX01", "--solve-seed", "3", "--samples", "16", "--solution-out", "/tmp/s.json"});
+    ASSERT_TRUE(solve.options) << solve.error;
+    EXPECT_EQ(solve.options->solveScene, "QX01");
+    EXPECT_EQ(solve.options->solveSeed, 3u);
+    EXPECT_EQ(solve.options->samples, 16);
+    EXPECT_EQ(solve.options->solutionOut, "/tmp/s.json");
+    auto generate =
+        ParseCommandLine({"--generate-level", "12", "--recipe", R"({"gunmen": 2})", "--level-scene", "G"});
+    ASSERT_TRUE(generate.options) << generate.error;
+    EXPECT_EQ(generate.options->generateSeed, 12u);
+    EXPECT_EQ(generate.options->recipe, R"({"gunmen": 2})");
 }
 
 TEST(CommandLineTest, RejectsBadArguments)
@@ -53,9 +81,24 @@ TEST(CommandLineTest, RejectsBadArguments)
         {"--bogus"},
         {"--screenshot", "x.png"},
         {"--screenshot-frame", "3"},
+        {"--screenshot", "a.png", "--screenshot-frame", "3", "--screenshot", "b.png"},
+        {"--draw-screenshots-only"},
         {"--headless", "--screenshot", "x.png", "--screenshot-frame", "3"},
         {"--autoplay", "--script", "s.json"},
         {"--levels", "0"},
+        {"--record"},
+        {"--headless", "--record", "play.json"},
+        {"--autoplay", "--record", "play.json"},
+        {"--level-scene"},
+        {"--solve"},
+        {"--samples", "8"},
+        {"--solve", "B03", "--samples", "-1"},
+        {"--solve", "B03", "--autoplay"},
+        {"--solve", "B03", "--level-scene", "B04"},
+        {"--generate-level", "7"},
+        {"--recipe", "{}"},
+        {"--generate-level", "x", "--recipe", "{}"},
+        {"--generate-level", "7", "--recipe", "{}", "--solve", "B03"},
     };
     for (const auto& args : bad)
     {

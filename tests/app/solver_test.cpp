@@ -88,6 +88,7 @@ TEST(Solver, SolvesAShippedLevelTheSameWayEveryTime)
     EXPECT_EQ(replay.outcome, RoundOutcome::WON);
     EXPECT_EQ(replay.frames, report.solutionFrames);
 
+    // The same report again.
     auto withoutTime = [](const SolveReport& r)
     {
         auto j = nlohmann::json::parse(ReportJson(r));
@@ -95,6 +96,11 @@ TEST(Solver, SolvesAShippedLevelTheSameWayEveryTime)
         return j;
     };
     EXPECT_EQ(withoutTime(SolveLevel("B06", options)), withoutTime(report));
+    // The measure alone gives the full solve's.
+    const SolveReport measured = MeasureLevel("B06", options);
+    EXPECT_EQ(measured.difficulty, report.difficulty);
+    EXPECT_EQ(measured.naiveWins, report.naiveWins);
+    EXPECT_EQ(measured.nothingLoses, report.nothingLoses);
 }
 
 // A gunman whose area takes in the President where he stands shoots him before any bodyguard

@@ -561,12 +561,13 @@ protected:
 // proving again; the name key is the level's own.
 TEST_F(RunTimeLevelTest, AProvenProposalIsBuiltAndStaysChosen)
 {
+    // Proofs of level 8 (the next level's proof starts once it is built).
     static std::atomic<int> calls{0};
     calls = 0;
     RunTimeLevels::SetProver(
-        [](const std::string&, const std::atomic<bool>&) -> std::optional<std::string>
+        [](const std::string& scene, const std::atomic<bool>&) -> std::optional<std::string>
         {
-            if (++calls < 2)
+            if (scene == "Run008" && ++calls < 2)
                 return std::nullopt;
             return std::string("{\"frame\": 20, \"pointer\": \"down\", \"screen\": [1, 2]}\n");
         });
