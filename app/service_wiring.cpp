@@ -8,9 +8,11 @@
 #include "audio/manager/audio_manager.h"
 #include "audio/manager/audio_service_setup.h"
 #include "audio/manager/audio_sound_list.h"
+#include "core/services/bootstrap.h"
 #include "core/services/nexum.h"
 #include "core/ui/pop_up_base.h"
 #include "core/ui/pop_up_settings.h"
+#include "engine/runtime/world.h"
 #include "haptics/manager/haptics_manager.h"
 #include "haptics/manager/haptics_setup.h"
 
@@ -42,6 +44,14 @@ void WireServices()
 {
     // Start-up runs these in its fixed order: analytics, then audio, then haptics.
     VXAnalytics::Analytics::InstallAnalyticsBootstrapHook();
+    auto& hooks = VXCore::Bootstrap::Hooks();
+    if (hooks.initAnalytics)
+        hooks.initAnalytics = [analytics = hooks.initAnalytics](VXCore::Bootstrap& bootstrap)
+        {
+            const engine::World* world = engine::World::Current();
+            if (!world || !world->FindSystem<OfflineWorld>())
+                analytics(bootstrap);
+        };
     VXAudio::InstallAudioBootstrapHook();
     VXHaptics::Haptics::InstallHapticsBootstrapHook();
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/game_setup.h"
+#include "app/service_wiring.h"
 #include "engine/content/scene_manager.h"
 #include "engine/math/random.h"
 #include "engine/platform/log.h"
@@ -76,6 +77,7 @@ SimulationResult Simulation::Run(const InputScript& script, const Observer& obse
     settings.assetsPath = m_options.assetsPath;
     settings.headless = true;
     auto world = std::make_unique<engine::World>(settings);
+    world->GetSystem<OfflineWorld>();
     if (!m_options.scene.empty())
     {
         if (!world->scenes().CanLoad(m_options.scene))
