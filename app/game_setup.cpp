@@ -27,6 +27,8 @@
 #include "game/levels/run_time_levels.h"
 #include "game/progress/game_spine_types.h"
 #include "game/round/register_round.h"
+#include "game/save/game_buckets.h"
+#include "game/save/vorlix.h"
 #include "game/tutorial/register_tutorial.h"
 #include "gameplay_kit/analytics/analytics.h"
 #include "gameplay_kit/economy/register_economy.h"
@@ -218,6 +220,13 @@ void InstallLevelProver(const std::string& assetsPath)
                 return std::nullopt;
             return ScriptText(PlanScript(report.solution));
         });
+    VXGameplay::RunTimeLevels::SetProofStore({[]
+                                              { return Vorlix::GetString(BucketGameplay::RUN_TIME_PROOF); },
+                                              [](const std::string& record)
+                                              {
+                                                  Vorlix::SetString(BucketGameplay::RUN_TIME_PROOF, record);
+                                                  Vorlix::Save();
+                                              }});
 }
 
 int RunAutoplay(engine::World& world, int levels)

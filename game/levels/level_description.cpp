@@ -227,8 +227,11 @@ Json SceneDocument(const LevelDescription& level)
     for (size_t i = 0; i < level.furniture.size(); ++i)
     {
         const auto& f = level.furniture[i];
-        objects.push_back(Instance(Lower(f.kind) + std::to_string(i), "Prefabs/Levels/Furniture/" + f.kind,
-                                   "root", Point(f.x, f.z), f.yaw));
+        // A rope line is both a crowd shape and a piece of furniture: the piece's id steps aside.
+        std::string id = Lower(f.kind) + std::to_string(i);
+        if (i < level.crowds.size() && Lower(level.crowds[i].kind) == Lower(f.kind))
+            id = "furniture_" + id;
+        objects.push_back(Instance(id, "Prefabs/Levels/Furniture/" + f.kind, "root", Point(f.x, f.z), f.yaw));
     }
     for (const auto& a : level.attackers)
     {

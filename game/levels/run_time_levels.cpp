@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/content/content_cache.h"
 #include "engine/platform/log.h"
@@ -17,6 +18,24 @@ RunTimeLevels::Prover& InstalledProver()
 {
     static RunTimeLevels::Prover s_prover;
     return s_prover;
+}
+
+RunTimeLevels::ProofStore& InstalledStore()
+{
+    static RunTimeLevels::ProofStore s_store;
+    return s_store;
+}
+
+// FNV-1a of the scene's text: what a kept proof was made on.
+uint64_t SceneHash(const LevelDescription& level)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : SceneDocument(level).dump())
+    {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
 }
 }  // namespace
 
@@ -42,6 +61,46 @@ void RunTimeLevels::SetProver(Prover prover)
 bool RunTimeLevels::HasProver()
 {
     return static_cast<bool>(InstalledProver());
+}
+
+void RunTimeLevels::SetProofStore(ProofStore store)
+{
+    InstalledStore() = std::move(store);
+}
+
+// A kept record: "LEVEL ATTEMPT HASH" on its first line, the solution's text after it.
+std::optional<RunTimeLevels::Proof> RunTimeLevels::KeptProof(int levelIndex) const
+{
+    const ProofStore& store = InstalledStore();
+    if (!store.load)
+        return std::nullopt;
+    const std::string record = store.load();
+    const size_t lineEnd = record.find('\n');
+    if (lineEnd == std::string::npos)
+        return std::nullopt;
+    std::istringstream head(record.substr(0, lineEnd));
+    int level = -1;
+    int attempt = -1;
+    uint64_t hash = 0;
+    if (!(head >> level >> attempt >> hash) || level != levelIndex || attempt < 0)
+        return std::nullopt;
+    Proof proof;
+    proof.level = ProposeLevel(RecipeFor(levelIndex), SeedFor(levelIndex, attempt), SceneName(levelIndex));
+    if (SceneHash(*proof.level) != hash)
+        return std::nullopt;
+    proof.solution = record.substr(lineEnd + 1);
+    proof.attempt = attempt;
+    proof.done = !proof.solution.empty();
+    return proof.done ? std::optional<Proof>(std::move(proof)) : std::nullopt;
+}
+
+void RunTimeLevels::KeepProof(int levelIndex, const Proof& proof) const
+{
+    const ProofStore& store = InstalledStore();
+    if (!store.store || !proof.level)
+        return;
+    store.store(std::to_string(levelIndex) + " " + std::to_string(proof.attempt) + " " +
+                std::to_string(SceneHash(*proof.level)) + "\n" + proof.solution);
 }
 
 RunTimeLevels::RunTimeLevels(engine::World& world) : WorldSystem(world) {}
@@ -121,6 +180,15 @@ void RunTimeLevels::Prefetch(int levelIndex)
         if (m_proofs.count(levelIndex))
             return;
     }
+    // Proven in an earlier run: built from its record, not proved again.
+    if (std::optional<Proof> kept = KeptProof(levelIndex);
+        kept &&
+        engine::ContentCache::Instance().RegisterScene(SceneName(levelIndex), SceneDocument(*kept->level)))
+    {
+        std::lock_guard lock(m_mutex);
+        m_proofs[levelIndex] = std::move(*kept);
+        return;
+    }
     // One proof at a time: a proof that nobody waits for any more makes way.
     Join();
     {
@@ -138,12 +206,17 @@ void RunTimeLevels::Work(int levelIndex, LevelRecipe recipe, int attempts)
     for (int attempt = 0; attempt < attempts && !m_cancel; ++attempt)
     {
         LevelDescription level = ProposeLevel(recipe, SeedFor(levelIndex, attempt), scene);
-        if (!engine::ContentCache::Instance().RegisterScene(scene, SceneDocument(level)))
+        // A proposal whose scene has content errors is never shown, however it plays (the count
+        // is the process's: an error of the game's own meanwhile costs this proposal only).
+        const int errors = engine::Log::ContentErrorCount();
+        if (!engine::ContentCache::Instance().RegisterScene(scene, SceneDocument(level)) ||
+            engine::Log::ContentErrorCount() != errors)
             continue;
         if (std::optional<std::string> solution = InstalledProver()(scene, m_cancel))
         {
             proof.level = std::move(level);
             proof.solution = std::move(*solution);
+            proof.attempt = attempt;
             break;
         }
     }
@@ -166,12 +239,18 @@ std::string RunTimeLevels::ChooseScene(int levelIndex)
     if (auto it = m_chosen.find(levelIndex); it != m_chosen.end())
         return it->second;
     std::string scene;
+    std::optional<Proof> proven;
     {
         std::lock_guard lock(m_mutex);
         auto it = m_proofs.find(levelIndex);
         if (it != m_proofs.end() && it->second.done && it->second.level)
+        {
             scene = SceneName(levelIndex);
+            proven = it->second;
+        }
     }
+    if (proven)
+        KeepProof(levelIndex, *proven);
     if (scene.empty())
     {
         if (!m_plan || m_plan->m_fallback.empty())

@@ -78,6 +78,16 @@ public:
     // one every run-time level comes from the fallback pool.
     static void SetProver(Prover prover);
     static bool HasProver();
+    // Keeps the proof of the level last built across runs, so that a game started again on that
+    // level builds it at once instead of proving it again. `load` gives the kept record (empty:
+    // none), `store` replaces it; both are called on the main thread. Installed at start-up like
+    // the prover (process-wide); without one every start proves its level again.
+    struct ProofStore
+    {
+        std::function<std::string()> load;
+        std::function<void(const std::string& record)> store;
+    };
+    static void SetProofStore(ProofStore store);
 
     explicit RunTimeLevels(engine::World& world);
     ~RunTimeLevels() override;
@@ -116,8 +126,13 @@ private:
         bool done = false;
         std::optional<LevelDescription> level;
         std::string solution;
+        int attempt = 0;  // the proposal proved
     };
     void Work(int levelIndex, LevelRecipe recipe, int attempts);
+    // The kept proof of `levelIndex` when its record is of that level and the generator still
+    // makes the same scene from it (a record from another version of the game is not trusted).
+    std::optional<Proof> KeptProof(int levelIndex) const;
+    void KeepProof(int levelIndex, const Proof& proof) const;
     void Join();
 
     std::shared_ptr<RunTimeLevelPlan> m_plan;

@@ -14,6 +14,7 @@ void BucketGameplay::AddKeys(KeyBucketDict& keyBucketDict)
     AddKey(keyBucketDict, FIRST_MOVE_HINT_DONE);
     AddKey(keyBucketDict, LEVEL_LOSSES);
     AddKey(keyBucketDict, ENCOUNTER_CARDS_SEEN);
+    AddKey(keyBucketDict, RUN_TIME_PROOF);
 }
 
 void ProjectSaveDataInterface::CreateProjectBuckets(

@@ -75,6 +75,9 @@ public:
     static constexpr const char* LEVEL_LOSSES = "level_losses";
     // The threats whose first-encounter card the player has had, comma separated ("GUNMAN,THUG").
     static constexpr const char* ENCOUNTER_CARDS_SEEN = "encounter_cards_seen";
+    // The proof of the run-time level last built (its level, proposal, scene hash and winning
+    // script), so that a game started again on that level builds it without proving it again.
+    static constexpr const char* RUN_TIME_PROOF = "run_time_proof";
 
     void AddKeys(KeyBucketDict& keyBucketDict) override;
     std::string GetBucketKey() const override { return BUCKET_KEY; }

@@ -186,8 +186,13 @@ def level_objects(level):
         objects.append(template_instance("spectator" + str(index), SPECTATOR, "crowd", [x, 0, z], yaw, name="Spectator " + str(index)))
     for index, (shape, position, yaw) in enumerate(level["crowds"]):
         objects.append(template_instance(shape.lower() + str(index), "Prefabs/Levels/Crowds/" + shape, "crowd", position, yaw))
+    crowd_ids = {shape.lower() + str(index) for index, (shape, _, _) in enumerate(level["crowds"])}
     for index, (kind, position, yaw) in enumerate(level["furniture"]):
-        objects.append(template_instance(kind.lower() + str(index), "Prefabs/Levels/Furniture/" + kind, "root", position, yaw))
+        # A rope line is both a crowd shape and a piece of furniture: the piece's id steps aside.
+        piece_id = kind.lower() + str(index)
+        if piece_id in crowd_ids:
+            piece_id = "furniture_" + piece_id
+        objects.append(template_instance(piece_id, "Prefabs/Levels/Furniture/" + kind, "root", position, yaw))
     for actor_id, kind, position, yaw, radius in level["attackers"]:
         radius_override = [{"component": kind, "fields": {"m_radius": radius}}]
         objects.append(template_instance(actor_id, "Prefabs/Characters/" + kind, "root", position, yaw, name=actor_id, overrides=radius_override))

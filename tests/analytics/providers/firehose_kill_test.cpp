@@ -160,8 +160,11 @@ protected:
         for (std::string& text : variables)
             envp.push_back(text.data());
         envp.push_back(nullptr);
-        std::vector<std::string> args = {GUARDLINE_EXE,          "--headless", "--autoplay", "--levels",
-                                         std::to_string(levels), "--data-dir", dataDir()};
+        // Every level is the first one: past the campaign each level waits for its proof, which
+        // a run at full speed would spend most of its short life on, making no records.
+        std::vector<std::string> args = {GUARDLINE_EXE, "--headless",           "--autoplay",
+                                         "--levels",    std::to_string(levels), "--level-scene",
+                                         "B03",         "--data-dir",           dataDir()};
         std::vector<char*> argv;
         for (std::string& text : args)
             argv.push_back(text.data());

@@ -91,6 +91,24 @@ TEST(LevelDescription, GeneratedLevelsBuildAsTheirShippedFiles)
     EXPECT_GE(compared, 50);
 }
 
+// A rope line is a crowd shape and a piece of furniture: a level with both, in the same place
+// of their lists, still gives every object an id of its own (a repeated id is a content error,
+// which would stop the level from being built).
+TEST(LevelDescription, EveryObjectOfASceneHasItsOwnId)
+{
+    LevelDescription level = ProposeLevel(LevelRecipe{1, 1, false, 0, 0, false, 1}, 5, "R");
+    level.crowds = {{"RopeLine", 4.0, 1.0, 0.0}, {"Queue", 4.0, 6.0, 0.0}};
+    level.furniture = {{"RopeLine", -4.0, 8.0, 90.0}, {"Bench", -4.0, 3.0, 0.0}};
+    const Json scene = SceneDocument(level);
+    ASSERT_TRUE(scene.contains("objects")) << scene.dump();
+    std::set<std::string> ids;
+    for (const auto& object : scene["objects"])
+        EXPECT_TRUE(ids.insert(object["id"].get<std::string>()).second) << object["id"];
+    EXPECT_TRUE(ids.count("ropeline0"));
+    EXPECT_TRUE(ids.count("furniture_ropeline0"));
+    EXPECT_TRUE(ids.count("bench1"));
+}
+
 TEST(LevelDescription, BadTablesNameTheField)
 {
     const Json good = DescriptionToJson(ProposeLevel(LevelRecipe{1, 1, true, 1, 0, true, 1}, 5, "T"));

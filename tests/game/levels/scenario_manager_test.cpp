@@ -527,6 +527,7 @@ protected:
         // The worker goes with the world, before the prover it calls.
         ScenarioTest::TearDown();
         RunTimeLevels::SetProver(nullptr);
+        RunTimeLevels::SetProofStore({});
     }
 
     ScenarioManager& RunTimeManager()
@@ -601,6 +602,59 @@ TEST_F(RunTimeLevelTest, AProvenProposalIsBuiltAndStaysChosen)
     ASSERT_TRUE(StepUntilBuilt(manager, 7));
     EXPECT_EQ(LoadedScenes(), std::vector<std::string>{scene});
     EXPECT_EQ(calls.load(), proofsSoFar);
+}
+
+// A game started again on a run-time level it built before builds the same layout from the kept
+// proof at once, with its solution; a record of another level, or one whose scene the generator
+// no longer makes, is proved anew.
+TEST_F(RunTimeLevelTest, AKeptProofIsBuiltWithoutProvingAgain)
+{
+    static std::atomic<int> calls{0};
+    static std::string kept;
+    calls = 0;
+    kept.clear();
+    const std::string solution = "{\"frame\": 20, \"pointer\": \"down\", \"screen\": [1, 2]}\n";
+    RunTimeLevels::SetProver(
+        [solution](const std::string& scene, const std::atomic<bool>&) -> std::optional<std::string>
+        {
+            if (scene != "Run008")
+                return std::nullopt;
+            ++calls;
+            return solution;
+        });
+    RunTimeLevels::SetProofStore({[] { return kept; }, [](const std::string& record) { kept = record; }});
+    auto buildLevel8 = [&]
+    {
+        Reset();
+        ScenarioManager::ResetForTests();
+        ScenarioManager& manager = RunTimeManager();
+        manager.GenerateScenario(7, nullptr, true);
+        return StepUntilBuilt(manager, 7);
+    };
+    ASSERT_TRUE(buildLevel8());
+    EXPECT_EQ(calls.load(), 1);
+    ASSERT_EQ(kept.rfind("7 0 ", 0), 0u) << kept;
+    const std::string record = kept;
+    const auto layout = world->GetSystem<RunTimeLevels>().LevelOf("Run008");
+    ASSERT_TRUE(layout);
+
+    ASSERT_TRUE(buildLevel8());
+    EXPECT_EQ(calls.load(), 1) << "proved again";
+    RunTimeLevels& levels = world->GetSystem<RunTimeLevels>();
+    ASSERT_TRUE(levels.LevelOf("Run008"));
+    EXPECT_EQ(DescriptionToJson(*levels.LevelOf("Run008")), DescriptionToJson(*layout));
+    EXPECT_EQ(levels.SolutionOf("Run008").value_or(""), solution);
+
+    const std::string otherLevel = "8" + record.substr(1);
+    std::string otherScene = record;
+    otherScene.replace(record.find('\n') - 1, 1, record[record.find('\n') - 1] == '1' ? "2" : "1");
+    for (const std::string& stale : {otherLevel, otherScene, std::string("7 0 12\n")})
+    {
+        kept = stale;
+        const int before = calls.load();
+        ASSERT_TRUE(buildLevel8()) << stale;
+        EXPECT_EQ(calls.load(), before + 1) << stale;
+    }
 }
 
 // Nothing proves (or no prover is installed): the fallback level stands in, its name filed
