@@ -47,5 +47,5 @@ void BM_SimulateLevel(benchmark::State& state, const std::string& scene)
         benchmark::Counter(levelSeconds, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK_CAPTURE(BM_SimulateLevel, level1_B03, std::string("B03"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SimulateLevel, level7_QX01, std::string("QX01"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SimulateLevel, level12_QX01, std::string("QX01"))->Unit(benchmark::kMillisecond);
 }  // namespace
