@@ -18,9 +18,9 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "analytics/providers/detail/record_page_index.h"
 #include "core/utils/value.h"
 
 namespace VXAnalytics::Analytics
@@ -65,8 +65,8 @@ public:
 
     int32_t NumPages() const { return m_numPages; }
     // Records this run knows to be stored (written by it or re-loaded).
-    std::size_t KnownRecordCount() const { return m_pageOfRecord.size(); }
-    bool IsStored(const std::string& id) const { return m_pageOfRecord.count(id) != 0; }
+    std::size_t KnownRecordCount() const { return m_pages.Size(); }
+    bool IsStored(const std::string& id) const { return m_pages.Find(id) >= 0; }
 
 private:
     // Drops the oldest pages so that `incoming` more fit under MAX_PAGES, renumbering the rest.
@@ -76,9 +76,9 @@ private:
 
     int32_t m_numPages = 0;
     IDelegate* m_delegate = nullptr;
-    // Id -> page of every stored record this run has seen.
-    std::unordered_map<std::string, int32_t> m_pageOfRecord;
-    // True when m_pageOfRecord covers every stored page (after a re-load, or an empty start).
+    // Id <-> page of every stored record this run has seen.
+    Detail::RecordPageIndex m_pages;
+    // True when m_pages covers every stored page (after a re-load, or an empty start).
     bool m_indexComplete = false;
 };
 
