@@ -11,9 +11,10 @@
 // store never keeps two pages of one id (a second page of an id is a copy of the same record,
 // removed when the store is re-loaded).
 //
-// Cost: SaveEvents, HandleGameSettingsUpdated and ForgetRecords are linear in the number of
-// pages touched (plus the save of the bucket). The store keeps the newest MAX_PAGES pages and logs
-// what it drops. Main thread only; works through Nexum::Core() (nothing is kept while no save
+// Cost: SaveEvents and HandleGameSettingsUpdated are linear in the pages touched, ForgetRecords in
+// the ids given plus one pass over the bucket (each plus the save of the bucket); none allocates
+// or hashes a key text per record. The store keeps the newest MAX_PAGES pages and logs what it
+// drops. Main thread only; works through Nexum::Core() (nothing is kept while no save
 // store is registered, which is logged).
 
 #include <cstdint>
