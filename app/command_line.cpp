@@ -37,6 +37,8 @@ std::string UsageText()
            "  --debug-menu             add the debug menu over the game (button in the top-right corner)\n"
            "  --fixed-frames           window: every frame is 1/60 s of game time, as headless\n"
            "  --analytics-debug        list the analytics events of the last 10 s on screen\n"
+           "  --record FILE            window: write the play's input as a script that\n"
+           "                           --headless --script FILE replays (implies --fixed-frames)\n"
            "  --help                   this text\n";
 }
 
@@ -71,7 +73,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
         else if (a == "--analytics-debug")
             cl.analyticsDebug = true;
         else if (a == "--data-dir" || a == "--assets" || a == "--script" || a == "--screenshot" ||
-                 a == "--scene")
+                 a == "--scene" || a == "--record")
         {
             auto v = value(a.c_str());
             if (!v || v->empty())
@@ -84,6 +86,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
                 cl.scriptPath = *v;
             else if (a == "--screenshot")
                 shotPaths.push_back(*v);
+            else if (a == "--record")
+                cl.recordPath = *v;
             else
                 cl.scene = *v;
         }
@@ -130,6 +134,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
         return fail("--screenshot needs the window host (drop --headless)");
     if (cl.drawScreenshotsOnly && cl.screenshots.empty())
         return fail("--draw-screenshots-only needs at least one --screenshot");
+    if (!cl.recordPath.empty() && (cl.headless || cl.autoplay))
+        return fail("--record records a play in the window (drop --headless and --autoplay)");
     if (cl.autoplay && !cl.scriptPath.empty())
         return fail("--autoplay replays the shipped solutions; it cannot be combined with --script");
     return {cl, {}};

@@ -39,6 +39,9 @@ struct CommandLine
     std::optional<int64_t> clockOffsetSeconds;
     bool debugMenu = false;       // the debug overlay in the persistent scene
     bool analyticsDebug = false;  // on-screen listing of analytics events
+    // Window: write the player's input as a replayable script to this file (implies
+    // fixedFrames, so that the replay sees the same frames).
+    std::string recordPath;
 };
 
 struct ParseResult

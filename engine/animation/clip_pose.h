@@ -39,6 +39,13 @@ private:
         float sumWeight[BUILTIN_CHANNELS] = {};
         uint32_t mask = 0;
         bool touched = false;
+        // The angles last written through the Euler channels and the rotation they made: while
+        // the object still has that rotation, they are its angles (no conversion back from the
+        // quaternion, which costs three atan2 and may pick another set of angles for the same
+        // rotation).
+        bool hasEulerHint = false;
+        Vector3 eulerHint;
+        Quaternion eulerHintRotation;
     };
     struct CustomChannel
     {

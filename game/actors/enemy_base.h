@@ -44,6 +44,8 @@ public:
     void MarkEnemy();
     // Hides the marker outline.
     void UnmarkEnemy();
+    // Marks him again without the haptic pulse (a kept route put back on a retry).
+    void RestoreMark();
     // False once tackled or shot (until a restart).
     bool IsAlive() const { return m_alive; }
     bool IsMarked() const { return m_marked; }

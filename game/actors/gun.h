@@ -17,7 +17,8 @@ public:
     // Announces the shot (GunFiredEvent), then kills the first spectator, attacker, bodyguard
     // or President along the ray. `owner` is not excluded: aim decides everything.
     void Shoot(engine::GameObject* owner);
-    // Lets the gun fall: its body turns dynamic, gets a random toss and leaves its parent.
+    // Lets the gun fall: its body turns dynamic, gets a random toss and leaves its parent; the
+    // look in the hand goes and the gun's own look shows.
     void DropGun();
 
     void Awake() override;
@@ -27,4 +28,7 @@ public:
     engine::Handle<engine::Transform> m_muzzle;
     // The gun's own body, fetched at creation when not set.
     engine::Handle<engine::Rigidbody> m_rigidbody;
+    // Its looks (scene data, optional): in the holder's hand while held, its own once dropped.
+    engine::Handle<engine::GameObject> m_heldLook;
+    engine::Handle<engine::GameObject> m_droppedLook;
 };

@@ -71,6 +71,9 @@ TEST(CommandLineTest, RejectsBadArguments)
         {"--headless", "--screenshot", "x.png", "--screenshot-frame", "3"},
         {"--autoplay", "--script", "s.json"},
         {"--levels", "0"},
+        {"--record"},
+        {"--headless", "--record", "play.json"},
+        {"--autoplay", "--record", "play.json"},
     };
     for (const auto& args : bad)
     {

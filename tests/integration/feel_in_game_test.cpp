@@ -1,6 +1,6 @@
 // The game's feel as a window shows it, played in process (a shown world, frames of exactly 1/60
 // s): the first-move hint on a new player's first level until the first route is finished (and
-// never again after a restart), the FAILED banner after a loss until the level is rebuilt, a
+// never again after a restart), the loss card after a loss until the level is rebuilt, a
 // shot's tracer from its own frame on, and the win's framing of the President under confetti.
 // The window tests look at the pictures of the same frames.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "game/feel/first_move_hint.h"
 #include "game/feel/round_moments.h"
 #include "game/feel/shot_effects.h"
+#include "game/screens/game_screen.h"
 #include "integration/feel_window_run.h"
 
 using namespace feel_testing;
@@ -75,7 +76,9 @@ TEST_F(FeelInGameTest, HintShowsOnTheFirstLevelUntilTheFirstRouteAndNeverAfter)
     EXPECT_FALSE(hint->Shown()) << "the hint came back after the first route";
 }
 
-TEST_F(FeelInGameTest, LossShowsFailedUntilTheLevelIsRebuilt)
+// In a shown world the loss card comes up 0.65 s after the death and holds, however long the
+// player looks, until RETRY; the rebuilt level has none.
+TEST_F(FeelInGameTest, LossCardHoldsUntilRetryThenTheLevelIsRebuilt)
 {
     const std::string script = dir.File("lose.jsonl");
     LosingScript(script);
@@ -86,10 +89,19 @@ TEST_F(FeelInGameTest, LossShowsFailedUntilTheLevelIsRebuilt)
     RoundMoments* moments = Find<RoundMoments>(run);
     ASSERT_NE(moments, nullptr);
     EXPECT_FALSE(moments->FramingPresident());
-    run.game.RunToFrame(lost + 15);
-    EXPECT_TRUE(moments->BannerShown()) << "no FAILED banner after the loss";
-    run.game.RunToFrame(lost + 120);
-    EXPECT_FALSE(moments->BannerShown()) << "the banner stayed on the rebuilt level";
+    run.game.RunToFrame(lost + 60);
+    GameScreen* screen = Find<GameScreen>(run);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->IsLossCardShown()) << "no loss card after the loss";
+    run.game.RunToFrame(lost + 300);
+    screen = Find<GameScreen>(run);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->IsLossCardShown()) << "the card did not wait for RETRY";
+    screen->Retry();
+    run.game.RunToFrame(lost + 420);
+    GameScreen* rebuilt = Find<GameScreen>(run);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_FALSE(rebuilt->IsLossCardShown()) << "the card stayed on the rebuilt level";
 }
 
 TEST_F(FeelInGameTest, ShotShowsItsTracerFromItsOwnFrame)

@@ -1,6 +1,6 @@
 // The game's look in a window under a private X server, in repeatable frames (--fixed-frames):
 // the first-move hint's hand on a new player's first level before any input (and not once a
-// route was drawn), the FAILED banner after a loss (and not on the rebuilt level), a shot's
+// route was drawn), the loss card after a loss (held until RETRY, and not on the rebuilt level), a shot's
 // tracer on screen between the muzzle and the hit in the shot's frame (and not the frame
 // before), and confetti over the win. The moments are found in process first (see
 // feel_in_game_test.cpp for what the feel code does); the window run draws only the frames
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -141,22 +142,40 @@ TEST_F(FeelScreenshotTest, FirstLevelShowsTheHintHandUntilTheFirstRoute)
     EXPECT_LT(CountHandPixels(shots[119]), 50) << "the hint hand stayed after the first route";
 }
 
-TEST_F(FeelScreenshotTest, LossShowsFailedUntilTheLevelIsRebuilt)
+// The loss card (a wide dark red panel) comes up 0.65 s after the death and stays, however
+// long the player looks, until RETRY is tapped; then the level is rebuilt without it.
+TEST_F(FeelScreenshotTest, LossCardHoldsUntilRetryThenTheLevelIsRebuilt)
 {
     const std::string script = dir.File("lose.jsonl");
     LosingScript(script);
     const int lost = InProcessFrameOf("", script, "FailSting", 600);
     ASSERT_GT(lost, 0) << "the President was not shot";
+    // RETRY sits where the run control does, at the bottom centre of the reference screen.
+    const std::string retry = dir.File("lose_then_retry.jsonl");
+    {
+        std::ifstream in(script);
+        std::ofstream out(retry);
+        out << in.rdbuf();
+        out << "{\"frame\": " << lost + 320 << ", \"pointer\": \"down\", \"screen\": [540, 280]}\n";
+        out << "{\"frame\": " << lost + 322 << ", \"pointer\": \"up\", \"screen\": [540, 280]}\n";
+    }
     const std::string trace = dir.File("window_trace.txt");
-    auto shots = Shoot(
-        "", script, {{lost + 15, "loss_failed_banner.png"}, {lost + 120, "loss_level_rebuilt.png"}}, trace);
+    auto shots = Shoot("", retry,
+                       {{lost + 60, "loss_card.png"},
+                        {lost + 300, "loss_card_held.png"},
+                        {lost + 440, "loss_level_rebuilt.png"}},
+                       trace);
     ExpectSameFrame(trace, "FailSting", lost);
-    const Picture& banner = shots[lost + 15];
-    ASSERT_TRUE(banner.ok());
-    ASSERT_TRUE(shots[lost + 120].ok());
-    // The banner is a full-width band about an eighth of the picture high.
-    EXPECT_GT(CountBannerRows(banner), banner.h / 20) << "no FAILED banner after the loss";
-    EXPECT_EQ(CountBannerRows(shots[lost + 120]), 0) << "the banner stayed on the rebuilt level";
+    const Picture& card = shots[lost + 60];
+    const Picture& held = shots[lost + 300];
+    const Picture& rebuilt = shots[lost + 440];
+    ASSERT_TRUE(card.ok());
+    ASSERT_TRUE(held.ok());
+    ASSERT_TRUE(rebuilt.ok());
+    // The card's panel is a band nearly the picture's width, about a fifth of it high.
+    EXPECT_GT(CountBannerRows(card), card.h / 20) << "no loss card after the loss";
+    EXPECT_GT(CountBannerRows(held), held.h / 20) << "the card did not wait for RETRY";
+    EXPECT_EQ(CountBannerRows(rebuilt), 0) << "the card stayed on the rebuilt level";
 }
 
 TEST_F(FeelScreenshotTest, ShotInFlightShowsTheTracer)
