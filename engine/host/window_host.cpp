@@ -122,6 +122,8 @@ SDL_AudioDeviceID OpenAudio(World& world, bool wanted)
         Log::Info(std::string("audio: no device (") + SDL_GetError() + "); running silent");
         return 0;
     }
+    // Clips are decoded for a device only: mark the mix as heard before the device asks for it.
+    world.GetSystem<AudioSystem>().SetOutputOpen(true);
     SDL_PauseAudioDevice(device, 0);
     return device;
 }
@@ -298,7 +300,10 @@ int RunWindowHost(World& world, const HostOptions& options)
         world.SendApplicationQuit();
         world.onRender = nullptr;
         if (audio)
+        {
             SDL_CloseAudioDevice(audio);
+            world.GetSystem<AudioSystem>().SetOutputOpen(false);
+        }
         std::signal(SIGINT, previousInt);
         std::signal(SIGTERM, previousTerm);
         // The renderer's GL objects go while the context is still current.
