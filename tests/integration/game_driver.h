@@ -40,7 +40,9 @@ public:
     }
 
     // Boots the game from the first scene over `dataDir`; false when the scene did not load.
-    bool Boot(const std::string& dataDir, uint32_t seed = HEADLESS_SEED)
+    // With `headless` false the world runs as a window host's does (effects and sounds made),
+    // without a window.
+    bool Boot(const std::string& dataDir, uint32_t seed = HEADLESS_SEED, bool headless = true)
     {
         Shutdown();
         ResetProcessState();
@@ -48,7 +50,7 @@ public:
         engine::WorldSettings settings;
         settings.dataPath = dataDir;
         settings.assetsPath = GUARDLINE_ASSETS_DIR;
-        settings.headless = true;
+        settings.headless = headless;
         world = std::make_unique<engine::World>(settings);
         return guardline::LoadFirstScene(*world, guardline::FirstSceneName());
     }
