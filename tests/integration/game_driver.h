@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,8 +42,10 @@ public:
 
     // Boots the game from the first scene over `dataDir`; false when the scene did not load.
     // With `headless` false the world runs as a window host's does (effects and sounds made),
-    // without a window.
-    bool Boot(const std::string& dataDir, uint32_t seed = HEADLESS_SEED, bool headless = true)
+    // without a window. `beforeFirstScene` runs on the new world before the first scene loads
+    // (where the executable sets up its command-line options).
+    bool Boot(const std::string& dataDir, uint32_t seed = HEADLESS_SEED, bool headless = true,
+              const std::function<void(engine::World&)>& beforeFirstScene = {})
     {
         Shutdown();
         ResetProcessState();
@@ -52,6 +55,8 @@ public:
         settings.assetsPath = GUARDLINE_ASSETS_DIR;
         settings.headless = headless;
         world = std::make_unique<engine::World>(settings);
+        if (beforeFirstScene)
+            beforeFirstScene(*world);
         return guardline::LoadFirstScene(*world, guardline::FirstSceneName());
     }
 
