@@ -12,11 +12,7 @@
 
 #include "analytics/pipeline/provider.h"
 #include "engine/scene/handle.h"
-
-namespace engine
-{
-class Text;
-}
+#include "engine/ui/fwd.h"
 
 namespace VXAnalytics::Analytics
 {

@@ -20,7 +20,7 @@ TEST(AnalyticsDebugTest, TheListingShowsEventsAndLeavesTheLevelPlayable)
 {
     testing_support::TempDir data;
     GameDriver game;
-    ASSERT_TRUE(game.Boot(data.path(), integration::HEADLESS_SEED, true,
+    ASSERT_TRUE(game.Boot(data.path(), integration::HEADLESS_SEED, false,
                           [](engine::World& world) { guardline::EnableAnalyticsDebug(world); }));
     ASSERT_TRUE(game.WaitForLevel());
     const GameDriver::Result result = game.PlaySolution(game.CurrentScene());

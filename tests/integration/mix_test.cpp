@@ -44,7 +44,7 @@ TEST(MixTest, TheBusiestLevelNeverReachesFullScaleAndTheMusicHasNoGaps)
 {
     testing_support::TempDir data;
     GameDriver game;
-    ASSERT_TRUE(game.Boot(data.path(), integration::HEADLESS_SEED, false));
+    ASSERT_TRUE(game.Boot(data.path(), integration::HEADLESS_SEED, true));
     ASSERT_TRUE(game.WaitForLevel());
     for (const std::string& scene : BEFORE)
     {

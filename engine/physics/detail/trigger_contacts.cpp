@@ -576,11 +576,12 @@ void TriggerContacts::Send(uint32_t self, uint32_t other, Event event)
     {
         const auto& components = object.components();
         // Indexes, not iterators: a handler may add components. Index 0 is the transform,
-        // which has no trigger hooks.
+        // which has no trigger hooks. A component before its Start (made during this frame's
+        // fixed steps or by a handler, or disabled before it ever started) hears nothing yet.
         for (size_t i = 1; i < components.size(); ++i)
         {
             Component* c = components[i].get();
-            if (!c->IsDestroyed() && (c->triggerHooks() & bit))
+            if (!c->IsDestroyed() && c->HasStarted() && (c->triggerHooks() & bit))
                 (c->*hook)(otherCollider);
         }
     };
