@@ -264,6 +264,9 @@ int RunWindowHost(World& world, const HostOptions& options)
             renderer->EndFrame();
         };
 
+        int lastShotFrame = 0;
+        for (const ScreenshotRequest& shot : options.screenshots)
+            lastShotFrame = std::max(lastShotFrame, shot.frame);
         Uint64 last = SDL_GetPerformanceCounter();
         const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
         // A frame rate the game asked for caps the loop by sleeping; without one, vsync paces it.
@@ -311,7 +314,8 @@ int RunWindowHost(World& world, const HostOptions& options)
             }
             if (drawThisFrame)
                 SDL_GL_SwapWindow(window);
-            if (options.frames > 0 && frame >= options.frames)
+            // Without a frame count, a run asked for pictures ends with its last one.
+            if (options.frames > 0 ? frame >= options.frames : lastShotFrame > 0 && frame >= lastShotFrame)
                 break;
             if (rate > 0)
                 SleepUntilNextFrame(last, frequency, rate);
