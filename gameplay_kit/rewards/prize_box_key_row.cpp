@@ -2,17 +2,28 @@
 
 #include <algorithm>
 
+#include "audio/manager/audio_sound_list.h"
 #include "core/services/nexum.h"
+#include "engine/scene/game_object.h"
 
 namespace VXGameplay
 {
+namespace
+{
+constexpr int CHANNEL_SFX = 2;
+}
+
 void PrizeBoxKeyRow::Reflect(engine::TypeBuilder<PrizeBoxKeyRow>& b)
 {
-    b.Field("m_cells", &PrizeBoxKeyRow::m_cells).Binding("AwardKey", &PrizeBoxKeyRow::AwardKey);
+    b.Field("m_cells", &PrizeBoxKeyRow::m_cells)
+        .Field("m_openedDisplay", &PrizeBoxKeyRow::m_openedDisplay)
+        .Binding("AwardKey", &PrizeBoxKeyRow::AwardKey);
 }
 
 void PrizeBoxKeyRow::Start()
 {
+    if (engine::GameObject* display = m_openedDisplay.Get())
+        display->SetActive(false);
     const int cells = static_cast<int>(m_cells.size());
     m_keys = std::clamp(VXCore::Nexum::Core()->GetInt(PRIZE_BOX_KEYS, 0), 0, std::max(0, cells - 1));
     ShowHeldKeys();
@@ -59,9 +70,25 @@ void PrizeBoxKeyRow::AwardKey()
             PrizeBoxKeyRow* row = self.Get();
             if (!row || !boxFull)
                 return;
-            for (auto& handle : row->m_cells)
-                if (PrizeBoxKeyCell* c = handle.Get())
-                    c->PlayUnlockedAnim();
+            row->StopAllRoutines();
+            row->StartRoutine(row->Opened_CR());
         });
+}
+
+engine::Routine PrizeBoxKeyRow::Opened_CR()
+{
+    for (auto& handle : m_cells)
+        if (PrizeBoxKeyCell* c = handle.Get())
+            c->PlayUnlockedAnim();
+    if (VXCore::AudioAccess* audio = VXCore::Nexum::Audio())
+        if (const VXAudio::AudioSoundList* sounds = audio->AudioSoundList())
+            audio->PlayOneShotSFX(&sounds->PrizeBoxTopReward, 1.0f, CHANNEL_SFX, 1.0f);
+    if (engine::GameObject* display = m_openedDisplay.Get())
+        display->SetActive(true);
+    co_await engine::WaitForSeconds{OPENED_SECONDS};
+    if (engine::GameObject* display = m_openedDisplay.Get())
+        display->SetActive(false);
+    // The new box: keys awarded meanwhile stay, the rest lock again.
+    ShowHeldKeys();
 }
 }  // namespace VXGameplay

@@ -1,12 +1,15 @@
 // A row of prize-box keys as a game drives it: each AwardKey fills the next cell (its award
-// animation and sound); when the last cell fills, every cell plays its unlocked state and the
-// box starts over. The number of keys held is kept in the bucket store under "prize_box_keys"
-// and restored at the first frame (held keys idle, the others locked).
+// animation and sound); when the last cell fills the box opens: every cell plays its unlocked
+// state, the top-reward sound plays and the opened display (m_openedDisplay, optional) shows for
+// OPENED_SECONDS of game time; then the cells lock again and the box starts over. The number of
+// keys held is kept in the bucket store under "prize_box_keys" and restored at the first frame
+// (held keys idle, the others locked).
 #pragma once
 
 #include <vector>
 
 #include "engine/content/type_registry.h"
+#include "engine/routines/routine.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "gameplay_kit/rewards/prize_box_key_cell.h"
@@ -17,6 +20,8 @@ class PrizeBoxKeyRow : public engine::Component
 {
 public:
     static constexpr const char* PRIZE_BOX_KEYS = "prize_box_keys";
+    // How long an opened box shows before it starts over.
+    static constexpr float OPENED_SECONDS = 2.0f;
 
     // Awards one key (the box opens when it is the last one).
     void AwardKey();
@@ -26,14 +31,17 @@ public:
 
     void Start() override;
 
-    // Content field: m_cells; binding AwardKey.
+    // Content fields: m_cells, m_openedDisplay; binding AwardKey.
     static void Reflect(engine::TypeBuilder<PrizeBoxKeyRow>& b);
 
     std::vector<engine::Handle<PrizeBoxKeyCell>> m_cells;
+    // Shown while an opened box shows (a banner, a chest); hidden otherwise. May be empty.
+    engine::Handle<engine::GameObject> m_openedDisplay;
 
 private:
     void ShowHeldKeys();
     void Store();
+    engine::Routine Opened_CR();
 
     int m_keys = 0;
     int m_boxesOpened = 0;

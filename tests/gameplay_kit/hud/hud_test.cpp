@@ -168,8 +168,11 @@ TEST_F(HudTest, CountersTakeTheSingularSuffixAfterOne)
         const char* coins;
     };
     const Case cases[] = {
-        {0, " gem", "0 gems", "0 coins"},   {1, " gem", "1 gem", "1 coin"},  {-1, " gem", "-1 gem", "-1 coin"},
-        {2, " gem", "2 gems", "2 coins"},   {1001, " gem", "1,001 gems", "1001 coins"},
+        {0, " gem", "0 gems", "0 coins"},
+        {1, " gem", "1 gem", "1 coin"},
+        {-1, " gem", "-1 gem", "-1 coin"},
+        {2, " gem", "2 gems", "2 coins"},
+        {1001, " gem", "1,001 gems", "1001 coins"},
         {1, "", "1 gems", "1 coin"},  // no singular form: the plural suffix throughout
     };
     for (const Case& c : cases)

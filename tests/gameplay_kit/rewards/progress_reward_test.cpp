@@ -247,7 +247,10 @@ TEST_F(ProgressRewardTest, KeyRowOpensTheBoxOnItsLastKeyAndRemembersHeldKeys)
         return row;
     };
     VXGameplay::PrizeBoxKeyRow* row = makeRow();
+    engine::GameObject* opened = world->CreateGameObject("BoxOpened");
+    row->m_openedDisplay = engine::Handle<engine::GameObject>(opened);
     Step(3);
+    EXPECT_FALSE(opened->activeSelf()) << "hidden until a box opens";
     for (int i = 0; i < 3; ++i)
     {
         row->AwardKey();
@@ -255,8 +258,15 @@ TEST_F(ProgressRewardTest, KeyRowOpensTheBoxOnItsLastKeyAndRemembersHeldKeys)
     }
     EXPECT_EQ(row->BoxesOpened(), 1);
     EXPECT_EQ(row->Keys(), 0);
+    // The opened box shows: every key unlocked and the opened display up, for a while.
     for (auto& cell : row->m_cells)
         EXPECT_EQ(cell->m_anim->GetCurrentAnim(), VXGameplay::PrizeBoxKeyCell::ANIM_PRIZECHEST_KEYUNLOCKED);
+    EXPECT_TRUE(opened->activeSelf());
+    // Then the box starts over, empty.
+    StepSeconds(VXGameplay::PrizeBoxKeyRow::OPENED_SECONDS);
+    EXPECT_FALSE(opened->activeSelf());
+    for (auto& cell : row->m_cells)
+        EXPECT_EQ(cell->m_anim->GetCurrentAnim(), VXGameplay::PrizeBoxKeyCell::ANIM_PRIZECHEST_KEYLOCKED);
     row->AwardKey();
     EXPECT_EQ(VXCore::Nexum::Core()->GetInt(VXGameplay::PrizeBoxKeyRow::PRIZE_BOX_KEYS, -1), 1);
 
