@@ -51,6 +51,8 @@ void PrizeBoxKeyRow::AwardKey()
     const int cells = static_cast<int>(m_cells.size());
     if (cells == 0)
         return;
+    if (m_showingOpened)
+        StartNewBox();
     PrizeBoxKeyCell* cell = m_cells[static_cast<size_t>(std::min(m_keys, cells - 1))].Get();
     ++m_keys;
     const bool boxFull = m_keys >= cells;
@@ -70,13 +72,13 @@ void PrizeBoxKeyRow::AwardKey()
             PrizeBoxKeyRow* row = self.Get();
             if (!row || !boxFull)
                 return;
-            row->StopAllRoutines();
-            row->StartRoutine(row->Opened_CR());
+            row->ShowOpenedBox();
         });
 }
 
-engine::Routine PrizeBoxKeyRow::Opened_CR()
+void PrizeBoxKeyRow::ShowOpenedBox()
 {
+    m_showingOpened = true;
     for (auto& handle : m_cells)
         if (PrizeBoxKeyCell* c = handle.Get())
             c->PlayUnlockedAnim();
@@ -85,10 +87,13 @@ engine::Routine PrizeBoxKeyRow::Opened_CR()
             audio->PlayOneShotSFX(&sounds->PrizeBoxTopReward, 1.0f, CHANNEL_SFX, 1.0f);
     if (engine::GameObject* display = m_openedDisplay.Get())
         display->SetActive(true);
-    co_await engine::WaitForSeconds{OPENED_SECONDS};
+}
+
+void PrizeBoxKeyRow::StartNewBox()
+{
+    m_showingOpened = false;
     if (engine::GameObject* display = m_openedDisplay.Get())
         display->SetActive(false);
-    // The new box: keys awarded meanwhile stay, the rest lock again.
     ShowHeldKeys();
 }
 }  // namespace VXGameplay

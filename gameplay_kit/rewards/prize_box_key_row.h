@@ -1,15 +1,15 @@
 // A row of prize-box keys as a game drives it: each AwardKey fills the next cell (its award
 // animation and sound); when the last cell fills the box opens: every cell plays its unlocked
-// state, the top-reward sound plays and the opened display (m_openedDisplay, optional) shows for
-// OPENED_SECONDS of game time; then the cells lock again and the box starts over. The number of
-// keys held is kept in the bucket store under "prize_box_keys" and restored at the first frame
-// (held keys idle, the others locked).
+// state, the top-reward sound plays and the opened display (m_openedDisplay, optional) shows.
+// The opened box stays in sight (a pop-up may cover it meanwhile) until the next AwardKey starts
+// the new box: the display hides and the cells lock again before that key fills the first one.
+// The number of keys held is kept in the bucket store under "prize_box_keys" and restored at the
+// first frame (held keys idle, the others locked).
 #pragma once
 
 #include <vector>
 
 #include "engine/content/type_registry.h"
-#include "engine/routines/routine.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "gameplay_kit/rewards/prize_box_key_cell.h"
@@ -20,14 +20,14 @@ class PrizeBoxKeyRow : public engine::Component
 {
 public:
     static constexpr const char* PRIZE_BOX_KEYS = "prize_box_keys";
-    // How long an opened box shows before it starts over.
-    static constexpr float OPENED_SECONDS = 2.0f;
 
     // Awards one key (the box opens when it is the last one).
     void AwardKey();
     int Keys() const { return m_keys; }
     // Times the box was completed since the scene started.
     int BoxesOpened() const { return m_boxesOpened; }
+    // Whether an opened box is showing (from its last key to the next AwardKey).
+    bool IsShowingOpenedBox() const { return m_showingOpened; }
 
     void Start() override;
 
@@ -41,9 +41,11 @@ public:
 private:
     void ShowHeldKeys();
     void Store();
-    engine::Routine Opened_CR();
+    void ShowOpenedBox();
+    void StartNewBox();
 
     int m_keys = 0;
     int m_boxesOpened = 0;
+    bool m_showingOpened = false;
 };
 }  // namespace VXGameplay

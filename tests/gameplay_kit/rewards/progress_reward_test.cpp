@@ -258,16 +258,21 @@ TEST_F(ProgressRewardTest, KeyRowOpensTheBoxOnItsLastKeyAndRemembersHeldKeys)
     }
     EXPECT_EQ(row->BoxesOpened(), 1);
     EXPECT_EQ(row->Keys(), 0);
-    // The opened box shows: every key unlocked and the opened display up, for a while.
+    // The opened box shows (every key unlocked, the opened display up) and stays in sight, so
+    // that a pop-up over it hides nothing of it for good.
+    StepSeconds(5.0f);
     for (auto& cell : row->m_cells)
         EXPECT_EQ(cell->m_anim->GetCurrentAnim(), VXGameplay::PrizeBoxKeyCell::ANIM_PRIZECHEST_KEYUNLOCKED);
     EXPECT_TRUE(opened->activeSelf());
-    // Then the box starts over, empty.
-    StepSeconds(VXGameplay::PrizeBoxKeyRow::OPENED_SECONDS);
-    EXPECT_FALSE(opened->activeSelf());
-    for (auto& cell : row->m_cells)
-        EXPECT_EQ(cell->m_anim->GetCurrentAnim(), VXGameplay::PrizeBoxKeyCell::ANIM_PRIZECHEST_KEYLOCKED);
+    EXPECT_TRUE(row->IsShowingOpenedBox());
+    // The next key starts the new box: the display goes, the other cells lock again.
     row->AwardKey();
+    EXPECT_FALSE(opened->activeSelf());
+    EXPECT_FALSE(row->IsShowingOpenedBox());
+    Step(3);
+    EXPECT_EQ(row->m_cells[0]->m_anim->GetCurrentAnim(), VXGameplay::PrizeBoxKeyCell::ANIM_PRIZECHEST_KEYAWARDED);
+    for (size_t i = 1; i < row->m_cells.size(); ++i)
+        EXPECT_EQ(row->m_cells[i]->m_anim->GetCurrentAnim(), VXGameplay::PrizeBoxKeyCell::ANIM_PRIZECHEST_KEYLOCKED);
     EXPECT_EQ(VXCore::Nexum::Core()->GetInt(VXGameplay::PrizeBoxKeyRow::PRIZE_BOX_KEYS, -1), 1);
 
     RestartWithCanvas();
