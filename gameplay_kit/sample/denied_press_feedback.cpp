@@ -59,7 +59,8 @@ bool DeniedPressFeedback::PressedThisFrame() const
     const engine::RaycastResult hit =
         GetWorld().GetSystem<engine::UiSystem>().Raycast({pointer.x, pointer.y});
     const engine::GameObject* object = hit.gameObject.Get();
-    return object && (object == &control->gameObject() || object->transform().IsChildOf(control->transform()));
+    return object &&
+           (object == &control->gameObject() || object->transform().IsChildOf(control->transform()));
 }
 
 void DeniedPressFeedback::Update()

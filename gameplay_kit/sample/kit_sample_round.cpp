@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "engine/math/random.h"
+#include "gameplay_kit/economy/resources_manager.h"
+#include "gameplay_kit/economy/simple_bank.h"
+#include "gameplay_kit/experience/experience_manager.h"
 #include "gameplay_kit/ranking/ranked_player.h"
 #include "gameplay_kit/ranking/rival_ranking_driver.h"
 #include "gameplay_kit/sample/denied_press_feedback.h"
 #include "gameplay_kit/sample/world_label.h"
-#include "gameplay_kit/economy/resources_manager.h"
-#include "gameplay_kit/economy/simple_bank.h"
-#include "gameplay_kit/experience/experience_manager.h"
 #include "gameplay_kit/score/score_manager.h"
 #include "gameplay_kit/score/score_widget.h"
 #include "gameplay_kit/upgrades/number_format.h"

@@ -270,9 +270,11 @@ TEST_F(ProgressRewardTest, KeyRowOpensTheBoxOnItsLastKeyAndRemembersHeldKeys)
     EXPECT_FALSE(opened->activeSelf());
     EXPECT_FALSE(row->IsShowingOpenedBox());
     Step(3);
-    EXPECT_EQ(row->m_cells[0]->m_anim->GetCurrentAnim(), VXGameplay::PrizeBoxKeyCell::ANIM_PRIZECHEST_KEYAWARDED);
+    EXPECT_EQ(row->m_cells[0]->m_anim->GetCurrentAnim(),
+              VXGameplay::PrizeBoxKeyCell::ANIM_PRIZECHEST_KEYAWARDED);
     for (size_t i = 1; i < row->m_cells.size(); ++i)
-        EXPECT_EQ(row->m_cells[i]->m_anim->GetCurrentAnim(), VXGameplay::PrizeBoxKeyCell::ANIM_PRIZECHEST_KEYLOCKED);
+        EXPECT_EQ(row->m_cells[i]->m_anim->GetCurrentAnim(),
+                  VXGameplay::PrizeBoxKeyCell::ANIM_PRIZECHEST_KEYLOCKED);
     EXPECT_EQ(VXCore::Nexum::Core()->GetInt(VXGameplay::PrizeBoxKeyRow::PRIZE_BOX_KEYS, -1), 1);
 
     RestartWithCanvas();
