@@ -16,12 +16,12 @@
 #include "engine/platform/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "gameplay_kit/helpers/text_writer.h"
 #include "gameplay_kit/patterns/pattern.h"
 #include "gameplay_kit/pool/timed_pool_spawner.h"
 #include "gameplay_kit/sample/world_label.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/rect_transform.h"
 #include "gameplay_kit/state_machine/state_cycler.h"
 
 using engine::Vector3;
@@ -108,8 +108,8 @@ TEST_F(ToolkitSampleTest, EveryPieceIsLabelledAndTheTypewriterFitsItsBox)
     EXPECT_LE(typed->preferredHeight(), box.height) << "the lines run out of the box";
 
     const std::pair<const char*, const char*> labels[] = {
-        {"SplineLabel", "Track"},    {"RiderLabel", "Rider"},   {"ChainLabel", "PatternChain"},
-        {"SliderLabel", "Slider"},   {"PoolLabel", "Pool"},     {"StateLabel", "StateCube"},
+        {"SplineLabel", "Track"},      {"RiderLabel", "Rider"}, {"ChainLabel", "PatternChain"},
+        {"SliderLabel", "Slider"},     {"PoolLabel", "Pool"},   {"StateLabel", "StateCube"},
         {"SignLabel", "BillboardSign"}};
     const float width = static_cast<float>(world->input().screenWidth());
     const float height = static_cast<float>(world->input().screenHeight());
@@ -125,8 +125,8 @@ TEST_F(ToolkitSampleTest, EveryPieceIsLabelledAndTheTypewriterFitsItsBox)
             ASSERT_NE(place, nullptr);
             ASSERT_NE(place->m_target.Get(), nullptr);
             EXPECT_EQ(place->m_target->gameObject().name(), targetName);
-            const engine::Vector3 at = engine::Camera::main()->WorldToScreenPoint(place->m_target->position() +
-                                                                                 place->m_worldOffset);
+            const engine::Vector3 at = engine::Camera::main()->WorldToScreenPoint(
+                place->m_target->position() + place->m_worldOffset);
             const engine::Vector3 shown = label->transform().position();
             EXPECT_NEAR(shown.x, at.x, 1.0f);
             EXPECT_NEAR(shown.y, at.y, 1.0f);
