@@ -122,6 +122,8 @@ SDL_AudioDeviceID OpenAudio(World& world, bool wanted)
         Log::Info(std::string("audio: no device (") + SDL_GetError() + "); running silent");
         return 0;
     }
+    // Clips are decoded for a device only: mark the mix as heard before the device asks for it.
+    world.GetSystem<AudioSystem>().SetOutputOpen(true);
     SDL_PauseAudioDevice(device, 0);
     return device;
 }
@@ -262,6 +264,9 @@ int RunWindowHost(World& world, const HostOptions& options)
             renderer->EndFrame();
         };
 
+        int lastShotFrame = 0;
+        for (const ScreenshotRequest& shot : options.screenshots)
+            lastShotFrame = std::max(lastShotFrame, shot.frame);
         Uint64 last = SDL_GetPerformanceCounter();
         const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
         // A frame rate the game asked for caps the loop by sleeping; without one, vsync paces it.
@@ -309,7 +314,8 @@ int RunWindowHost(World& world, const HostOptions& options)
             }
             if (drawThisFrame)
                 SDL_GL_SwapWindow(window);
-            if (options.frames > 0 && frame >= options.frames)
+            // Without a frame count, a run asked for pictures ends with its last one.
+            if (options.frames > 0 ? frame >= options.frames : lastShotFrame > 0 && frame >= lastShotFrame)
                 break;
             if (rate > 0)
                 SleepUntilNextFrame(last, frequency, rate);
@@ -318,7 +324,10 @@ int RunWindowHost(World& world, const HostOptions& options)
         world.SendApplicationQuit();
         world.onRender = nullptr;
         if (audio)
+        {
             SDL_CloseAudioDevice(audio);
+            world.GetSystem<AudioSystem>().SetOutputOpen(false);
+        }
         std::signal(SIGINT, previousInt);
         std::signal(SIGTERM, previousTerm);
         // The renderer's GL objects go while the context is still current.
