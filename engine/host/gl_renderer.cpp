@@ -189,6 +189,86 @@ std::array<float, 9> NormalMatrix(const Matrix4x4& model)
     return {it.m[0], it.m[1], it.m[2], it.m[4], it.m[5], it.m[6], it.m[8], it.m[9], it.m[10]};
 }
 
+// ---- The counting layer ----
+
+// The GL calls a frame makes, each counted in `stats` as it goes to the driver. Setup calls
+// (object creation, attribute layouts, queries) go to GL directly.
+class CountingGl
+{
+public:
+    RenderStats stats;
+
+    void UseProgram(GLuint program) { State(), glUseProgram(program); }
+    void BindVertexArray(GLuint vao) { State(), glBindVertexArray(vao); }
+    void BindBuffer(GLenum target, GLuint buffer) { State(), glBindBuffer(target, buffer); }
+    void BindTexture(GLenum target, GLuint texture) { State(), glBindTexture(target, texture); }
+    void ActiveTexture(GLenum unit) { State(), glActiveTexture(unit); }
+    void BindFramebuffer(GLenum target, GLuint fbo) { State(), glBindFramebuffer(target, fbo); }
+    void Enable(GLenum capability) { State(), glEnable(capability); }
+    void Disable(GLenum capability) { State(), glDisable(capability); }
+    void BlendFunc(GLenum source, GLenum destination) { State(), glBlendFunc(source, destination); }
+    void DepthMask(GLboolean write) { State(), glDepthMask(write); }
+    void DepthFunc(GLenum function) { State(), glDepthFunc(function); }
+    void FrontFace(GLenum mode) { State(), glFrontFace(mode); }
+    void CullFace(GLenum mode) { State(), glCullFace(mode); }
+    void PolygonOffset(GLfloat factor, GLfloat units) { State(), glPolygonOffset(factor, units); }
+    void Viewport(GLint x, GLint y, GLsizei w, GLsizei h) { State(), glViewport(x, y, w, h); }
+    void Scissor(GLint x, GLint y, GLsizei w, GLsizei h) { State(), glScissor(x, y, w, h); }
+    void ClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { State(), glClearColor(r, g, b, a); }
+    void ReadBuffer(GLenum mode) { State(), glReadBuffer(mode); }
+
+    void Uniform1i(GLint location, GLint v) { Uniform(), glUniform1i(location, v); }
+    void Uniform1f(GLint location, GLfloat v) { Uniform(), glUniform1f(location, v); }
+    void Uniform2f(GLint location, GLfloat x, GLfloat y) { Uniform(), glUniform2f(location, x, y); }
+    void Uniform3f(GLint location, GLfloat x, GLfloat y, GLfloat z)
+    {
+        Uniform(), glUniform3f(location, x, y, z);
+    }
+    void Uniform4f(GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w)
+    {
+        Uniform(), glUniform4f(location, x, y, z, w);
+    }
+    void UniformMatrix3fv(GLint location, const GLfloat* m)
+    {
+        Uniform(), glUniformMatrix3fv(location, 1, GL_FALSE, m);
+    }
+    void UniformMatrix4fv(GLint location, const GLfloat* m)
+    {
+        Uniform(), glUniformMatrix4fv(location, 1, GL_FALSE, m);
+    }
+
+    void BufferData(GLenum target, GLsizeiptr bytes, const void* data, GLenum usage)
+    {
+        Upload(bytes), glBufferData(target, bytes, data, usage);
+    }
+    void BufferSubData(GLenum target, GLintptr offset, GLsizeiptr bytes, const void* data)
+    {
+        Upload(bytes), glBufferSubData(target, offset, bytes, data);
+    }
+
+    void DrawArrays(GLenum mode, GLint first, GLsizei count) { Draw(), glDrawArrays(mode, first, count); }
+    void DrawElements(GLenum mode, GLsizei count, GLenum type, const void* offset)
+    {
+        Draw(), glDrawElements(mode, count, type, offset);
+    }
+    void Clear(GLbitfield mask) { Pass(), glClear(mask); }
+    void BlitFramebuffer(GLint w, GLint h)
+    {
+        Pass(), glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+
+private:
+    void State() { ++stats.stateChanges; }
+    void Uniform() { ++stats.uniformUploads; }
+    void Draw() { ++stats.drawCalls; }
+    void Pass() { ++stats.passes; }
+    void Upload(GLsizeiptr bytes)
+    {
+        ++stats.uploads;
+        stats.uploadedBytes += static_cast<size_t>(bytes);
+    }
+};
+
 struct GpuMesh
 {
     GLuint vao = 0, vbo = 0, ebo = 0;
@@ -238,8 +318,8 @@ public:
         // Lines: position (3) + colour (4), refilled per line.
         glGenVertexArrays(1, &m_lineVao);
         glGenBuffers(1, &m_lineVbo);
-        glBindVertexArray(m_lineVao);
-        glBindBuffer(GL_ARRAY_BUFFER, m_lineVbo);
+        m_gl.BindVertexArray(m_lineVao);
+        m_gl.BindBuffer(GL_ARRAY_BUFFER, m_lineVbo);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), nullptr);
         glEnableVertexAttribArray(1);
@@ -250,17 +330,17 @@ public:
         const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
         glGenVertexArrays(1, &m_spriteVao);
         glGenBuffers(1, &m_spriteVbo);
-        glBindVertexArray(m_spriteVao);
-        glBindBuffer(GL_ARRAY_BUFFER, m_spriteVbo);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+        m_gl.BindVertexArray(m_spriteVao);
+        m_gl.BindBuffer(GL_ARRAY_BUFFER, m_spriteVbo);
+        m_gl.BufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
 
         // UI: position (2) + uv (2) + colour (4).
         glGenVertexArrays(1, &m_uiVao);
         glGenBuffers(1, &m_uiVbo);
-        glBindVertexArray(m_uiVao);
-        glBindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
+        m_gl.BindVertexArray(m_uiVao);
+        m_gl.BindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), nullptr);
         glEnableVertexAttribArray(1);
@@ -269,11 +349,11 @@ public:
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                               reinterpret_cast<const void*>(offsetof(UiVertex, r)));
-        glBindVertexArray(0);
+        m_gl.BindVertexArray(0);
 
         const uint8_t white[4] = {255, 255, 255, 255};
         glGenTextures(1, &m_whiteTexture);
-        glBindTexture(GL_TEXTURE_2D, m_whiteTexture);
+        m_gl.BindTexture(GL_TEXTURE_2D, m_whiteTexture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -282,14 +362,15 @@ public:
 
     void BeginFrame(int drawableWidth, int drawableHeight) override
     {
+        m_gl.stats = {};
         m_width = drawableWidth;
         m_height = drawableHeight;
         BindMultisampleTarget();
-        glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, m_width, m_height);
-        glDepthMask(GL_TRUE);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_gl.Disable(GL_SCISSOR_TEST);
+        m_gl.Viewport(0, 0, m_width, m_height);
+        m_gl.DepthMask(GL_TRUE);
+        m_gl.ClearColor(0, 0, 0, 1);
+        m_gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
     void DrawScene(const RenderList& list) override
@@ -298,41 +379,41 @@ public:
         const auto y = static_cast<GLint>(list.viewport.y * static_cast<float>(m_height));
         const auto w = static_cast<GLsizei>(list.viewport.width * static_cast<float>(m_width));
         const auto h = static_cast<GLsizei>(list.viewport.height * static_cast<float>(m_height));
-        glViewport(x, y, w, h);
-        glScissor(x, y, w, h);
-        glEnable(GL_SCISSOR_TEST);
-        glDepthMask(GL_TRUE);
+        m_gl.Viewport(x, y, w, h);
+        m_gl.Scissor(x, y, w, h);
+        m_gl.Enable(GL_SCISSOR_TEST);
+        m_gl.DepthMask(GL_TRUE);
         switch (list.clearFlags)
         {
             case CameraClearFlags::Skybox:
             case CameraClearFlags::SolidColor:
                 // Opaque, so that screenshots do not depend on how a viewer shows alpha.
-                glClearColor(list.background.r, list.background.g, list.background.b, 1.0f);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                m_gl.ClearColor(list.background.r, list.background.g, list.background.b, 1.0f);
+                m_gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 break;
             case CameraClearFlags::Depth:
-                glClear(GL_DEPTH_BUFFER_BIT);
+                m_gl.Clear(GL_DEPTH_BUFFER_BIT);
                 break;
             case CameraClearFlags::Nothing:
                 break;
         }
-        glDisable(GL_SCISSOR_TEST);
+        m_gl.Disable(GL_SCISSOR_TEST);
 
         const Matrix4x4 viewProjection = list.projection * list.view;
         DrawMeshes(list, viewProjection);
         // Lines and sprites blend over the opaque scene, depth-tested but not written, so that
         // overlapping translucent parts do not cut each other.
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f, -1.0f);
+        m_gl.Enable(GL_BLEND);
+        m_gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        m_gl.DepthMask(GL_FALSE);
+        m_gl.Disable(GL_CULL_FACE);
+        m_gl.Enable(GL_POLYGON_OFFSET_FILL);
+        m_gl.PolygonOffset(-1.0f, -1.0f);
         DrawSprites(list, viewProjection);
         DrawLines(list, viewProjection);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
+        m_gl.Disable(GL_POLYGON_OFFSET_FILL);
+        m_gl.DepthMask(GL_TRUE);
+        m_gl.Disable(GL_BLEND);
     }
 
     void DrawUi(const UiGeometry& geometry, int screenWidth, int screenHeight) override
@@ -341,29 +422,29 @@ public:
             return;
         if (!m_fontTexture)
             UploadFont();
-        glViewport(0, 0, m_width, m_height);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(m_uiProgram);
-        glUniform2f(glGetUniformLocation(m_uiProgram, "uScreen"), static_cast<float>(screenWidth),
-                    static_cast<float>(screenHeight));
-        glUniform1i(glGetUniformLocation(m_uiProgram, "uTexture"), 0);
+        m_gl.Viewport(0, 0, m_width, m_height);
+        m_gl.Disable(GL_DEPTH_TEST);
+        m_gl.Disable(GL_CULL_FACE);
+        m_gl.Enable(GL_BLEND);
+        m_gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        m_gl.UseProgram(m_uiProgram);
+        m_gl.Uniform2f(glGetUniformLocation(m_uiProgram, "uScreen"), static_cast<float>(screenWidth),
+                       static_cast<float>(screenHeight));
+        m_gl.Uniform1i(glGetUniformLocation(m_uiProgram, "uTexture"), 0);
         const GLint mode = glGetUniformLocation(m_uiProgram, "uMode");
-        glBindVertexArray(m_uiVao);
-        glBindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
-        glBufferData(GL_ARRAY_BUFFER, Bytes(geometry.vertices.size(), sizeof(UiVertex)),
-                     geometry.vertices.data(), GL_STREAM_DRAW);
-        glActiveTexture(GL_TEXTURE0);
+        m_gl.BindVertexArray(m_uiVao);
+        m_gl.BindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
+        m_gl.BufferData(GL_ARRAY_BUFFER, Bytes(geometry.vertices.size(), sizeof(UiVertex)),
+                        geometry.vertices.data(), GL_STREAM_DRAW);
+        m_gl.ActiveTexture(GL_TEXTURE0);
         for (const UiBatch& batch : geometry.batches)
         {
-            glUniform1i(mode, batch.text ? 1 : 0);
-            glBindTexture(GL_TEXTURE_2D, batch.text && m_fontTexture ? m_fontTexture : m_whiteTexture);
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first), static_cast<GLsizei>(batch.count));
+            m_gl.Uniform1i(mode, batch.text ? 1 : 0);
+            m_gl.BindTexture(GL_TEXTURE_2D, batch.text && m_fontTexture ? m_fontTexture : m_whiteTexture);
+            m_gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first), static_cast<GLsizei>(batch.count));
         }
-        glBindVertexArray(0);
-        glDisable(GL_BLEND);
+        m_gl.BindVertexArray(0);
+        m_gl.Disable(GL_BLEND);
     }
 
     void EndFrame() override
@@ -371,15 +452,16 @@ public:
         if (m_msaaFbo && m_msaaBound)
         {
             // Resolve the samples into the window's buffer, where swaps and read-backs look.
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_msaaFbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT,
-                              GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            m_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_msaaFbo);
+            m_gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            m_gl.BlitFramebuffer(m_width, m_height);
+            m_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
             m_msaaBound = false;
         }
         glFlush();
     }
+
+    const RenderStats& frameStats() const override { return m_gl.stats; }
 
     std::vector<uint8_t> ReadPixels(int& outWidth, int& outHeight) override
     {
@@ -387,7 +469,7 @@ public:
         outHeight = m_height;
         const size_t row = static_cast<size_t>(m_width) * 4;
         std::vector<uint8_t> pixels(row * static_cast<size_t>(m_height));
-        glReadBuffer(GL_BACK);
+        m_gl.ReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         // GL rows run bottom-up; images run top-down.
@@ -426,12 +508,12 @@ private:
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, m_width,
                                              m_height);
             glBindRenderbuffer(GL_RENDERBUFFER, 0);
-            glBindFramebuffer(GL_FRAMEBUFFER, m_msaaFbo);
+            m_gl.BindFramebuffer(GL_FRAMEBUFFER, m_msaaFbo);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_msaaColor);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                       m_msaaDepth);
             const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            m_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
             if (!complete)
             {
                 DeleteMultisampleTarget();
@@ -441,7 +523,7 @@ private:
             m_msaaWidth = m_width;
             m_msaaHeight = m_height;
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, m_msaaFbo);
+        m_gl.BindFramebuffer(GL_FRAMEBUFFER, m_msaaFbo);
         m_msaaBound = true;
     }
 
@@ -480,39 +562,39 @@ private:
         glGenVertexArrays(1, &gpu.vao);
         glGenBuffers(1, &gpu.vbo);
         glGenBuffers(1, &gpu.ebo);
-        glBindVertexArray(gpu.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-        glBufferData(GL_ARRAY_BUFFER, Bytes(interleaved.size(), sizeof(float)), interleaved.data(),
-                     GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, Bytes(mesh.indices.size(), sizeof(uint32_t)),
-                     mesh.indices.data(), GL_STATIC_DRAW);
+        m_gl.BindVertexArray(gpu.vao);
+        m_gl.BindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        m_gl.BufferData(GL_ARRAY_BUFFER, Bytes(interleaved.size(), sizeof(float)), interleaved.data(),
+                        GL_STATIC_DRAW);
+        m_gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
+        m_gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, Bytes(mesh.indices.size(), sizeof(uint32_t)),
+                        mesh.indices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                               reinterpret_cast<const void*>(3 * sizeof(float)));
-        glBindVertexArray(0);
+        m_gl.BindVertexArray(0);
         gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
         return m_meshes[&mesh] = gpu;
     }
 
     void DrawMeshes(const RenderList& list, const Matrix4x4& viewProjection)
     {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_CULL_FACE);
+        m_gl.Enable(GL_DEPTH_TEST);
+        m_gl.DepthFunc(GL_LEQUAL);
+        m_gl.Enable(GL_CULL_FACE);
         // Meshes wind so that (b - a) x (c - a) is the outward normal; in the engine's
         // left-handed view space that is clockwise on screen.
-        glFrontFace(GL_CW);
-        glCullFace(GL_BACK);
-        glUseProgram(m_meshProgram);
+        m_gl.FrontFace(GL_CW);
+        m_gl.CullFace(GL_BACK);
+        m_gl.UseProgram(m_meshProgram);
         const GLint mvp = glGetUniformLocation(m_meshProgram, "uMvp");
         const GLint normalMatrix = glGetUniformLocation(m_meshProgram, "uNormalMatrix");
         const GLint color = glGetUniformLocation(m_meshProgram, "uColor");
-        glUniform3f(glGetUniformLocation(m_meshProgram, "uLightDirection"), list.lightDirection.x,
-                    list.lightDirection.y, list.lightDirection.z);
-        glUniform1f(glGetUniformLocation(m_meshProgram, "uAmbient"), list.ambient);
+        m_gl.Uniform3f(glGetUniformLocation(m_meshProgram, "uLightDirection"), list.lightDirection.x,
+                       list.lightDirection.y, list.lightDirection.z);
+        m_gl.Uniform1f(glGetUniformLocation(m_meshProgram, "uAmbient"), list.ambient);
         for (const MeshDraw& draw : list.meshes)
         {
             if (!draw.mesh)
@@ -520,56 +602,56 @@ private:
             const GpuMesh& gpu = Upload(*draw.mesh);
             const Matrix4x4 m = viewProjection * draw.model;
             const std::array<float, 9> n = NormalMatrix(draw.model);
-            glUniformMatrix4fv(mvp, 1, GL_FALSE, m.m);
-            glUniformMatrix3fv(normalMatrix, 1, GL_FALSE, n.data());
+            m_gl.UniformMatrix4fv(mvp, m.m);
+            m_gl.UniformMatrix3fv(normalMatrix, n.data());
             SetColor(color, draw.color);
             // A mirrored model (negative scale) turns its winding inside out.
-            glFrontFace(draw.model.determinant() < 0.0f ? GL_CCW : GL_CW);
-            glBindVertexArray(gpu.vao);
-            glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+            m_gl.FrontFace(draw.model.determinant() < 0.0f ? GL_CCW : GL_CW);
+            m_gl.BindVertexArray(gpu.vao);
+            m_gl.DrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
         }
-        glBindVertexArray(0);
-        glFrontFace(GL_CW);
+        m_gl.BindVertexArray(0);
+        m_gl.FrontFace(GL_CW);
     }
 
     void DrawLines(const RenderList& list, const Matrix4x4& viewProjection)
     {
         if (list.lines.empty())
             return;
-        glUseProgram(m_lineProgram);
+        m_gl.UseProgram(m_lineProgram);
         glUniformMatrix4fv(glGetUniformLocation(m_lineProgram, "uViewProjection"), 1, GL_FALSE,
                            viewProjection.m);
-        glBindVertexArray(m_lineVao);
-        glBindBuffer(GL_ARRAY_BUFFER, m_lineVbo);
+        m_gl.BindVertexArray(m_lineVao);
+        m_gl.BindBuffer(GL_ARRAY_BUFFER, m_lineVbo);
         for (const LineDraw& line : list.lines)
         {
-            glBufferData(GL_ARRAY_BUFFER, Bytes(line.strip.size(), sizeof(LineVertex)), line.strip.data(),
-                         GL_STREAM_DRAW);
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(line.strip.size()));
+            m_gl.BufferData(GL_ARRAY_BUFFER, Bytes(line.strip.size(), sizeof(LineVertex)), line.strip.data(),
+                            GL_STREAM_DRAW);
+            m_gl.DrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(line.strip.size()));
         }
-        glBindVertexArray(0);
+        m_gl.BindVertexArray(0);
     }
 
     void DrawSprites(const RenderList& list, const Matrix4x4& viewProjection)
     {
         if (list.sprites.empty())
             return;
-        glUseProgram(m_spriteProgram);
+        m_gl.UseProgram(m_spriteProgram);
         const GLint mvp = glGetUniformLocation(m_spriteProgram, "uMvp");
         const GLint color = glGetUniformLocation(m_spriteProgram, "uColor");
         const GLint shape = glGetUniformLocation(m_spriteProgram, "uShape");
         const GLint thickness = glGetUniformLocation(m_spriteProgram, "uThickness");
-        glBindVertexArray(m_spriteVao);
+        m_gl.BindVertexArray(m_spriteVao);
         for (const SpriteDraw& sprite : list.sprites)
         {
             const Matrix4x4 m = viewProjection * sprite.model;
-            glUniformMatrix4fv(mvp, 1, GL_FALSE, m.m);
+            m_gl.UniformMatrix4fv(mvp, m.m);
             SetColor(color, sprite.color);
-            glUniform1i(shape, static_cast<GLint>(sprite.shape));
-            glUniform1f(thickness, sprite.ringThickness);
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            m_gl.Uniform1i(shape, static_cast<GLint>(sprite.shape));
+            m_gl.Uniform1f(thickness, sprite.ringThickness);
+            m_gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         }
-        glBindVertexArray(0);
+        m_gl.BindVertexArray(0);
     }
 
     void UploadFont()
@@ -579,7 +661,7 @@ private:
         if (!GetGlyphAtlas(pixels, w, h))
             return;
         glGenTextures(1, &m_fontTexture);
-        glBindTexture(GL_TEXTURE_2D, m_fontTexture);
+        m_gl.BindTexture(GL_TEXTURE_2D, m_fontTexture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -588,6 +670,7 @@ private:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
 
+    CountingGl m_gl;
     int m_width = 0, m_height = 0;
     GLuint m_meshProgram = 0, m_lineProgram = 0, m_spriteProgram = 0, m_uiProgram = 0;
     GLuint m_lineVao = 0, m_lineVbo = 0, m_spriteVao = 0, m_spriteVbo = 0, m_uiVao = 0, m_uiVbo = 0;

@@ -42,6 +42,13 @@ struct UiGeometry
     std::vector<UiVertex> vertices;
     std::vector<UiBatch> batches;
 
+    // Empties the geometry, keeping its storage for the next frame.
+    void Clear()
+    {
+        vertices.clear();
+        batches.clear();
+    }
+
     // A solid rectangle (top-left origin). `fill` in [0, 1] keeps that fraction from the left.
     void AddRect(const Rect& rect, const Color& color, float fill = 1.0f);
     // Text laid out on one line per '\n' inside `rect`, at `fontSize` pixels. Returns false when

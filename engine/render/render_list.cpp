@@ -107,6 +107,15 @@ LineDraw BuildLineRibbon(const LineRenderer& line, const Vector3& viewer)
 RenderList BuildRenderList(const Camera& camera)
 {
     RenderList out;
+    BuildRenderList(camera, out);
+    return out;
+}
+
+void BuildRenderList(const Camera& camera, RenderList& out)
+{
+    out.meshes.clear();
+    out.lines.clear();
+    out.sprites.clear();
     out.view = camera.worldToCameraMatrix();
     out.projection = camera.projectionMatrix();
     out.cameraPosition = camera.transform().position();
@@ -117,7 +126,7 @@ RenderList BuildRenderList(const Camera& camera)
 
     RenderRegistry* registry = camera.GetWorld().FindSystem<RenderRegistry>();
     if (!registry)
-        return out;
+        return;
     for (RendererComponent* r : registry->renderers())
     {
         if (!r->isActiveAndEnabled())
@@ -153,7 +162,6 @@ RenderList BuildRenderList(const Camera& camera)
                              return a.sortingOrder < b.sortingOrder;
                          return a.viewDepth > b.viewDepth;
                      });
-    return out;
 }
 
 }  // namespace engine

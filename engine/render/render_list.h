@@ -73,6 +73,8 @@ struct RenderList
 
 // Everything the camera would draw in its world. Cost: linear in the enabled renderers.
 RenderList BuildRenderList(const Camera& camera);
+// The same into `out`, whose storage is reused (a frame loop keeps one list per camera).
+void BuildRenderList(const Camera& camera, RenderList& out);
 
 // Expands a line into a ribbon facing `viewer` (world space). Empty for fewer than two points.
 LineDraw BuildLineRibbon(const LineRenderer& line, const Vector3& viewer);
