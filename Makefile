@@ -24,8 +24,10 @@ run: build
 test: build
 	@bash scripts/run-tests $(BUILD)
 
+# Every benchmark (the window ones under a private Xvfb when no display is set), their JSON in
+# $(BUILD)/bench-results/, and a summary of the goals' figures at the end.
 bench: build
-	@find $(BUILD)/bench -type f -executable -name "*_bench" | sort | while read b; do echo "== $$b"; "$$b"; done
+	@bash scripts/bench $(BUILD)
 
 # The campaign's pipeline: the game's generator proposes levels, its route solver keeps those in
 # each slot's difficulty band, and tools/level_gen writes them (minutes; tools/level_gen/campaign.py).

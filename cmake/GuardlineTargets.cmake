@@ -206,6 +206,11 @@ function(guardline_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  if(GUARDLINE_SANITIZE_THREAD)
+    # Under the thread sanitizer contended atomics (the event hub's many-thread cases) run many
+    # times slower, and more so on a busy machine.
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 5")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   # The project's headers come through the include roots of LIBS only; tests/ holds the shared

@@ -78,6 +78,12 @@ void FirehoseProvider::OpenJournal()
     const std::string& folder = engine::Application::persistentDataPath();
     if (folder.empty())
         return;
+#ifdef __EMSCRIPTEN__
+    // The page's files live in memory until the host writes them back to IndexedDB: without a
+    // host that does so at every change of the journal, the journal would come back stale.
+    if (!RecordJournal::HasChangedHook())
+        return;
+#endif
     std::vector<Value> replayed =
         m_journal.Open((std::filesystem::path(folder) / RecordJournal::FILE_NAME).string());
     // They were made before anything this run makes: they go first, and stay journaled.

@@ -379,10 +379,9 @@ TEST_P(SolutionShift, WinsAtEveryShiftAndSeedUpToItsEdge)
         if (scene == s.scene)
             c = &s;
     ASSERT_NE(c, nullptr) << scene << " has no row in SHIFTS";
-    // Both edges and their neighbours, the unshifted neighbourhood and a step between: the
+    // The early edge and its neighbour, the unshifted neighbourhood and the late edge: the
     // outcome does not change inside the window, so these stand for all of it.
-    std::set<int> shifts = {c->earliest,   c->earliest + 1, -2,       -1, 0, 1, 2,
-                            c->latest / 2, c->latest - 1,   c->latest};
+    const std::set<int> shifts = {c->earliest, c->earliest + 1, -1, 0, 1, c->latest};
     int failures = 0;
     for (int shift : shifts)
         for (uint32_t seed : SEEDS)

@@ -249,8 +249,8 @@ class AskOnDestroy : public Component
 {
 public:
     const Component* other = nullptr;
-    bool answer = false;
-    void OnDestroy() override { answer = GetWorld().IsGoingAway(*other); }
+    bool* answer = nullptr;  // outlives the component, which goes with its object
+    void OnDestroy() override { *answer = GetWorld().IsGoingAway(*other); }
 };
 }  // namespace
 
@@ -271,7 +271,7 @@ TEST_F(WorldTest, IsGoingAwayAnswersForTheComponentAndItsParentsOnlyOnceDue)
     Step(59);
     EXPECT_FALSE(world->IsGoingAway(*asked));
     Step(1);  // one second of game time: due in this frame, carried out at its end
-    EXPECT_EQ(asked->GetWorld().ObjectCount(), 0u);
+    EXPECT_EQ(world->ObjectCount(), 0u);  // `asked` went with its object
 
     // Due at once: the component's own object, or a parent.
     GameObject* p2 = world->CreateGameObject("p2");
@@ -296,15 +296,7 @@ TEST_F(WorldTest, IsGoingAwayAnswersForTheComponentAndItsParentsOnlyOnceDue)
     auto* asker = second->AddComponent<AskOnDestroy>();
     asker->other = first->AddComponent<Recorder>();
     bool answered = false;
-    struct Watch : Component
-    {
-        AskOnDestroy* asker = nullptr;
-        bool* answered = nullptr;
-        void OnDestroy() override { *answered = asker->answer; }
-    };
-    auto* watch = p3->AddComponent<Watch>();
-    watch->asker = asker;
-    watch->answered = &answered;
+    asker->answer = &answered;
     world->DestroyImmediate(p3);
     EXPECT_TRUE(answered);
 }
