@@ -209,13 +209,26 @@ std::shared_ptr<Asset> AssetDatabase::LoadFile(std::type_index type, const std::
         ~Guard() { set.erase(key); }
     } guard{m_loading, file};
 
+    // An asset shared across worlds is named once, as it is loaded, before any other world can
+    // see it: naming it again here would write it while worlds on other threads read it.
+    auto loadShared = [&](const AssetLoader& shared)
+    {
+        return ContentCache::Instance().SharedAsset(shared.assetType, file,
+                                                    [&]
+                                                    {
+                                                        std::shared_ptr<Asset> loaded =
+                                                            shared.load(resourcePath, file);
+                                                        if (loaded)
+                                                            loaded->SetPath(resourcePath);
+                                                        return loaded;
+                                                    });
+    };
     std::shared_ptr<Asset> asset;
+    bool shared = false;
     if (loader)
     {
-        asset = loader->shareAcrossWorlds
-                    ? ContentCache::Instance().SharedAsset(loader->assetType, file,
-                                                           [&] { return loader->load(resourcePath, file); })
-                    : loader->load(resourcePath, file);
+        shared = loader->shareAcrossWorlds;
+        asset = shared ? loadShared(*loader) : loader->load(resourcePath, file);
     }
     else
     {
@@ -251,10 +264,10 @@ std::shared_ptr<Asset> AssetDatabase::LoadFile(std::type_index type, const std::
                 asset = data;
             }
             else if (const AssetLoader* named = FindLoaderByName(typeName))
-                asset = named->shareAcrossWorlds
-                            ? ContentCache::Instance().SharedAsset(
-                                  named->assetType, file, [&] { return named->load(resourcePath, file); })
-                            : named->load(resourcePath, file);
+            {
+                shared = named->shareAcrossWorlds;
+                asset = shared ? loadShared(*named) : named->load(resourcePath, file);
+            }
             else
             {
                 Log::ContentError(file, "", "unknown asset type '" + typeName + "'");
@@ -271,7 +284,8 @@ std::shared_ptr<Asset> AssetDatabase::LoadFile(std::type_index type, const std::
     }
     if (!asset)
         return nullptr;  // the loader reported why
-    asset->SetPath(resourcePath);
+    if (!shared)
+        asset->SetPath(resourcePath);
     m_cache[file] = asset;
     return asset;
 }

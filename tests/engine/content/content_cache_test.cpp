@@ -7,6 +7,8 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
 
 #include "content_fixture.h"
 #include "engine/content/asset_database.h"
@@ -166,5 +168,42 @@ TEST_F(ContentCacheTest, ImmutableAssetsAreSharedDataAssetsAreNot)
     EXPECT_EQ(difficultyAgain->m_names, std::vector<std::string>{"hard"});
     EXPECT_EQ(difficultyAgain->m_loadedCalls, 1);
     EXPECT_EQ(ContentCache::Instance().stats().fileReads, 2);
+}
+
+// Worlds on threads of their own load one shared asset at once: they all get the one copy, named
+// once by its resource path (a world that named it again would write it while the others read
+// it; the thread sanitizer's build runs this case).
+TEST_F(ContentCacheTest, WorldsOnThreadsShareAnAssetWithoutWritingIt)
+{
+    // A path longer than a string keeps in place, so that a rewrite frees what others read.
+    Write("resources/Data/CrowdMurmurAtTheGate.blob", "murmur");
+    constexpr int THREADS = 6;
+    constexpr int ROUNDS = 20;
+    std::vector<std::shared_ptr<SharedBlob>> seen(THREADS * ROUNDS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int r = 0; r < ROUNDS; ++r)
+                {
+                    WorldSettings settings;
+                    settings.assetsPath = assets.path();
+                    World own(settings);
+                    own.MakeCurrent();
+                    seen[static_cast<size_t>(t * ROUNDS + r)] =
+                        own.assets().Load<SharedBlob>("Data/CrowdMurmurAtTheGate");
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_TRUE(seen.front());
+    for (const auto& blob : seen)
+    {
+        EXPECT_EQ(blob, seen.front());
+    }
+    EXPECT_EQ(seen.front()->path(), "Data/CrowdMurmurAtTheGate");
+    EXPECT_EQ(seen.front()->name(), "CrowdMurmurAtTheGate");
+    EXPECT_EQ(seen.front()->text, "murmur");
 }
 }  // namespace
