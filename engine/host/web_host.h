@@ -1,6 +1,8 @@
 // The browser host: the window host's counterpart for WebAssembly. The page's canvas is the
 // window (SDL2 over WebGL 2 / GLES 3), the browser drives the frames (emscripten_set_main_loop)
-// and the data folder is kept in the browser's IndexedDB, written back after every save. A hidden
+// and the data folder is kept in the browser's IndexedDB: what a frame wrote there is on its way
+// before that frame is drawn (web_library.js). The drawing buffer matches the canvas's size on
+// the page in device pixels (within a cap), while the UI keeps its reference resolution. A hidden
 // page is the game's pause and a page that goes for good (closed, reloaded, navigated away) its
 // quit; requests sent from then on go keep-alive (engine/net/http_client_web.h).
 #pragma once
@@ -17,8 +19,8 @@ class World;
 struct WebHostOptions
 {
     HostOptions host;
-    // The folder the page mounted on IndexedDB; a change of its preference file is written back
-    // to the browser's storage in the same frame.
+    // The folder the page mounted on IndexedDB (GuardlineStorage.mount); its changes are written
+    // back to the browser's storage in the frame that made them. Empty: nothing is written back.
     std::string dataPath;
     // Every frame advances the world by exactly 1/60 s instead of the measured time: replayable
     // input for tests, whatever the machine's frame rate.
@@ -42,5 +44,8 @@ double WebHostLastDrawMilliseconds();
 
 // Write-backs of the data folder to the browser's storage finished so far.
 int WebHostStorageWrites();
+
+// The canvas's drawing buffer in device pixels (0 x 0 before the host starts).
+void WebHostDrawingBufferSize(int& outWidth, int& outHeight);
 
 }  // namespace engine
