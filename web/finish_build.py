@@ -138,7 +138,7 @@ def compress(out, name, brotli):
             continue
         tmp = target + ".tmp"
         if suffix == ".br":
-            subprocess.run([brotli, "-q", "11", "-f", "-o", tmp, source], check=True)
+            subprocess.run([brotli, "-q", "11", "-n", "-f", "-o", tmp, source], check=True)
         else:
             with open(source, "rb") as f:
                 data = f.read()

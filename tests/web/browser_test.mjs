@@ -197,6 +197,8 @@ const DESKTOPS = [
   { name: 'dense desktop', viewport: { width: 1280, height: 800, deviceScaleFactor: 2, isMobile: false, hasTouch: false } },
   { name: 'dense tablet', viewport: { width: 1024, height: 1366, deviceScaleFactor: 3, isMobile: true, hasTouch: true } },
 ];
+// The desktop game's window: the frame times and the kills at a win run there.
+const MEASURING = { width: 540, height: 960, deviceScaleFactor: 1, isMobile: false, hasTouch: false };
 // The network of the measured first visit: 1 MB/s, 40 ms each way.
 const SLOW_NETWORK = { throughput: 1e6, latency: 40 };
 // Kills of the browser at a win (BROWSER_TEST_KILLS overrides).
@@ -307,12 +309,15 @@ async function main() {
       await page.goto(url, { waitUntil: 'load', timeout: TIMEOUT_MS });
       await checkDrawingBuffer(page, name, viewport);
     }
+    await page.setViewport(DESKTOPS[0].viewport);
     await playOffline(page, server);
     await checkInstallable(page);
     await checkUpdate(page, server);
 
-    // Leaving for the measuring page ends this one, with its own flush.
+    // Leaving for the measuring page ends this one, with its own flush. Measured in the window
+    // size of the desktop game, at 1x.
     const secondEnd = Date.now();
+    await page.setViewport(MEASURING);
     await measureBusiestLevel(page, base, BUSIEST_LEVEL);
     await waitForFlush(peer, secondEnd, 'the offline page\'s end');
     await hideAndShow(page, peer);
@@ -323,7 +328,7 @@ async function main() {
     if (other.length) console.log('browser test: page errors (offline play and held answers):\n  ' + other.join('\n  '));
     await browser.close();
 
-    await killAtWin(() => launchOn(profiles[0] + '-kill'), base, KILL_TRIALS);
+    await killAtWin(() => launchOn(profiles[0] + '-kill', MEASURING), base, KILL_TRIALS);
     console.log(`browser test: passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
   } finally {
     if (browser.connected) await browser.close();
