@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 # Seconds each fuzzer runs under `make fuzz`.
 FUZZ_TIME ?= 60
 
-.PHONY: deps configure build run test bench ci fuzz install clean web web-test dist
+.PHONY: deps configure build run test bench ci fuzz install clean web web-test analytics-kill-test dist
 
 deps:
 	@bash scripts/install-deps
@@ -34,6 +34,11 @@ ci:
 # Runs every fuzz target (clang, libFuzzer) for FUZZ_TIME seconds, starting from its corpus.
 fuzz: deps
 	@JOBS=$(JOBS) FUZZ_TIME=$(FUZZ_TIME) bash scripts/fuzz
+
+# The analytics kill test (part of `make test` with 40 kills) as a longer series: KILL_RUNS kills.
+KILL_RUNS ?= 300
+analytics-kill-test: build
+	@GUARDLINE_KILL_RUNS=$(KILL_RUNS) $(BUILD)/tests/analytics/providers/analytics_firehose_kill_test
 
 # The browser version: build-web/guardline.html (+ .js, .wasm, .data); see scripts/web-build.
 web:

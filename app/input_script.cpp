@@ -2,40 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/platform/file_read.h"
 #include "engine/platform/log.h"
 
 namespace guardline
 {
 std::optional<InputScript> LoadInputScript(const std::string& path, std::string& error)
 {
-    // A folder opens as a stream on Linux and reads as nothing, which would replay as an empty
-    // script; say so instead.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    // Bounded: a script that never ends (/dev/zero, a pipe) or a huge one is refused at the limit
+    // instead of being read into memory.
+    const std::optional<std::string> text = engine::ReadFileLimited(path, engine::SCRIPT_FILE_LIMIT, error);
+    if (!text)
     {
-        error = path + ": is a folder, not a script file";
+        error = path + ": " + error;
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        error = path + ": cannot open the script file";
-        return std::nullopt;
-    }
-    std::stringstream s;
-    s << in.rdbuf();
-    if (in.bad())
-    {
-        error = path + ": cannot read the script file";
-        return std::nullopt;
-    }
-    return ParseInputScript(s.str(), path, error);
+    return ParseInputScript(*text, path, error);
 }
 
 std::optional<InputScript> ParseInputScript(const std::string& text, const std::string& name,

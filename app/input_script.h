@@ -28,8 +28,8 @@ struct InputScript
     int lastFrame = 0;
 };
 
-// Reads a script file. On failure returns nullopt and sets `error` to a message naming the file
-// and the line.
+// Reads a script file of at most engine::SCRIPT_FILE_LIMIT bytes. On failure returns nullopt and
+// sets `error` to a message naming the file and the line, or the file and the limit.
 std::optional<InputScript> LoadInputScript(const std::string& path, std::string& error);
 std::optional<InputScript> ParseInputScript(const std::string& text, const std::string& name,
                                             std::string& error);

@@ -2,8 +2,10 @@
 # own library and the libraries it links (directly or through them). See cmake/LayerIncludes.md.
 #
 # At the end of the configure step the library map is written to
-# <build>/guardline_layers.cmake (each library's folders and the libraries it can see), and the
-# test `layer_includes` runs cmake/check_layer_includes.cmake over it.
+# <build>/guardline_layers.cmake (each library's folders, its listed files when it shares a
+# folder, the libraries it links and the libraries it can see), and the test `layer_includes`
+# runs cmake/check_layer_includes.cmake over it: includes against the layer order, and cycles in
+# the link graph.
 
 # The libraries `target` links, directly or through other targets (interface libraries count).
 function(_guardline_link_closure target out)
@@ -31,26 +33,59 @@ function(_guardline_link_closure target out)
   set(${out} ${_seen} PARENT_SCOPE)
 endfunction()
 
+# The project libraries `target` names in its own LINK_LIBRARIES / INTERFACE_LINK_LIBRARIES
+# (interface libraries such as guardline_engine are looked through).
+function(_guardline_direct_links target out)
+  set(_found "")
+  set(_todo "")
+  foreach(_prop LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+    get_target_property(_libs ${target} ${_prop})
+    if(_libs)
+      list(APPEND _todo ${_libs})
+    endif()
+  endforeach()
+  get_property(_project GLOBAL PROPERTY GUARDLINE_LIBRARIES)
+  set(_looked "")
+  while(_todo)
+    list(POP_FRONT _todo _lib)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _lib "${_lib}")
+    if(NOT TARGET ${_lib} OR _lib IN_LIST _looked)
+      continue()
+    endif()
+    list(APPEND _looked ${_lib})
+    get_target_property(_imported ${_lib} IMPORTED)
+    if(_imported)
+      continue()
+    endif()
+    if(_lib IN_LIST _project)
+      list(APPEND _found ${_lib})
+    else()
+      # A plain interface target that gathers libraries: its members count as direct links.
+      get_target_property(_members ${_lib} INTERFACE_LINK_LIBRARIES)
+      if(_members)
+        list(APPEND _todo ${_members})
+      endif()
+    endif()
+  endwhile()
+  list(REMOVE_DUPLICATES _found)
+  set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
 function(guardline_write_layer_map)
   get_property(_libs GLOBAL PROPERTY GUARDLINE_LIBRARIES)
   set(_text "# Written by cmake/GuardlineLayerCheck.cmake at configure time.\n")
   string(APPEND _text "set(GUARDLINE_LAYER_LIBRARIES \"${_libs}\")\n")
   foreach(_lib ${_libs})
-    get_target_property(_sources ${_lib} SOURCES)
-    get_target_property(_source_dir ${_lib} SOURCE_DIR)
-    set(_dirs "")
-    foreach(_src ${_sources})
-      if(NOT IS_ABSOLUTE ${_src})
-        set(_src ${_source_dir}/${_src})
-      endif()
-      get_filename_component(_dir ${_src} DIRECTORY)
-      file(RELATIVE_PATH _dir ${PROJECT_SOURCE_DIR} ${_dir})
-      if(NOT _dir IN_LIST _dirs)
-        list(APPEND _dirs ${_dir})
-      endif()
-    endforeach()
+    get_target_property(_dirs ${_lib} GUARDLINE_DIRS)
+    get_target_property(_files ${_lib} GUARDLINE_FILES)
+    if(NOT _files)
+      set(_files "")
+    endif()
     _guardline_link_closure(${_lib} _closure)
+    _guardline_direct_links(${_lib} _direct)
     string(APPEND _text "set(GUARDLINE_DIRS_${_lib} \"${_dirs}\")\n")
+    string(APPEND _text "set(GUARDLINE_FILES_${_lib} \"${_files}\")\n")
+    string(APPEND _text "set(GUARDLINE_LINKS_${_lib} \"${_direct}\")\n")
     string(APPEND _text "set(GUARDLINE_SEES_${_lib} \"${_closure}\")\n")
   endforeach()
   file(WRITE ${PROJECT_BINARY_DIR}/guardline_layers.cmake "${_text}")

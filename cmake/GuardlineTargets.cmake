@@ -33,20 +33,96 @@ function(guardline_configure target)
   endif()
 endfunction()
 
-# guardline_library(NAME SOURCES ... LIBS ... [PRIVATE_LIBS ...]): a static library whose headers
-# are included from the project root ("engine/scene/game_object.h"). LIBS are the libraries its
-# headers and sources include from: the layer check (cmake/LayerIncludes.md) holds every
-# project include of its folders against them.
+# guardline_library(NAME SOURCES ... [HEADERS ...] LIBS ... [PRIVATE_LIBS ...]): a static library
+# whose headers keep their spelling from the project root ("engine/scene/game_object.h"), but
+# through an include root of its own: <build>/include/NAME holds links to the library's folders
+# only, so a target that links NAME (directly or through LIBS) sees NAME's headers and nothing
+# else. LIBS are the libraries its headers and sources include from; PRIVATE_LIBS those only its
+# sources include from (their roots are not passed on). The layer check
+# (cmake/LayerIncludes.md) also holds every project include of its folders against them.
+#
+# A library that shares its folder with another one lists its public HEADERS: its root then
+# links those files, not the folder. With HEADERS and no SOURCES the library is header-only (an
+# interface library).
 function(guardline_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
-  if(NOT ARG_SOURCES)
+  cmake_parse_arguments(ARG "" "" "SOURCES;HEADERS;LIBS;PRIVATE_LIBS" ${ARGN})
+  if(NOT ARG_SOURCES AND NOT ARG_HEADERS)
     message(FATAL_ERROR "guardline_library(${name}): no SOURCES")
   endif()
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
-  guardline_configure(${name})
+  if(ARG_SOURCES)
+    add_library(${name} STATIC ${ARG_SOURCES})
+    set(_scope PUBLIC)
+  else()
+    if(ARG_PRIVATE_LIBS)
+      message(FATAL_ERROR "guardline_library(${name}): a header-only library has no PRIVATE_LIBS")
+    endif()
+    add_library(${name} INTERFACE)
+    set(_scope INTERFACE)
+  endif()
+  _guardline_include_root(${name} "${ARG_SOURCES}" "${ARG_HEADERS}" _root)
+  target_include_directories(${name} ${_scope} ${_root})
+  if(ARG_SOURCES)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+    guardline_configure(${name})
+  else()
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+  endif()
   set_property(GLOBAL APPEND PROPERTY GUARDLINE_LIBRARIES ${name})
+endfunction()
+
+# Fills <build>/include/NAME with links to the library's folders (or, with HEADERS, to those
+# files) and records them for the layer check: the target properties GUARDLINE_DIRS (folders of
+# its files, relative to the project) and GUARDLINE_FILES (its listed files, when it has HEADERS).
+# The root is made afresh at every configure, so a folder or header the library dropped is gone.
+function(_guardline_include_root name sources headers out)
+  set(_root ${PROJECT_BINARY_DIR}/include/${name})
+  file(REMOVE_RECURSE ${_root})  # removes the links, never what they point at
+  file(MAKE_DIRECTORY ${_root})
+  set(_dirs "")
+  set(_files "")
+  foreach(_file ${sources} ${headers})
+    if(NOT IS_ABSOLUTE ${_file})
+      set(_file ${CMAKE_CURRENT_SOURCE_DIR}/${_file})
+    endif()
+    cmake_path(NORMAL_PATH _file)
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_file})
+    if(_rel MATCHES "^\\.\\./")
+      message(FATAL_ERROR "guardline_library(${name}): ${_file} lies outside the project")
+    endif()
+    list(APPEND _files ${_rel})
+    get_filename_component(_dir ${_rel} DIRECTORY)
+    if(NOT _dir IN_LIST _dirs)
+      list(APPEND _dirs ${_dir})
+    endif()
+  endforeach()
+  if(headers)
+    foreach(_rel ${_files})
+      if(_rel MATCHES "\\.(h|hpp|inl)$")
+        get_filename_component(_dir ${_rel} DIRECTORY)
+        file(MAKE_DIRECTORY ${_root}/${_dir})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${_rel} ${_root}/${_rel} SYMBOLIC)
+      endif()
+    endforeach()
+    set_target_properties(${name} PROPERTIES GUARDLINE_FILES "${_files}")
+  else()
+    # Only the outermost folders: a link to engine/physics already shows engine/physics/detail.
+    foreach(_dir ${_dirs})
+      set(_inner FALSE)
+      foreach(_other ${_dirs})
+        string(FIND "${_dir}/" "${_other}/" _at)
+        if(NOT _other STREQUAL _dir AND _at EQUAL 0)
+          set(_inner TRUE)
+        endif()
+      endforeach()
+      if(NOT _inner)
+        get_filename_component(_parent ${_dir} DIRECTORY)
+        file(MAKE_DIRECTORY ${_root}/${_parent})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${_dir} ${_root}/${_dir} SYMBOLIC)
+      endif()
+    endforeach()
+  endif()
+  set_target_properties(${name} PROPERTIES GUARDLINE_DIRS "${_dirs}")
+  set(${out} ${_root} PARENT_SCOPE)
 endfunction()
 
 # guardline_layer(NAME): a layer folder whose sub-folders each hold one library NAME_<folder>
@@ -75,7 +151,9 @@ function(guardline_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  # The project's headers come through the include roots of LIBS only; tests/ holds the shared
+  # fixtures (common/...).
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   guardline_configure(${name})
   target_compile_definitions(${name} PRIVATE GUARDLINE_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
                              GUARDLINE_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -98,15 +98,15 @@ void AnalyticProviderLocalStorage::MakeRoom(int32_t incoming)
                              " oldest records");
 }
 
-void AnalyticProviderLocalStorage::SaveEvents(const std::vector<Value>& eventQueue)
+bool AnalyticProviderLocalStorage::SaveEvents(const std::vector<Value>& eventQueue)
 {
     if (eventQueue.empty())
-        return;
+        return true;
     if (!HasSaveStore())
     {
         engine::Log::Warning("analytics local store: no save store; " + std::to_string(eventQueue.size()) +
                              " records could not be kept");
-        return;
+        return false;
     }
     // Records already on a page (re-loaded ones whose re-send failed) keep their page.
     std::vector<Value> fresh;
@@ -118,7 +118,7 @@ void AnalyticProviderLocalStorage::SaveEvents(const std::vector<Value>& eventQue
             fresh.push_back(record);
     }
     if (fresh.empty())
-        return;
+        return true;
     std::size_t first = 0;
     // A batch larger than the store keeps only its newest records.
     if (fresh.size() > static_cast<std::size_t>(MAX_PAGES))
@@ -150,7 +150,7 @@ void AnalyticProviderLocalStorage::SaveEvents(const std::vector<Value>& eventQue
         engine::Log::Warning("analytics local store: " + std::to_string(skipped) +
                              " records could not be encoded");
     // Stored means on disk: a kill after this must not lose them.
-    core->SaveBucketData();
+    return core->SaveBucketData();
 }
 
 void AnalyticProviderLocalStorage::HandleGameSettingsUpdated()
@@ -159,6 +159,7 @@ void AnalyticProviderLocalStorage::HandleGameSettingsUpdated()
     std::vector<Value> kept;
     kept.reserve(static_cast<std::size_t>(m_numPages));
     std::vector<std::string> unreadable;
+    std::vector<std::string> duplicates;
     bool rewritten = false;
     m_pageOfRecord.clear();
     m_pageOfRecord.reserve(static_cast<std::size_t>(m_numPages));
@@ -190,11 +191,17 @@ void AnalyticProviderLocalStorage::HandleGameSettingsUpdated()
             continue;
         }
         std::string id = RecordId(record);
-        if (id.empty() || m_pageOfRecord.count(id) != 0)
+        if (!id.empty() && m_pageOfRecord.count(id) != 0)
         {
-            // Pages of an older build have no id (and a copied page a taken one): give the record
-            // its own, on disk too, so the re-send can be acknowledged page by page.
-            record.AsMap()->Erase(RECORD_ID_KEY);
+            // Ids are made once per record: a second page of one is a copy of a record already
+            // read (stored again after a kill), and sending it twice would be counted twice.
+            duplicates.push_back(subKey);
+            continue;
+        }
+        if (id.empty())
+        {
+            // Pages of an older build have no id: give the record its own, on disk too, so the
+            // re-send can be acknowledged page by page.
             id = EnsureRecordId(record);
             std::string updated;
             if (JsonSerializer::JsonEncode(record, updated))
@@ -205,11 +212,14 @@ void AnalyticProviderLocalStorage::HandleGameSettingsUpdated()
         kept.push_back(std::move(record));
     }
     if (!unreadable.empty())
-    {
         engine::Log::Warning("analytics local store: removed " + std::to_string(unreadable.size()) +
                              " unreadable pages");
+    if (!duplicates.empty())
+        engine::Log::Info("analytics local store: removed " + std::to_string(duplicates.size()) +
+                          " second copies of stored records");
+    unreadable.insert(unreadable.end(), duplicates.begin(), duplicates.end());
+    if (!unreadable.empty())
         core->DeleteKeys(Bucket::ITEM_JSON, unreadable);
-    }
     m_indexComplete = true;
     ResetWhenEmpty();
     if (rewritten || !unreadable.empty())

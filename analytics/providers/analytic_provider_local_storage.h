@@ -8,7 +8,8 @@
 // record, so a crash or kill between re-loading and the stream's answer re-sends it at the next
 // start instead of losing it. Every stored record carries a unique id (RECORD_ID_KEY) that
 // survives storage and re-sending, so a consumer can drop a record it received twice, and the
-// store never keeps two pages of one id.
+// store never keeps two pages of one id (a second page of an id is a copy of the same record,
+// removed when the store is re-loaded).
 //
 // Cost: SaveEvents, HandleGameSettingsUpdated and ForgetRecords are linear in the number of
 // pages touched (plus the save of the bucket). The store keeps the newest MAX_PAGES pages and logs
@@ -50,8 +51,11 @@ public:
     void Initialise(IDelegate* delegate);
     // Appends every map as one page, oldest first, stores the new count and saves. A record whose
     // id is already stored is not stored again; a record that cannot be encoded is skipped (its
-    // page number is still used) and logged.
-    void SaveEvents(const std::vector<VXCore::Utils::Value>& eventQueue);
+    // page number is still used) and logged. True when the store is done with every record: on
+    // disk, or dropped for good (unencodable, or pushed out by the bound); false when they could
+    // not be kept (no save store, or the save failed: they may still reach the disk with a later
+    // save).
+    bool SaveEvents(const std::vector<VXCore::Utils::Value>& eventQueue);
     // Reads every page back (pages that are not non-empty JSON objects are removed and counted in
     // the log) and hands the records to the delegate. The pages stay stored until ForgetRecords.
     void HandleGameSettingsUpdated();

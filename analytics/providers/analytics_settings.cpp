@@ -153,9 +153,13 @@ AnalyticsSettings AnalyticsSettings::Load(const std::string& filePath, const Env
     if (!filePath.empty())
         ReadFile(filePath, settings);
     if (environment)
+    {
         for (const Entry& entry : ENTRIES)
             if (std::optional<std::string> value = environment(entry.env))
                 settings.*entry.field = *value;
+        if (std::optional<std::string> value = environment(RECORD_LOG_VARIABLE))
+            settings.recordLogPath = *value;
+    }
     CheckEndpoints(settings);
     return settings;
 }

@@ -11,6 +11,8 @@
 // File keys are the same names in lower case without the prefix ("kinesis_stream", ...).
 // An empty value switches its service off (records then go to the local event store). Secrets
 // (the GameAnalytics secret key, the Facebook client token) are never logged.
+// GUARDLINE_ANALYTICS_RECORD_LOG (environment only) names a file to which the data-stream
+// provider appends one line per record it takes, for checking from outside what the game made.
 
 #include <functional>
 #include <optional>
@@ -38,6 +40,14 @@ struct AnalyticsSettings
     std::string facebookAppId;        // empty: Facebook off
     std::string facebookClientToken;  // a secret
     std::string facebookUrl = "https://graph.facebook.com";
+    std::string recordLogPath;  // empty: no record log
+    // Pause before shard discovery is tried again after a failure, doubling up to the maximum
+    // (seconds; set in code, not read from the file or the environment).
+    double discoveryRetrySeconds = 5.0;
+    double discoveryRetryMaxSeconds = 300.0;
+
+    // The environment variable of recordLogPath.
+    static constexpr const char* RECORD_LOG_VARIABLE = "GUARDLINE_ANALYTICS_RECORD_LOG";
 
     bool StreamEnabled() const { return !streamName.empty() && !region.empty() && !identityPoolId.empty(); }
     bool GameAnalyticsEnabled() const { return !gaGameKey.empty() && !gaSecretKey.empty() && !gaUrl.empty(); }

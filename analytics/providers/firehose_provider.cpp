@@ -1,6 +1,13 @@
 #include "analytics/providers/firehose_provider.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "analytics/cloud/cognito_credentials.h"
 #include "analytics/cloud/facebook_client.h"
@@ -27,6 +34,15 @@ FirehoseProvider::FirehoseProvider(AnalyticsSettings settings, std::shared_ptr<e
     if (createDispatcher)
         AnalyticsHttpDispatcher::Create(m_http);
     m_localStorage.Initialise(this);
+    if (!m_settings.recordLogPath.empty())
+    {
+        m_recordLogFd =
+            ::open(m_settings.recordLogPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (m_recordLogFd < 0)
+            engine::Log::Warning("analytics: cannot open the record log " + m_settings.recordLogPath + " (" +
+                                 std::strerror(errno) + ")");
+    }
+    OpenJournal();
     if (!m_settings.StreamEnabled())
     {
         engine::Log::Info("analytics: data stream not configured; records go to the local store");
@@ -48,8 +64,56 @@ FirehoseProvider::~FirehoseProvider()
 {
     *m_alive = false;
     // Whatever was never flushed is still worth keeping for the next launch (the owner normally
-    // calls StoreUnsent while the save store is still registered; this is the last chance).
+    // calls StoreUnsent while the save store is still registered; this is the last chance, and
+    // without a save store the journal keeps them).
     StoreUnsent();
+    if (m_recordLogFd >= 0)
+        ::close(m_recordLogFd);
+}
+
+void FirehoseProvider::OpenJournal()
+{
+    const std::string& folder = engine::Application::persistentDataPath();
+    if (folder.empty())
+        return;
+    std::vector<Value> replayed =
+        m_journal.Open((std::filesystem::path(folder) / RecordJournal::FILE_NAME).string());
+    // They were made before anything this run makes: they go first, and stay journaled.
+    m_stats.recordsReplayed += replayed.size();
+    m_eventCache = std::move(replayed);
+}
+
+void FirehoseProvider::Keep(const Value& record, const std::string& id)
+{
+    if (m_journal.IsOpen())
+    {
+        std::string text;
+        if (JsonSerializer::JsonEncode(record, text))
+            m_journal.Add(id, text);
+    }
+    if (m_recordLogFd >= 0)
+    {
+        const Value* type = record.Find("event_info_type");
+        const std::string line =
+            id + " " + (type && type->AsString() ? *type->AsString() : std::string("-")) + "\n";
+        if (::write(m_recordLogFd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        {
+            engine::Log::Warning("analytics: cannot write the record log; it is closed");
+            ::close(m_recordLogFd);
+            m_recordLogFd = -1;
+        }
+    }
+}
+
+void FirehoseProvider::Settle(const std::vector<Value>& records)
+{
+    if (!m_journal.IsOpen() || m_journal.PendingCount() == 0)
+        return;
+    std::vector<std::string> ids;
+    ids.reserve(records.size());
+    for (const Value& record : records)
+        ids.push_back(AnalyticProviderLocalStorage::RecordId(record));
+    m_journal.Settle(ids);
 }
 
 void FirehoseProvider::StoreUnsent()
@@ -92,7 +156,8 @@ void FirehoseProvider::CacheEvent(BaseSchema& baseSchema)
 {
     Value record = baseSchema.GetDataHastable();
     // The record's own id, kept through storage and re-sending, lets a consumer drop duplicates.
-    AnalyticProviderLocalStorage::EnsureRecordId(record);
+    const std::string id = AnalyticProviderLocalStorage::EnsureRecordId(record);
+    Keep(record, id);
     m_eventCache.push_back(std::move(record));
 }
 
@@ -137,11 +202,13 @@ void FirehoseProvider::Store(const std::vector<Value>& records)
     if (records.empty())
         return;
     m_stats.recordsStored += records.size();
-    m_localStorage.SaveEvents(records);
+    if (m_localStorage.SaveEvents(records))
+        Settle(records);
 }
 
 void FirehoseProvider::DescribeStream()
 {
+    ++m_stats.discoveryAttempts;
     std::weak_ptr<bool> alive = m_alive;
     _kinesisFirehoseClient->DescribeStream(m_settings.streamName,
                                            [this, alive](const Cloud::DescribeStreamResult& result)
@@ -156,8 +223,7 @@ void FirehoseProvider::OnDescribeStream(const Cloud::DescribeStreamResult& resul
     m_discoveryFinished = true;
     if (result.error.Failed())
     {
-        engine::Log::Warning("analytics: shard discovery failed (" + result.error.Describe() +
-                             "); records go to the local store until the next launch");
+        RetryDiscovery("shard discovery failed (" + result.error.Describe() + ")");
         return;
     }
     std::vector<std::string> keys;
@@ -167,7 +233,7 @@ void FirehoseProvider::OnDescribeStream(const Cloud::DescribeStreamResult& resul
             keys.push_back(shard.endingHashKey);
     if (keys.empty())
     {
-        engine::Log::Warning("analytics: the stream reports no shards; records go to the local store");
+        RetryDiscovery("the stream reports no shards");
         return;
     }
     m_partitionKeyHashes = std::move(keys);
@@ -177,10 +243,30 @@ void FirehoseProvider::OnDescribeStream(const Cloud::DescribeStreamResult& resul
         FlushCache();
 }
 
+void FirehoseProvider::RetryDiscovery(const std::string& why)
+{
+    // A stream that comes back mid-session is picked up without waiting for the next launch.
+    const double delay =
+        m_discoveryRetrySeconds > 0.0 ? m_discoveryRetrySeconds : m_settings.discoveryRetrySeconds;
+    m_discoveryRetrySeconds = std::min(delay * 2.0, m_settings.discoveryRetryMaxSeconds);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", delay);
+    engine::Log::Warning("analytics: " + why + "; records go to the local store; trying again in " + seconds +
+                         " s");
+    std::weak_ptr<bool> alive = m_alive;
+    m_http->PostAfter(delay,
+                      [this, alive]
+                      {
+                          if (!alive.expired())
+                              DescribeStream();
+                      });
+}
+
 void FirehoseProvider::PutRecordBatch(std::vector<Value> records)
 {
     auto maps = std::make_shared<std::vector<Value>>();
     std::vector<std::string> data;
+    std::vector<Value> dropped;
     std::size_t bytes = 0;
     for (Value& record : records)
     {
@@ -189,6 +275,7 @@ void FirehoseProvider::PutRecordBatch(std::vector<Value> records)
         {
             ++m_stats.recordsDropped;
             engine::Log::Warning("analytics: a record has no JSON text and was dropped");
+            dropped.push_back(std::move(record));
             continue;
         }
         text.push_back('\n');
@@ -198,6 +285,7 @@ void FirehoseProvider::PutRecordBatch(std::vector<Value> records)
             ++m_stats.recordsDropped;
             engine::Log::Warning("analytics: a record of " + std::to_string(size) +
                                  " bytes exceeds the stream's limit and was dropped");
+            dropped.push_back(std::move(record));
             continue;
         }
         if (!data.empty() && (data.size() >= MAX_ENTRIES_PER_REQUEST || bytes + size > MAX_BYTES_PER_REQUEST))
@@ -213,6 +301,8 @@ void FirehoseProvider::PutRecordBatch(std::vector<Value> records)
     }
     if (!data.empty())
         SendPut(std::move(data), std::move(maps));
+    // No later run could send them either.
+    Settle(dropped);
 }
 
 void FirehoseProvider::SendPut(std::vector<std::string> data, std::shared_ptr<std::vector<Value>> maps)
@@ -263,6 +353,7 @@ void FirehoseProvider::OnPutRecords(const Cloud::PutRecordsResult& result, const
             failed.push_back(maps[i]);
     }
     // Re-sent records leave the local store only now that the stream has them.
+    m_journal.Settle(shipped);
     m_localStorage.ForgetRecords(shipped);
     if (!failed.empty())
     {
@@ -275,14 +366,19 @@ void FirehoseProvider::OnPutRecords(const Cloud::PutRecordsResult& result, const
 void FirehoseProvider::SendEventsToHTTP(std::vector<Value> records)
 {
     auto maps = std::make_shared<std::vector<Value>>();
+    std::vector<Value> dropped;
     std::string text;
     for (Value& record : records)
     {
         if (JsonSerializer::JsonEncode(record, text))
             maps->push_back(std::move(record));
         else
+        {
             ++m_stats.recordsDropped;
+            dropped.push_back(std::move(record));
+        }
     }
+    Settle(dropped);
     if (maps->empty())
         return;
     engine::HttpRequest request;
@@ -296,27 +392,34 @@ void FirehoseProvider::SendEventsToHTTP(std::vector<Value> records)
     ++m_stats.httpsPosts;
     m_inFlight.push_back(maps);
     std::weak_ptr<bool> alive = m_alive;
-    m_http->Send(
-        std::move(request),
-        [this, alive, maps](const engine::HttpResponse& response)
-        {
-            if (alive.expired() || !Answered(maps))
-                return;
-            if (response.Ok())
-            {
-                std::vector<std::string> posted;
-                posted.reserve(maps->size());
-                for (const Value& record : *maps)
-                    posted.push_back(AnalyticProviderLocalStorage::RecordId(record));
-                m_localStorage.ForgetRecords(posted);
-                return;
-            }
-            engine::Log::Warning("analytics: fallback post failed (" +
-                                 (response.transportError ? std::string("no answer")
-                                                          : "HTTP " + std::to_string(response.status)) +
-                                 "); " + std::to_string(maps->size()) + " records kept locally");
-            Store(*maps);
-        });
+    m_http->Send(std::move(request),
+                 [this, alive, maps](const engine::HttpResponse& response)
+                 {
+                     if (alive.expired() || !Answered(maps))
+                         return;
+                     // The gateway answers a JSON object; anything else on a 2xx (a portal's page, a
+                     // proxy's) says nothing about the records.
+                     bool isJson = false;
+                     const bool delivered =
+                         response.Ok() && JsonSerializer::JsonDecode(response.body, isJson).IsMap() && isJson;
+                     if (delivered)
+                     {
+                         std::vector<std::string> posted;
+                         posted.reserve(maps->size());
+                         for (const Value& record : *maps)
+                             posted.push_back(AnalyticProviderLocalStorage::RecordId(record));
+                         m_journal.Settle(posted);
+                         m_localStorage.ForgetRecords(posted);
+                         return;
+                     }
+                     engine::Log::Warning("analytics: fallback post failed (" +
+                                          (response.transportError ? std::string("no answer")
+                                           : response.Ok() ? "HTTP " + std::to_string(response.status) +
+                                                                 " without the gateway's JSON answer"
+                                                           : "HTTP " + std::to_string(response.status)) +
+                                          "); " + std::to_string(maps->size()) + " records kept locally");
+                     Store(*maps);
+                 });
 }
 
 bool FirehoseProvider::WaitForPendingRequests(double maxSeconds)

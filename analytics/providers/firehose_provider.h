@@ -3,13 +3,20 @@
 // them in batches to the Kinesis data stream (identity-pool credentials, our own signed client).
 // While the application is suspended the cache is posted to the HTTPS fallback endpoint instead;
 // when the stream cannot be used, and whenever a put or post fails, records go to the local event
-// store, which is re-sent once shard discovery succeeds at the next start. A stored record leaves
-// the store only when the put (or post) that carried it succeeded. Every record carries a unique
-// "event_info_id" (added when it is cached) so that a consumer can drop a record it got twice.
+// store, which is re-sent once shard discovery succeeds (tried again with a growing pause while
+// it fails, AnalyticsSettings::discoveryRetrySeconds). A stored record leaves the store only when the put (or
+// post) that carried it succeeded. Every record carries a unique "event_info_id" (added when it is cached) so
+// that a consumer can drop a record it got twice.
+//
+// Records held only in memory (the cache, and the batches waiting for an answer) are kept in the
+// journal in the data folder (record_journal.h) from the moment they are cached until they are
+// delivered or stored: a killed process loses none, and the next start takes them up again
+// ahead of its own records. A post counts as delivered only when the endpoint answers 2xx with a
+// JSON object, as its gateway does (a captive portal's page is not a delivery).
 //
 // Main thread only. Shares one engine::HttpClient with the other analytics services; its
 // completions arrive through AnalyticsHttpDispatcher (or whoever polls the client). Answers still
-// in flight when the provider is destroyed are dropped.
+// in flight when the provider is destroyed are dropped (their records stay in the journal).
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +28,7 @@
 #include "analytics/pipeline/provider.h"
 #include "analytics/providers/analytic_provider_local_storage.h"
 #include "analytics/providers/analytics_settings.h"
+#include "analytics/providers/record_journal.h"
 #include "core/utils/value.h"
 #include "engine/net/http_client.h"
 
@@ -54,16 +62,19 @@ public:
     // What the provider has done, for logs, tests and benchmarks.
     struct Stats
     {
-        std::size_t putRequests = 0;      // put-records calls started
-        std::size_t recordsShipped = 0;   // records the stream accepted
-        std::size_t recordsStored = 0;    // records handed to the local store
-        std::size_t recordsDropped = 0;   // records that could never be sent (unencodable, oversize)
-        std::size_t httpsPosts = 0;       // fallback posts started
-        std::size_t recordsReloaded = 0;  // records read back from the local store
+        std::size_t putRequests = 0;        // put-records calls started
+        std::size_t recordsShipped = 0;     // records the stream accepted
+        std::size_t recordsStored = 0;      // records handed to the local store
+        std::size_t recordsDropped = 0;     // records that could never be sent (unencodable, oversize)
+        std::size_t httpsPosts = 0;         // fallback posts started
+        std::size_t recordsReloaded = 0;    // records read back from the local store
+        std::size_t recordsReplayed = 0;    // records an earlier run left in the journal
+        std::size_t discoveryAttempts = 0;  // describe-stream calls started
     };
 
     // Creates the local store (reads its page count), the dispatcher object when `createDispatcher`
-    // and a world exist, and, when the stream is configured, the clients; then starts shard
+    // and a world exist, opens the journal in the data folder (when there is one) and caches what
+    // it still holds, and, when the stream is configured, creates the clients and starts shard
     // discovery. `http` must not be null.
     FirehoseProvider(AnalyticsSettings settings, std::shared_ptr<engine::HttpClient> http,
                      bool createDispatcher = true);
@@ -75,7 +86,7 @@ public:
     void AppSuspendHasBegun(bool suspend) override { m_suspendHasBegun = suspend; }
     void SendSavedEvents(std::vector<VXCore::Utils::Value> savedAnalytics) override;
 
-    // Appends the record's map to the cache (the record is not kept).
+    // Appends the record's map to the cache (the record is not kept) and to the journal.
     void CacheEvent(BaseSchema& baseSchema);
     // Flushes when not suspended and the cache holds PROTO_MAX_CACHE_ENTRY_COUNT maps or more.
     void TryFlushCacheOnNewEvents();
@@ -101,21 +112,30 @@ public:
     bool WaitForPendingRequests(double maxSeconds);
 
     bool SuspendHasBegun() const { return m_suspendHasBegun; }
+    // True once the first discovery answered (whatever it said).
     bool DiscoveryFinished() const { return m_discoveryFinished; }
     const std::vector<std::string>& PartitionKeyHashes() const { return m_partitionKeyHashes; }
     std::size_t CachedCount() const { return m_eventCache.size(); }
     const std::vector<VXCore::Utils::Value>& Cache() const { return m_eventCache; }
     const Stats& GetStats() const { return m_stats; }
     AnalyticProviderLocalStorage& LocalStorage() { return m_localStorage; }
+    const RecordJournal& Journal() const { return m_journal; }
     const AnalyticsSettings& Settings() const { return m_settings; }
 
 private:
+    void OpenJournal();
+    // Journals a record just cached and writes its record-log line.
+    void Keep(const VXCore::Utils::Value& record, const std::string& id);
+    // The journal is done with these records (delivered, stored or dropped for good).
+    void Settle(const std::vector<VXCore::Utils::Value>& records);
     void DescribeStream();
     void OnDescribeStream(const Cloud::DescribeStreamResult& result);
+    void RetryDiscovery(const std::string& why);
     void PutRecordBatch(std::vector<VXCore::Utils::Value> records);
     void SendPut(std::vector<std::string> data, std::shared_ptr<std::vector<VXCore::Utils::Value>> maps);
     void OnPutRecords(const Cloud::PutRecordsResult& result, const std::vector<VXCore::Utils::Value>& maps);
     void SendEventsToHTTP(std::vector<VXCore::Utils::Value> records);
+    // Hands records to the local store; settled in the journal once the store has them on disk.
     void Store(const std::vector<VXCore::Utils::Value>& records);
     static bool NetworkReachable();
 
@@ -123,6 +143,8 @@ private:
     std::shared_ptr<engine::HttpClient> m_http;
     AnalyticProviderLocalStorage m_localStorage;
     std::vector<VXCore::Utils::Value> m_eventCache;
+    RecordJournal m_journal;
+    int m_recordLogFd = -1;  // GUARDLINE_ANALYTICS_RECORD_LOG, or -1
     // The records of each put or post until its answer arrives; owned here, not by the request.
     std::vector<std::shared_ptr<std::vector<VXCore::Utils::Value>>> m_inFlight;
     // Takes `batch` out of the in-flight list; false when it was no longer there (stored at quit).
@@ -132,6 +154,7 @@ private:
     std::unique_ptr<Cloud::KinesisClient> _kinesisFirehoseClient;
     bool m_suspendHasBegun = false;
     bool m_discoveryFinished = false;
+    double m_discoveryRetrySeconds = 0.0;  // the next pause before discovery is tried again
     std::vector<std::string> m_partitionKeyHashes;
     std::mt19937 m_random;
     Stats m_stats;

@@ -2,6 +2,8 @@
 // JSON each): re-loading every page, storing a batch of that many records, and forgetting them
 // once the stream took them. Storing and forgetting include the explicit save they request (JSON,
 // gzip, Base64 of the whole bucket) into an in-memory preference store (no file, no fsync).
+// "per_page" is the time per page: it stays flat from 1,000 to 10,000 pages when the cost is
+// linear.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -60,6 +62,21 @@ struct Fixture
     VXCore::SaveData::SaveDataManager store;
 };
 
+// Reports the time per page of one iteration as "per_page".
+void PerPage(benchmark::State& state, int pages)
+{
+    state.counters["per_page"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * pages,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// 1,000, 2,500, 5,000 and 10,000 pages.
+void PageCounts(benchmark::internal::Benchmark* b)
+{
+    for (const int pages : {1000, 2500, 5000, 10000})
+        b->Arg(pages);
+}
+
 std::vector<Value> Batch(int n)
 {
     std::vector<Value> batch;
@@ -90,12 +107,9 @@ void BM_LocalStoreReload(benchmark::State& state)
     }
     state.SetComplexityN(pages);
     state.counters["pages"] = static_cast<double>(receiver.received);
+    PerPage(state, pages);
 }
-BENCHMARK(BM_LocalStoreReload)
-    ->RangeMultiplier(2)
-    ->Range(1250, 10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_LocalStoreReload)->Apply(PageCounts)->Unit(benchmark::kMillisecond)->Complexity();
 
 // Storing a batch of N records into an empty store, with the explicit save it requests.
 void BM_LocalStoreStoreAndSave(benchmark::State& state)
@@ -116,12 +130,9 @@ void BM_LocalStoreStoreAndSave(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetComplexityN(pages);
+    PerPage(state, pages);
 }
-BENCHMARK(BM_LocalStoreStoreAndSave)
-    ->RangeMultiplier(2)
-    ->Range(1250, 10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_LocalStoreStoreAndSave)->Apply(PageCounts)->Unit(benchmark::kMillisecond)->Complexity();
 
 // Forgetting every re-loaded record after the stream took them (one pass, then the save).
 void BM_LocalStoreForgetAndSave(benchmark::State& state)
@@ -148,11 +159,8 @@ void BM_LocalStoreForgetAndSave(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetComplexityN(pages);
+    PerPage(state, pages);
 }
-BENCHMARK(BM_LocalStoreForgetAndSave)
-    ->RangeMultiplier(2)
-    ->Range(1250, 10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_LocalStoreForgetAndSave)->Apply(PageCounts)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "core/debugging/debugger.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -16,6 +20,11 @@ namespace
 {
 constexpr int START_LOGGING_LEVEL = Debugger::MESSAGE | Debugger::WARNING | Debugger::ERROR;
 
+struct LogFileCloser
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 struct DebuggerState
 {
     int loggingLevel = START_LOGGING_LEVEL;
@@ -24,7 +33,7 @@ struct DebuggerState
     bool initialised = false;
     bool popupsEnabled = false;
     std::set<std::string> ignoreDebug;
-    std::unique_ptr<std::ofstream> logStream;
+    std::unique_ptr<std::FILE, LogFileCloser> logFile;
     std::string logPath;
     std::vector<std::string> registeredNames;
     engine::Handle<AssertManager> assertManager;
@@ -46,7 +55,7 @@ int64_t EpochMilliseconds()
 // without a file rather than stopping start-up.
 void RotateAndOpen(DebuggerState& state)
 {
-    state.logStream.reset();
+    state.logFile.reset();
     state.logPath.clear();
     const std::string& folder = engine::Application::persistentDataPath();
     if (folder.empty())
@@ -57,21 +66,23 @@ void RotateAndOpen(DebuggerState& state)
     const fs::path previous = fs::path(folder) / Debugger::PREVIOUS_SAVE_FILE;
     if (fs::exists(current, ec))
     {
-        fs::remove(previous, ec);
-        ec.clear();
-        fs::copy_file(current, previous, fs::copy_options::overwrite_existing, ec);
-        if (ec)
-            return;
-        fs::remove(current, ec);
+        // A rename keeps the file whole and as private as it was.
+        fs::rename(current, previous, ec);
         if (ec)
             return;
     }
-    auto stream = std::make_unique<std::ofstream>(current, std::ios::out | std::ios::app);
-    if (!stream->is_open())
+    // Created private (0600) in the call that creates it: no moment in which others may open it,
+    // whatever the umask.
+    const int fd = ::open(current.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
         return;
-    // The log is the user's alone, like the rest of the data folder.
-    fs::permissions(current, fs::perms::owner_read | fs::perms::owner_write, ec);
-    state.logStream = std::move(stream);
+    std::unique_ptr<std::FILE, LogFileCloser> stream(::fdopen(fd, "a"));
+    if (!stream)
+    {
+        ::close(fd);
+        return;
+    }
+    state.logFile = std::move(stream);
     state.logPath = current.string();
 }
 
@@ -259,9 +270,7 @@ bool Debugger::IsLoggingEnabled(int system)
 void Debugger::CloseFileStream()
 {
     DebuggerState& state = State();
-    if (state.logStream)
-        state.logStream->flush();
-    state.logStream.reset();
+    state.logFile.reset();
     state.logPath.clear();
 }
 
@@ -288,12 +297,13 @@ void Debugger::Log(const std::string& text, int severity, int system, int /*colo
     if (!channel)
         return;
 
-    if ((severity & ~state.loggingLevel) == 0 && channel->enableLogging && state.logStream)
+    if ((severity & ~state.loggingLevel) == 0 && channel->enableLogging && state.logFile)
     {
-        *state.logStream << EpochMilliseconds() << " :: " << SeverityName(severity) << " :: " << channel->name
-                         << " :: " << log << '\n';
+        const std::string line = std::to_string(EpochMilliseconds()) + " :: " + SeverityName(severity) +
+                                 " :: " + channel->name + " :: " + log + "\n";
+        std::fwrite(line.data(), 1, line.size(), state.logFile.get());
         // Flushed per line: the file is what survives a crash, and it is read at the next start.
-        state.logStream->flush();
+        std::fflush(state.logFile.get());
     }
 
     AppendHistory(*channel, log);

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <deque>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>

@@ -1,6 +1,7 @@
 #include "core/save_data/bucket_base.h"
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
@@ -8,6 +9,7 @@
 #include "core/save_data/save_data_manager.h"
 #include "core/utils/compression.h"
 #include "core/utils/json_serializer.h"
+#include "engine/compat/charconv.h"
 #include "engine/platform/application.h"
 #include "engine/platform/player_prefs.h"
 
@@ -127,11 +129,19 @@ std::optional<Value::Map> BucketBase::BuildDecompressedData(Value decoded)
     if (!object)
         return std::nullopt;
     const Value* compressed = object->Find("compressed");
-    if (!compressed || compressed->AsBool() == false)
+    const Value* data = object->Find("data");
+    if (!compressed)
+    {
+        // The storage record with its flag missing (a damaged name) is not a bucket's map: no
+        // bucket has keys named "version" and "data".
+        if (data && data->IsString() && object->Contains("version"))
+            return std::nullopt;
         return std::move(*object);
+    }
     if (!compressed->IsBool())
         return std::nullopt;
-    const Value* data = object->Find("data");
+    if (!*compressed->AsBool())
+        return std::move(*object);
     const std::string* base64 = data ? data->AsString() : nullptr;
     if (!base64)
         return std::nullopt;
@@ -145,27 +155,50 @@ std::optional<Value::Map> BucketBase::BuildDecompressedData(Value decoded)
     return std::move(*inner.AsMap());
 }
 
+void BucketBase::KeepAside(const std::string& text, const std::string& what)
+{
+    const std::string key = GetBucketKey();
+    // Where the next save cannot overwrite it, nor a later damaged start replace it.
+    const std::string aside = engine::PlayerPrefs::AsideKey(key + CORRUPT_SUFFIX, text);
+    engine::PlayerPrefs::SetString(aside, text);
+    Debugger::Error("SaveDataManager: the stored entry of bucket " + key + " " + what + "; it was kept as " +
+                    aside + " and the bucket starts empty");
+    m_data.Clear();
+}
+
 void BucketBase::LoadFromDisk()
 {
     const std::string key = GetBucketKey();
-    const std::string text = engine::PlayerPrefs::GetString(key, "");
-    if (!text.empty())
+    using Kind = engine::PreferenceStore::Kind;
+    switch (engine::PlayerPrefs::KindOf(key))
     {
-        bool success = false;
-        Value decoded = JsonSerializer::JsonDecode(text, success);
-        std::optional<Value::Map> data = success ? BuildDecompressedData(std::move(decoded)) : std::nullopt;
-        if (data)
+        case Kind::NONE:
+            break;
+        case Kind::INT:
+            KeepAside(std::to_string(engine::PlayerPrefs::GetInt(key)), "is a number, not a bucket's text");
+            break;
+        case Kind::FLOAT:
         {
-            m_data = std::move(*data);
+            char number[32];
+            const auto end =
+                std::to_chars(number, number + sizeof number, engine::PlayerPrefs::GetFloat(key)).ptr;
+            KeepAside(std::string(number, end), "is a number, not a bucket's text");
+            break;
         }
-        else
+        case Kind::STRING:
         {
-            // Keep the unreadable text where the next save cannot overwrite it.
-            engine::PlayerPrefs::SetString(key + CORRUPT_SUFFIX, text);
-            Debugger::Error("SaveDataManager: the stored entry of bucket " + key +
-                            " cannot be read; it was kept as " + key + CORRUPT_SUFFIX +
-                            " and the bucket starts empty");
-            m_data.Clear();
+            const std::string text = engine::PlayerPrefs::GetString(key, "");
+            if (text.empty())
+                break;
+            bool success = false;
+            Value decoded = JsonSerializer::JsonDecode(text, success);
+            std::optional<Value::Map> data =
+                success ? BuildDecompressedData(std::move(decoded)) : std::nullopt;
+            if (data)
+                m_data = std::move(*data);
+            else
+                KeepAside(text, "cannot be read");
+            break;
         }
     }
     ProcessDataFromDisk();

@@ -5,8 +5,11 @@
 //   {"version": "<application version>", "compressed": true,
 //    "data": "<Base64 of the gzip stream of the JSON text of the bucket's map>"}
 // The reader also accepts the older uncompressed form, where the object itself is the map (no
-// "compressed" member, or "compressed": false). An entry that cannot be read is kept aside under
-// "<bucket key>.corrupt", an error naming the bucket is logged, and the bucket starts empty.
+// "compressed" member, or "compressed": false). An entry that cannot be read (not JSON, not an
+// object, bad Base64 or gzip, a "compressed" flag that is not a boolean or is missing beside
+// "version" and "data", a number instead of text) is kept aside as the string "<bucket
+// key>.corrupt" (or "<bucket key>.corrupt-2", ... when that holds another copy), an error naming
+// the bucket is logged, and the bucket starts empty.
 //
 // Owned by the SaveDataManager that registered it. Main thread only.
 #pragma once
@@ -96,6 +99,9 @@ protected:
 private:
     // The bucket's map from a decoded entry, or nullopt when the entry is not a readable form.
     static std::optional<Utils::Value::Map> BuildDecompressedData(Utils::Value decoded);
+    // Keeps the stored `text` aside under an unused key, reports `what` is wrong with it and
+    // empties the bucket.
+    void KeepAside(const std::string& text, const std::string& what);
 
     Utils::Value::Map m_data;
     bool m_needsSaveToDisk = false;

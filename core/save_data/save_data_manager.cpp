@@ -144,7 +144,10 @@ const Value* SaveDataManager::Find(std::string_view key, std::string_view subKey
     return outBucket->GetValue(StoredKey(key, subKey), hasKey);
 }
 
-int SaveDataManager::GetInt(std::string_view key, std::string_view subKey, int defaultValue) const
+template <class T, class Convert, class Legacy>
+T SaveDataManager::TypedRead(std::string_view key, std::string_view subKey, const T& defaultValue,
+                             std::string_view operation, std::string_view expected, Convert convert,
+                             Legacy legacy) const
 {
     const BucketBase* bucket = nullptr;
     const Value* value = Find(key, subKey, bucket);
@@ -153,14 +156,22 @@ int SaveDataManager::GetInt(std::string_view key, std::string_view subKey, int d
     if (!value)
     {
         const std::string bare(key);
-        return engine::PlayerPrefs::HasKey(bare) ? engine::PlayerPrefs::GetInt(bare, defaultValue)
-                                                 : defaultValue;
+        return engine::PlayerPrefs::HasKey(bare) ? legacy(bare, defaultValue) : defaultValue;
     }
-    if (std::optional<int32_t> number = value->AsInt())
-        return *number;
-    Debugger::Error("SaveDataManager: GetInt of " + Describe(key, subKey) + " found a " +
-                    std::string(Utils::TypeName(value->GetType())) + ", not an integer");
+    if (std::optional<T> converted = convert(*value))
+        return std::move(*converted);
+    Debugger::Error("SaveDataManager: " + std::string(operation) + " of " + Describe(key, subKey) +
+                    " found a " + std::string(Utils::TypeName(value->GetType())) + ", not " +
+                    std::string(expected));
     return defaultValue;
+}
+
+int SaveDataManager::GetInt(std::string_view key, std::string_view subKey, int defaultValue) const
+{
+    return TypedRead<int>(
+        key, subKey, defaultValue, "GetInt", "an integer",
+        [](const Value& value) -> std::optional<int> { return value.AsInt(); },
+        [](const std::string& bare, int fallback) { return engine::PlayerPrefs::GetInt(bare, fallback); });
 }
 
 bool SaveDataManager::GetBool(std::string_view key, std::string_view subKey, bool defaultValue) const
@@ -170,47 +181,35 @@ bool SaveDataManager::GetBool(std::string_view key, std::string_view subKey, boo
 
 float SaveDataManager::GetFloat(std::string_view key, std::string_view subKey, float defaultValue) const
 {
-    const BucketBase* bucket = nullptr;
-    const Value* value = Find(key, subKey, bucket);
-    if (!bucket)
-        return defaultValue;
-    if (!value)
-    {
-        const std::string bare(key);
-        return engine::PlayerPrefs::HasKey(bare) ? engine::PlayerPrefs::GetFloat(bare, defaultValue)
-                                                 : defaultValue;
-    }
-    if (std::optional<float> number = value->AsFloat())
-        return *number;
-    if (const std::string* text = value->AsString())
-        if (std::optional<float> parsed = ParseFloat(*text))
-            return *parsed;
-    Debugger::Error("SaveDataManager: GetFloat of " + Describe(key, subKey) + " found a " +
-                    std::string(Utils::TypeName(value->GetType())) + " that is not a number");
-    return defaultValue;
+    return TypedRead<float>(
+        key, subKey, defaultValue, "GetFloat", "a number",
+        [](const Value& value) -> std::optional<float>
+        {
+            if (std::optional<float> number = value.AsFloat())
+                return number;
+            const std::string* text = value.AsString();
+            return text ? ParseFloat(*text) : std::nullopt;
+        },
+        [](const std::string& bare, float fallback)
+        { return engine::PlayerPrefs::GetFloat(bare, fallback); });
 }
 
 std::string SaveDataManager::GetString(std::string_view key, std::string_view subKey,
                                        const std::string& defaultValue) const
 {
-    const BucketBase* bucket = nullptr;
-    const Value* value = Find(key, subKey, bucket);
-    if (!bucket)
-        return defaultValue;
-    if (!value)
-    {
-        const std::string bare(key);
-        return engine::PlayerPrefs::HasKey(bare) ? engine::PlayerPrefs::GetString(bare, defaultValue)
-                                                 : defaultValue;
-    }
-    if (const std::string* text = value->AsString())
-        return *text;
-    // A stored null reads as no text.
-    if (value->IsNull())
-        return std::string();
-    Debugger::Error("SaveDataManager: GetString of " + Describe(key, subKey) + " found a " +
-                    std::string(Utils::TypeName(value->GetType())) + ", not a string");
-    return defaultValue;
+    return TypedRead<std::string>(
+        key, subKey, defaultValue, "GetString", "a string",
+        [](const Value& value) -> std::optional<std::string>
+        {
+            if (const std::string* text = value.AsString())
+                return *text;
+            // A stored null reads as no text.
+            if (value.IsNull())
+                return std::string();
+            return std::nullopt;
+        },
+        [](const std::string& bare, const std::string& fallback)
+        { return engine::PlayerPrefs::GetString(bare, fallback); });
 }
 
 int64_t SaveDataManager::GetLong(std::string_view key, std::string_view subKey, int64_t defaultValue) const
@@ -317,7 +316,31 @@ bool SaveDataManager::SaveToDisk()
     return encoded;
 }
 
+SaveDataManager::SaveBatch::SaveBatch(SaveDataManager* manager) : m_manager(manager)
+{
+    if (m_manager)
+        ++m_manager->m_batchDepth;
+}
+
+SaveDataManager::SaveBatch::~SaveBatch()
+{
+    if (!m_manager || --m_manager->m_batchDepth > 0 || !m_manager->m_batchedSaveRequested)
+        return;
+    m_manager->m_batchedSaveRequested = false;
+    m_manager->SaveNow();
+}
+
 bool SaveDataManager::Save()
+{
+    if (m_batchDepth > 0)
+    {
+        m_batchedSaveRequested = true;
+        return true;
+    }
+    return SaveNow();
+}
+
+bool SaveDataManager::SaveNow()
 {
     const bool encoded = SaveToDisk();
     const bool written = engine::PlayerPrefs::Save();
@@ -336,12 +359,12 @@ void SaveDataManager::ReportSaveFailure(const std::string& what)
 void SaveDataManager::DoOnApplicationPause(bool pause)
 {
     if (pause)
-        Save();
+        SaveNow();
 }
 
 void SaveDataManager::DoOnApplicationQuit()
 {
-    Save();
+    SaveNow();
 }
 
 std::string SaveDataManager::CutLegacyKey(const std::string& fullKey) const

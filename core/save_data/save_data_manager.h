@@ -38,6 +38,23 @@ public:
         virtual void CreateProjectBuckets(std::vector<std::unique_ptr<BucketBase>>& bucketsToAdd) = 0;
     };
 
+    // Holds back the explicit saves (Save()) of one operation while it lives and makes the one
+    // save they asked for when the outermost batch ends, so that an operation whose steps each
+    // save (coins paid, then the level they bought) reaches the disk whole or not at all. Nests;
+    // pause and quit saves are not held back. A null manager makes a batch that does nothing.
+    // Must not outlive the manager. Main thread only.
+    class SaveBatch
+    {
+    public:
+        explicit SaveBatch(SaveDataManager* manager);
+        ~SaveBatch();
+        SaveBatch(const SaveBatch&) = delete;
+        SaveBatch& operator=(const SaveBatch&) = delete;
+
+    private:
+        SaveDataManager* m_manager;
+    };
+
     SaveDataManager() = default;
     SaveDataManager(const SaveDataManager&) = delete;
     SaveDataManager& operator=(const SaveDataManager&) = delete;
@@ -100,8 +117,10 @@ public:
     bool SaveToDisk();
     // SaveToDisk, then flush of the preference storage to its file. False when anything could not
     // be written; the failure is reported on the "SAVE_DATA" log channel (log file and stderr).
+    // Inside a SaveBatch it only notes the request and returns true: the batch's end saves, and
+    // LastSaveFailed() tells how that went.
     bool Save();
-    // Whether the last Save() failed.
+    // Whether the last save that was carried out failed.
     bool LastSaveFailed() const { return m_lastSaveFailed; }
     // Files a save failure on the "SAVE_DATA" log channel (an error: log file and stderr).
     static void ReportSaveFailure(const std::string& what);
@@ -123,12 +142,20 @@ protected:
     virtual void TransferAnyDataBetweenBuckets();
 
 private:
+    // The save itself: buckets, then the preference file.
+    bool SaveNow();
     void CreateBucketDictionary();
     void LoadFromDisk();
     void RemoveAnyOldKeys();
     // The stored value of key + subKey, or nullptr (`hasKey` false) when absent.
     const Utils::Value* Find(std::string_view key, std::string_view subKey,
                              const BucketBase*& outBucket) const;
+    // A typed read of key + subKey: the default when no bucket owns the key, the legacy
+    // preference under the bare key (through `legacy`) when the bucket has no value, else the
+    // stored value through `convert`; a value it refuses is an error naming what was `expected`.
+    template <class T, class Convert, class Legacy>
+    T TypedRead(std::string_view key, std::string_view subKey, const T& defaultValue,
+                std::string_view operation, std::string_view expected, Convert convert, Legacy legacy) const;
     // The stored string or empty, for holder reads.
     std::string GetHolderText(std::string_view key, std::string_view subKey) const;
     static void ReportHolderError(std::string_view key, std::string_view subKey);
@@ -138,6 +165,9 @@ private:
     std::unordered_map<std::string, BucketBase*> m_storageKeyBucketDict;
     std::vector<std::unique_ptr<BucketBase>> m_buckets;
     bool m_lastSaveFailed = false;
+    // Open SaveBatch scopes, and whether a Save() was held back by them.
+    int m_batchDepth = 0;
+    bool m_batchedSaveRequested = false;
 };
 
 // ---- Template definitions ----

@@ -7,10 +7,16 @@
 // The object-to-JSON step is nlohmann-json, the engine's object serialiser, so element types are
 // whatever it serialises: numbers (64-bit integers exactly), bools, strings, nested containers,
 // and caller types with to_json / from_json. Reading never throws: unreadable text gives nullopt.
+//
+// This header (included by every user of the save store) sees only nlohmann's forward
+// declarations; the codec bodies name the JSON type through JsonFor<T>, so they are compiled
+// where a list or dictionary type is used. A file that calls SetList / GetList / SetDictionary /
+// GetDictionary (directly or through CoreAccess or Vorlix) includes <nlohmann/json.hpp> itself;
+// without it the compiler stops at the incomplete nlohmann::basic_json.
 #pragma once
 
 #include <map>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,21 +30,33 @@ inline constexpr const char* LIST_HOLDER_MEMBER = "savedList";
 inline constexpr const char* DICTIONARY_KEY_MEMBER = "key";
 inline constexpr const char* DICTIONARY_VALUE_MEMBER = "value";
 
+// nlohmann::json, named through the element type so that it is looked up (and must be complete)
+// only where a holder of that type is instantiated.
+template <class>
+struct JsonForType
+{
+    using type = nlohmann::json;
+};
+template <class T>
+using JsonFor = typename JsonForType<T>::type;
+
 // The stored text of a list.
 template <class T>
 std::string SerializeListHolder(const std::vector<T>& list)
 {
-    nlohmann::json holder = nlohmann::json::object();
+    using Json = JsonFor<T>;
+    Json holder = Json::object();
     holder[LIST_HOLDER_MEMBER] = list;
     // Invalid UTF-8 in strings is replaced rather than thrown on.
-    return holder.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return holder.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 // The list inside a stored text; nullopt when the text is not a list holder of T.
 template <class T>
 std::optional<std::vector<T>> DeserializeListHolder(const std::string& text)
 {
-    nlohmann::json holder = nlohmann::json::parse(text, nullptr, false);
+    using Json = JsonFor<T>;
+    Json holder = Json::parse(text, nullptr, false);
     if (!holder.is_object())
         return std::nullopt;
     auto it = holder.find(LIST_HOLDER_MEMBER);
@@ -48,7 +66,7 @@ std::optional<std::vector<T>> DeserializeListHolder(const std::string& text)
     {
         return it->template get<std::vector<T>>();
     }
-    catch (const nlohmann::json::exception&)
+    catch (const typename Json::exception&)
     {
         return std::nullopt;
     }
@@ -58,24 +76,26 @@ std::optional<std::vector<T>> DeserializeListHolder(const std::string& text)
 template <class K, class V>
 std::string SerializeDictionaryHolder(const std::map<K, V>& dictionary)
 {
-    nlohmann::json keys = nlohmann::json::array();
-    nlohmann::json values = nlohmann::json::array();
+    using Json = JsonFor<K>;
+    Json keys = Json::array();
+    Json values = Json::array();
     for (const auto& [key, value] : dictionary)
     {
         keys.push_back(key);
         values.push_back(value);
     }
-    nlohmann::json holder = nlohmann::json::object();
+    Json holder = Json::object();
     holder[DICTIONARY_KEY_MEMBER] = std::move(keys);
     holder[DICTIONARY_VALUE_MEMBER] = std::move(values);
-    return holder.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return holder.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 // The parallel lists inside a stored text; nullopt when unreadable.
 template <class K, class V>
 std::optional<std::pair<std::vector<K>, std::vector<V>>> DeserializeDictionaryHolder(const std::string& text)
 {
-    nlohmann::json holder = nlohmann::json::parse(text, nullptr, false);
+    using Json = JsonFor<K>;
+    Json holder = Json::parse(text, nullptr, false);
     if (!holder.is_object())
         return std::nullopt;
     try
@@ -87,7 +107,7 @@ std::optional<std::pair<std::vector<K>, std::vector<V>>> DeserializeDictionaryHo
             out.second = it->template get<std::vector<V>>();
         return out;
     }
-    catch (const nlohmann::json::exception&)
+    catch (const typename Json::exception&)
     {
         return std::nullopt;
     }

@@ -72,6 +72,12 @@ public:
     // Writes every changed bucket, then flushes the preference storage. False when something could
     // not be written (reported on the save channel); true without a save store.
     bool SaveBucketData();
+    // Holds back SaveBucketData() while the result lives and saves once at its end if anything
+    // asked to (see SaveDataManager::SaveBatch): `auto batch = Nexum::Core()->BatchSaves();`.
+    [[nodiscard]] SaveData::SaveDataManager::SaveBatch BatchSaves() const
+    {
+        return SaveData::SaveDataManager::SaveBatch(m_saveDataManager);
+    }
 
     // The registered save store (nullptr before start-up).
     SaveData::SaveDataManager* GetSaveDataManager() const { return m_saveDataManager; }

@@ -8,7 +8,7 @@
 // "debugger_settings" in "BUCKET_DEBUG").
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
 
+#include "engine/platform/file_read.h"
 #include "engine/platform/log.h"
 
 namespace engine
@@ -205,15 +205,14 @@ BindingArg ReadEventArgument(const Json& event)
 
 Json ReadJsonFile(const std::string& filePath)
 {
-    std::ifstream in(filePath, std::ios::binary);
-    if (!in)
+    std::string error;
+    const std::optional<std::string> text = ReadFileLimited(filePath, CONTENT_FILE_LIMIT, error);
+    if (!text)
     {
-        Log::ContentError(filePath, "", "cannot open the file");
+        Log::ContentError(filePath, "", error);
         return Json();
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    Json json = Json::parse(text.str(), nullptr, false);
+    Json json = Json::parse(*text, nullptr, false);
     if (json.is_discarded())
     {
         Log::ContentError(filePath, "", "not valid JSON");

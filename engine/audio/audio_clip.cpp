@@ -1,9 +1,9 @@
 #include "engine/audio/audio_clip.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
+#include "engine/platform/file_read.h"
 #include "engine/platform/log.h"
 
 namespace engine
@@ -109,14 +109,10 @@ std::shared_ptr<AudioClip> AudioClip::DecodeWav(const uint8_t* bytes, size_t siz
 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::string& filePath)
 {
-    std::ifstream in(filePath, std::ios::binary);
-    std::string error = "cannot open the file";
+    std::string error;
     std::shared_ptr<AudioClip> clip;
-    if (in)
-    {
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        clip = DecodeWav(bytes.data(), bytes.size(), &error);
-    }
+    if (const std::optional<std::string> bytes = ReadFileLimited(filePath, CONTENT_FILE_LIMIT, error))
+        clip = DecodeWav(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), &error);
     if (!clip)
     {
         Log::ContentError(filePath, "audio clip", error + " (the clip plays as silence)");

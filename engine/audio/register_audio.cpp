@@ -1,12 +1,12 @@
 #include "engine/audio/register_audio.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
 
 #include "engine/audio/audio_source.h"
 #include "engine/content/asset_database.h"
 #include "engine/content/type_registry.h"
+#include "engine/platform/file_read.h"
 #include "engine/platform/log.h"
 
 namespace engine
@@ -30,11 +30,15 @@ void RegisterAudioTypes()
             ".json",
             [](const std::string& resourcePath, const std::string& filePath) -> std::shared_ptr<Asset>
             {
-                std::ifstream in(filePath, std::ios::binary);
-                std::stringstream text;
-                text << in.rdbuf();
-                Json json = Json::parse(text.str(), nullptr, false);
-                if (!in || json.is_discarded())
+                std::string error;
+                const std::optional<std::string> text = ReadFileLimited(filePath, CONTENT_FILE_LIMIT, error);
+                if (!text)
+                {
+                    Log::ContentError(filePath, "audio mixer", error);
+                    return nullptr;
+                }
+                Json json = Json::parse(*text, nullptr, false);
+                if (json.is_discarded())
                 {
                     Log::ContentError(filePath, "audio mixer", "cannot read the file as JSON");
                     return nullptr;

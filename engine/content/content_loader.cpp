@@ -7,13 +7,13 @@
 #include "engine/content/content_loader.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
 #include <unordered_set>
 
 #include "engine/content/asset_database.h"
 #include "engine/content/scene_manager.h"
+#include "engine/platform/file_read.h"
 #include "engine/platform/log.h"
 #include "engine/runtime/world.h"
 #include "engine/scene/transform.h"
@@ -24,15 +24,10 @@ namespace engine::content
 
 bool ReadJsonFile(const std::string& filePath, Json& out, std::string& outError)
 {
-    std::ifstream in(filePath, std::ios::binary);
-    if (!in)
-    {
-        outError = "cannot open the file";
+    const std::optional<std::string> read = ReadFileLimited(filePath, CONTENT_FILE_LIMIT, outError);
+    if (!read)
         return false;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    const std::string& text = *read;
     try
     {
         out = Json::parse(text, nullptr, true, true);

@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "engine/platform/file_read.h"
 #include "engine/platform/log.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -39,18 +43,14 @@ const GlyphAtlas& Atlas()
     {
         auto atlas = std::make_unique<GlyphAtlas>();
         const std::string path = DefaultFontPath();
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f)
+        std::string error;
+        const std::optional<std::string> font = ReadFileLimited(path, CONTENT_FILE_LIMIT, error);
+        if (!font)
         {
-            Log::Error("text: cannot open font '" + path + "' (install fonts-dejavu-core)");
+            Log::Error("text: font '" + path + "' " + error + " (install fonts-dejavu-core)");
             return atlas;
         }
-        std::vector<unsigned char> data;
-        unsigned char buffer[65536];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-            data.insert(data.end(), buffer, buffer + n);
-        std::fclose(f);
+        const std::vector<unsigned char> data(font->begin(), font->end());
         atlas->bitmap.assign(static_cast<size_t>(ATLAS_SIZE) * ATLAS_SIZE, 0);
         if (stbtt_BakeFontBitmap(data.data(), 0, BAKE_PIXELS, atlas->bitmap.data(), ATLAS_SIZE, ATLAS_SIZE,
                                  FIRST_CHAR, CHAR_COUNT, atlas->chars) == 0)

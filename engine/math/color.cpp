@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "engine/math/hex.h"
+
 namespace engine
 {
 
@@ -34,23 +36,6 @@ uint8_t SaturateByte(float v)
         return 255;
     }
     return static_cast<uint8_t>(v);  // truncates, as the script API's byte cast does
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-    {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f')
-    {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F')
-    {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 }  // namespace
@@ -86,7 +71,7 @@ std::optional<Color> Color::FromHex(std::string_view text)
     int digits[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     for (size_t i = 0; i < n; ++i)
     {
-        digits[i] = HexDigit(text[i]);
+        digits[i] = HexDigitValue(text[i]);
         if (digits[i] < 0)
         {
             return std::nullopt;

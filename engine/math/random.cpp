@@ -38,20 +38,33 @@ constexpr Random::State SeedState(int seed)
     return s;
 }
 
-Random::State s_state = SeedState(0);
+// Each thread's own generator, and the state it draws from now (its own unless a world bound
+// another).
+constinit thread_local Random::State t_ownState = SeedState(0);
+constinit thread_local Random::State* t_bound = nullptr;
+
+Random::State& Active()
+{
+    return t_bound ? *t_bound : t_ownState;
+}
 
 constexpr float TWO_PI = 2.0f * Mathf::PI;
 
 }  // namespace
 
+void Random::Bind(State* state)
+{
+    t_bound = state;
+}
+
 void Random::InitState(int seed)
 {
-    s_state = SeedState(seed);
+    Active() = SeedState(seed);
 }
 
 Random::State Random::state()
 {
-    return s_state;
+    return Active();
 }
 
 void Random::SetState(const State& s)
@@ -59,23 +72,24 @@ void Random::SetState(const State& s)
     if ((s.s0 | s.s1 | s.s2 | s.s3) == 0u)
     {
         // xorshift never leaves the all-zero state; fall back to a valid one.
-        s_state = SeedState(0);
+        Active() = SeedState(0);
         return;
     }
-    s_state = s;
+    Active() = s;
 }
 
 uint32_t Random::NextUInt()
 {
     // xorshift128 (Marsaglia 2003).
-    uint32_t t = s_state.s0;
+    Random::State& s = Active();
+    uint32_t t = s.s0;
     t ^= t << 11;
     t ^= t >> 8;
-    s_state.s0 = s_state.s1;
-    s_state.s1 = s_state.s2;
-    s_state.s2 = s_state.s3;
-    s_state.s3 = s_state.s3 ^ (s_state.s3 >> 19) ^ t;
-    return s_state.s3;
+    s.s0 = s.s1;
+    s.s1 = s.s2;
+    s.s2 = s.s3;
+    s.s3 = s.s3 ^ (s.s3 >> 19) ^ t;
+    return s.s3;
 }
 
 float Random::value()

@@ -1,12 +1,16 @@
 #pragma once
 
-// The process-wide random generator. A xorshift128 generator owned by the engine, so that a
+// The engine's seedable random generator. A xorshift128 generator owned by the engine, so that a
 // seed gives the same integer sequence on every platform and standard library (no std::
 // distributions). Float results go through float arithmetic and, for the geometric helpers,
 // std::sqrt/sin/cos, which are identical across IEEE-754 platforms in practice.
 //
-// Not thread-safe: call from the main thread (the frame loop) only. Before any InitState the
-// generator holds the state of InitState(0); hosts seed it at start-up.
+// Which generator: the static calls draw from the state bound on the calling thread. A world
+// binds its own generator while it is current (engine::World does it), so every world draws
+// from its own sequence; with none bound, each thread has a generator of its own. So separate
+// threads never share a state, and two simulations on two threads draw the same numbers from
+// the same seeds. Before any InitState a thread's generator holds the state of InitState(0);
+// hosts seed it at start-up.
 
 #include <cstdint>
 
@@ -63,6 +67,10 @@ public:
 
     // The next raw 32-bit output; all other draws are built on it.
     static uint32_t NextUInt();
+
+    // Makes the calling thread draw from `state` (owned by the caller, who keeps it alive while
+    // it is bound); nullptr goes back to the thread's own generator. Used by the world.
+    static void Bind(State* state);
 };
 
 }  // namespace engine

@@ -8,7 +8,7 @@ guardline_library(engine_net
     http_headers.cpp
     loopback_host.cpp
   LIBS
-    engine_base
+    engine_log
 )
 target_link_options(engine_net PUBLIC "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/http_client_web.js")
 set_property(TARGET engine_net APPEND PROPERTY INTERFACE_LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/http_client_web.js)

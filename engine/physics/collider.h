@@ -10,18 +10,13 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "engine/content/type_registry.h"
-#include "engine/math/quaternion.h"
 #include "engine/math/ray.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/bounds.h"
+#include "engine/physics/collider_id.h"
 #include "engine/scene/component.h"
-
-class btCollisionObject;
-class btCollisionShape;
 
 namespace engine
 {
@@ -31,32 +26,8 @@ struct RaycastHit;
 
 namespace detail
 {
-// A collider's shape resolved to world space: the form every query and Bullet shape is made from.
-struct WorldShape
-{
-    enum class Kind
-    {
-        Sphere,
-        Box,
-        Capsule
-    };
-    Kind kind = Kind::Sphere;
-    Vector3 position = Vector3::zero;
-    Quaternion rotation = Quaternion::identity;
-    Vector3 halfExtents = Vector3::zero;  // box
-    float radius = 0;                     // sphere, capsule
-    float halfHeight = 0;                 // capsule: half length of the segment between the caps
-    int axis = 1;                         // capsule: 0, 1, 2 = x, y, z
-
-    // True when `p` lies strictly inside the shape.
-    bool Contains(const Vector3& p) const;
-    // Entry distance of a ray (unit direction) into the shape, within [0, maxDistance]; the ray
-    // must start outside. Fills the world-space normal at the entry point.
-    bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, float& outDistance,
-                 Vector3& outNormal) const;
-    // True when both describe the same dimensions (pose aside).
-    bool SameDimensions(const WorldShape& other) const;
-};
+struct WorldShape;
+class ColliderAccess;
 }  // namespace detail
 
 // Base of every collider. Not created directly: use BoxCollider, SphereCollider, CapsuleCollider
@@ -74,23 +45,23 @@ public:
     Vector3 center() const { return m_center; }
     void SetCenter(const Vector3& center);
     // The rigid body this collider belongs to (nearest on itself or its parents), or nullptr.
-    Rigidbody* attachedRigidbody() const { return m_body; }
-    // World-space box around the shape as it was last brought up to date for physics.
+    Rigidbody* attachedRigidbody() const;
+    // World-space box around the shape: as last brought up to date for physics while the
+    // collider is in a world, else as its transform places it now.
     Bounds bounds() const;
-    // Casts a ray against this collider alone (ignores layers and the trigger flag). A ray
-    // starting inside the collider misses it.
+    // Casts a ray against this collider alone, as its transform places it now (ignores layers
+    // and the trigger flag). A ray starting inside the collider misses it.
     bool Raycast(const Ray& ray, RaycastHit& outHit, float maxDistance) const;
-    // The shape in world space as the transform places it now (computed on each call).
-    detail::WorldShape ComputeWorldShape() const;
-    // The shape as last pushed to physics (what queries and contacts see).
-    const detail::WorldShape& syncedShape() const { return m_worldShape; }
+    // The collider's registration in its world's physics tables; null while it is not in one.
+    ColliderId id() const { return m_id; }
 
     void OnEnable() override;
     void OnDisable() override;
 
 protected:
-    // Fills kind and dimensions in the object's local space, before scale (position and
-    // rotation are filled by the base).
+    // Fills the kind and the dimensions, scaled by the transform's lossy scale (the caller
+    // fills position and rotation). The shape type belongs to the physics layer's internals
+    // (engine/physics/detail/world_shape.h).
     virtual void LocalShape(detail::WorldShape& io, const Vector3& lossyScale) const = 0;
     // Marks the shape's dimensions changed so that physics rebuilds it.
     void MarkShapeChanged();
@@ -108,24 +79,15 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    friend class Rigidbody;
+    friend class detail::ColliderAccess;
 
-    // ---- Bookkeeping owned by PhysicsWorld ----
-    PhysicsWorld* m_physics = nullptr;  // set while registered
-    Rigidbody* m_body = nullptr;        // attached rigid body
-    Transform* m_lastParent = nullptr;  // parent at the last attachment check
-    std::unique_ptr<btCollisionObject>
-        m_object;  // Bullet object (in Bullet's world while solid and not simulated)
-    std::unique_ptr<btCollisionShape> m_shape;  // shared with the body's compound while dynamic
-    detail::WorldShape m_worldShape;            // as last pushed to Bullet
-    bool m_inTree = false;                      // has a leaf in the world's query tree (while registered)
-    uint64_t m_syncedVersion = 0;               // transform version last pushed
-    uint32_t m_slot = 0;                        // index in the world's collider list
-    uint32_t m_proxy = UINT32_MAX;              // index of the world's compact copy of its pair data
-    uint32_t m_pendingSlot = UINT32_MAX;        // index in the world's re-pairing list, or none
-    uint32_t m_staleSlot = UINT32_MAX;          // index in the world's stale Bullet box list, or none
-    uint32_t m_id = 0;                          // stable id inside the PhysicsWorld
-    bool m_shapeDirty = true;
+    // Set by PhysicsWorld while the collider is registered with it; everything else the world
+    // keeps about the collider lives in its own tables under m_id.
+    PhysicsWorld* m_physics = nullptr;
+    ColliderId m_id;
+    // Registration order of the first registration, kept across re-registrations: ties between
+    // hits at the same distance go to the lower number. 0 until first registered.
+    uint32_t m_order = 0;
 };
 
 // A box of `size` around `center`.

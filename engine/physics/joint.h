@@ -21,6 +21,10 @@ namespace engine
 {
 class Rigidbody;
 class PhysicsWorld;
+namespace detail
+{
+class BulletBodies;
+}
 
 // Angular limits in degrees.
 struct JointLimits
@@ -75,6 +79,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend class detail::BulletBodies;
     PhysicsWorld* m_physics = nullptr;
     std::unique_ptr<btTypedConstraint> m_constraint;
     Rigidbody* m_builtBody = nullptr;  // bodies the constraint was made for

@@ -1,5 +1,12 @@
 #include "engine/physics/physics.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
+#include "engine/physics/detail/bullet_context.h"
+#include "engine/physics/detail/world_shape.h"
 #include "engine/physics/physics_world.h"
 #include "engine/runtime/world.h"
 
@@ -84,6 +91,28 @@ void Physics::SyncTransforms()
 {
     if (PhysicsWorld* physics = Current())
         physics->SyncTransforms();
+}
+
+std::optional<Penetration> Physics::ComputePenetration(const Collider& a, const Collider& b)
+{
+    const detail::WorldShape shapeA = detail::ColliderAccess::ShapeNow(a);
+    const detail::WorldShape shapeB = detail::ColliderAccess::ShapeNow(b);
+    const std::unique_ptr<btCollisionShape> bulletA = detail::MakeBulletShape(shapeA);
+    const std::unique_ptr<btCollisionShape> bulletB = detail::MakeBulletShape(shapeB);
+    // Every shape kind of ours is convex.
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver depth;
+    btGjkPairDetector detector(static_cast<const btConvexShape*>(bulletA.get()),
+                               static_cast<const btConvexShape*>(bulletB.get()), &simplex, &depth);
+    btGjkPairDetector::ClosestPointInput input;
+    input.m_transformA = detail::ToBt(shapeA.position, shapeA.rotation);
+    input.m_transformB = detail::ToBt(shapeB.position, shapeB.rotation);
+    btPointCollector result;
+    detector.getClosestPoints(input, result, nullptr);
+    if (!result.m_hasResult || !(result.m_distance < 0))
+        return std::nullopt;
+    // The normal is B's, pointing towards A: A leaves along it.
+    return Penetration{detail::FromBt(result.m_normalOnBInWorld).normalized(), -result.m_distance};
 }
 
 }  // namespace engine

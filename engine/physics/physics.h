@@ -3,6 +3,7 @@
 // first use); with no current world, queries hit nothing.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/math/mathf.h"
@@ -32,6 +33,13 @@ struct RaycastHit
     Collider* collider = nullptr;
     Rigidbody* rigidbody = nullptr;  // the collider's attached body, or nullptr
     Transform* transform = nullptr;  // the body's transform, else the collider's
+};
+
+// How far two colliders penetrate each other (see Physics::ComputePenetration).
+struct Penetration
+{
+    Vector3 direction = Vector3::zero;  // unit, world space: the way to move the first collider out
+    float distance = 0;                 // how far to move it (metres, > 0)
 };
 
 class Physics
@@ -76,6 +84,13 @@ public:
     // Pushes transforms moved since the last step into the broadphase now (queries do it
     // themselves; cheap when nothing moved).
     static void SyncTransforms();
+
+    // The penetration of two colliders as their transforms place them now (enabled or not, in a
+    // world or not): moving `a` by distance along direction separates them. Nothing when they
+    // are apart or only touch. Layers and trigger flags are ignored; box edges and corners are
+    // rounded by Bullet's collision margin (at most 4 cm), as in contacts. Cost: one convex
+    // penetration solve (GJK, then EPA when they overlap).
+    static std::optional<Penetration> ComputePenetration(const Collider& a, const Collider& b);
 };
 
 }  // namespace engine

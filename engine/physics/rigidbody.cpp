@@ -193,14 +193,14 @@ void Rigidbody::MovePosition(const Vector3& position)
 {
     m_movePosition = position;
     if (m_physics)
-        m_physics->m_movesPending = true;
+        m_physics->QueueMove(*this);
 }
 
 void Rigidbody::MoveRotation(const Quaternion& rotation)
 {
     m_moveRotation = Quaternion::Normalize(rotation);
     if (m_physics)
-        m_physics->m_movesPending = true;
+        m_physics->QueueMove(*this);
 }
 
 Vector3 Rigidbody::position() const

@@ -24,6 +24,10 @@ namespace engine
 class Collider;
 class Joint;
 class PhysicsWorld;
+namespace detail
+{
+class BulletBodies;
+}
 
 // How AddForce and AddTorque interpret their vector.
 enum class ForceMode
@@ -110,7 +114,7 @@ public:
 
 private:
     friend class PhysicsWorld;
-    friend class Joint;
+    friend class detail::BulletBodies;
 
     bool Simulated() const;  // dynamic and in the Bullet world
     void ApplyMaterial();    // pushes damping, gravity and constraint flags to Bullet
@@ -123,7 +127,7 @@ private:
     float m_maxAngularVelocity = 7.0f;
     int m_constraints = RIGIDBODY_CONSTRAINTS_NONE;
 
-    // ---- Bookkeeping owned by PhysicsWorld ----
+    // ---- Bookkeeping owned by PhysicsWorld and its Bullet side ----
     PhysicsWorld* m_physics = nullptr;  // set while registered
     std::unique_ptr<btRigidBody> m_body;
     std::unique_ptr<btCompoundShape> m_compound;
@@ -135,6 +139,7 @@ private:
     size_t m_slot = 0;                         // index in the world's body list
     bool m_inWorld = false;                    // btRigidBody added to the dynamics world
     bool m_compoundDirty = true;
+    bool m_moveQueued = false;  // listed for the next push's moves
 };
 
 }  // namespace engine

@@ -1,6 +1,10 @@
 #include "engine/platform/application.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/runtime/world.h"
@@ -53,19 +57,25 @@ void Application::Quit()
 bool Application::CreateDataFolder(const std::string& path, std::string& outError)
 {
     namespace fs = std::filesystem;
+    // Each missing folder on the way is made 0700 by mkdir itself (the umask can only take
+    // rights away), so none is ever open to others, not even for a moment.
+    fs::path made;
+    for (const fs::path& part : fs::path(path).lexically_normal())
+    {
+        made /= part;
+        if (part.empty() || part == "/" || part == "." || part == "..")
+            continue;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
+        {
+            const int error = errno;
+            std::error_code ec;
+            if (fs::is_directory(made, ec))
+                continue;  // there already, only not ours to create in (EACCES on a parent)
+            outError = std::strerror(error);
+            return false;
+        }
+    }
     std::error_code ec;
-    const bool existed = fs::exists(path, ec);
-    if (!existed)
-    {
-        fs::create_directories(path, ec);
-        if (!ec)
-            fs::permissions(path, fs::perms::owner_all, ec);
-    }
-    if (ec)
-    {
-        outError = ec.message();
-        return false;
-    }
     if (!fs::is_directory(path, ec))
     {
         outError = "not a folder";

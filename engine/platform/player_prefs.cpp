@@ -6,14 +6,17 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>  // renameat2
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/application.h"
+#include "engine/platform/file_read.h"
 #include "engine/platform/log.h"
 #include "engine/runtime/world.h"
 
@@ -52,66 +55,154 @@ PreferenceStore::PreferenceStore(std::string folder) : m_folder(std::move(folder
     }
 }
 
-void PreferenceStore::Load()
+namespace
 {
-    std::error_code ec;
-    if (!fs::exists(m_path, ec))
-        return;
-    std::ifstream in(m_path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string problem;
-    nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, false);
-    if (doc.is_discarded())
-        problem = "not valid JSON";
-    else if (!doc.is_object())
-        problem = "not a JSON object";
-    if (problem.empty())
-    {
-        for (auto it = doc.begin(); it != doc.end(); ++it)
-        {
-            const auto& v = it.value();
-            // Integers above INT64_MAX arrive unsigned and would wrap through a signed read.
-            if (v.is_number_unsigned() &&
-                v.get<unsigned long long>() > static_cast<unsigned long long>(INT32_MAX))
-                problem = "value of '" + it.key() + "' is outside the int range";
-            else if (v.is_number_integer())
-            {
-                const auto i = v.get<long long>();
-                if (i < INT32_MIN || i > INT32_MAX)
-                    problem = "value of '" + it.key() + "' is outside the int range";
-                else
-                    m_values[it.key()] = static_cast<int>(i);
-            }
-            else if (v.is_number_float())
-            {
-                // Narrowing a finite double beyond float range is undefined; such a file was not
-                // written by Save, which only stores floats.
-                const double d = v.get<double>();
-                if (std::isfinite(d) && std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
-                    problem = "value of '" + it.key() + "' is outside the float range";
-                else
-                    m_values[it.key()] = static_cast<float>(d);
-            }
-            else if (v.is_string())
-                m_values[it.key()] = v.get<std::string>();
-            else
-                problem = "value of '" + it.key() + "' is neither a number nor a string";
-            if (!problem.empty())
-                break;
-        }
-    }
-    if (problem.empty())
-        return;
-    // Keep the damaged file for inspection instead of overwriting it on the next save.
-    m_values.clear();
+// `path` moved to an unused name beside it ("<path>.damaged-<seconds>", then "-2", "-3", ... when
+// that is taken): a set-aside copy is never replaced. The new name, or nullopt (`outError` set).
+std::optional<std::string> MoveAside(const std::string& path, std::string& outError)
+{
     const auto stamp =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
-    const std::string aside = m_path + ".damaged-" + std::to_string(stamp);
-    fs::rename(m_path, aside, ec);
-    Log::Error("preferences: " + m_path + " is damaged (" + problem + "); kept aside as " + aside +
-               (ec ? " (could not move it: " + ec.message() + ")" : std::string()) + "; starting empty");
+    const std::string base = path + ".damaged-" + std::to_string(stamp);
+    for (int attempt = 1; attempt < 1000; ++attempt)
+    {
+        const std::string aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        // Where the system offers it, the rename itself refuses to replace a name that exists.
+#if defined(RENAME_NOREPLACE) && !defined(__EMSCRIPTEN__)
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS)
+        {
+            outError = std::strerror(errno);
+            return std::nullopt;
+        }
+#endif
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(aside, ec)))
+            continue;
+        fs::rename(path, aside, ec);
+        if (ec)
+        {
+            outError = ec.message();
+            return std::nullopt;
+        }
+        return aside;
+    }
+    outError = "every set-aside name is taken";
+    return std::nullopt;
+}
+
+const char* KindName(const nlohmann::json& value)
+{
+    switch (value.type())
+    {
+        case nlohmann::json::value_t::object:
+            return "an object";
+        case nlohmann::json::value_t::array:
+            return "a list";
+        case nlohmann::json::value_t::boolean:
+            return "true or false";
+        case nlohmann::json::value_t::null:
+            return "null";
+        default:
+            return "a number out of range";
+    }
+}
+}  // namespace
+
+std::string PreferenceStore::AsideKey(const std::string& base, const std::string& text) const
+{
+    for (int attempt = 1;; ++attempt)
+    {
+        const std::string key = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        auto it = m_values.find(key);
+        if (it == m_values.end())
+            return key;
+        // The same text kept aside by an earlier start is not kept twice.
+        if (const auto* kept = std::get_if<std::string>(&it->second); kept && *kept == text)
+            return key;
+    }
+}
+
+void PreferenceStore::Load()
+{
+    std::string problem;
+    FileReadError readError = FileReadError::NONE;
+    std::optional<std::string> text = ReadFileLimited(m_path, PREFERENCES_FILE_LIMIT, problem, &readError);
+    if (readError == FileReadError::MISSING)
+        return;
+    if (!text)
+        problem = m_path + ": " + problem;
+    nlohmann::json doc;
+    if (text)
+    {
+        try
+        {
+            doc = nlohmann::json::parse(*text, nullptr, false);
+            if (doc.is_discarded())
+                problem = m_path + ": not valid JSON";
+            else if (!doc.is_object())
+                problem = m_path + ": not a JSON object";
+        }
+        catch (const std::bad_alloc&)
+        {
+            problem = m_path + ": not enough memory to read it";
+        }
+    }
+    if (!problem.empty())
+    {
+        // Keep the damaged file for inspection instead of overwriting it on the next save.
+        std::string moveError;
+        const std::optional<std::string> aside = MoveAside(m_path, moveError);
+        Log::Error("preferences: " + problem + "; " +
+                   (aside ? "kept aside as " + *aside : "could not move it aside: " + moveError) +
+                   "; starting empty");
+        return;
+    }
+    // An entry that is not an int, a float or a string is kept aside on its own (its JSON text as
+    // a string under another key) and the others are read.
+    std::vector<std::pair<std::string, std::string>> damaged;
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+    {
+        const auto& v = it.value();
+        if (v.is_number_integer() && !v.is_number_unsigned() && v.get<long long>() >= INT32_MIN &&
+            v.get<long long>() <= INT32_MAX)
+            m_values[it.key()] = static_cast<int>(v.get<long long>());
+        else if (v.is_number_unsigned() &&
+                 v.get<unsigned long long>() <= static_cast<unsigned long long>(INT32_MAX))
+            m_values[it.key()] = static_cast<int>(v.get<unsigned long long>());
+        // Narrowing a finite double beyond float range is undefined; Save only writes floats.
+        else if (v.is_number_float() && std::isfinite(v.get<double>()) &&
+                 std::fabs(v.get<double>()) <= static_cast<double>(std::numeric_limits<float>::max()))
+            m_values[it.key()] = static_cast<float>(v.get<double>());
+        else if (v.is_string())
+            m_values[it.key()] = v.get<std::string>();
+        else
+            damaged.emplace_back(it.key(), v.dump());
+    }
+    for (auto& [key, json] : damaged)
+    {
+        const nlohmann::json& value = doc[key];
+        const std::string aside = AsideKey(key + DAMAGED_ENTRY_SUFFIX, json);
+        Log::Error("preferences: " + m_path + ": the value of '" + key + "' is " + KindName(value) +
+                   ", not a number or a string; kept aside as '" + aside + "'");
+        m_values[aside] = std::move(json);
+    }
+}
+
+PreferenceStore::Kind PreferenceStore::KindOf(const std::string& key) const
+{
+    auto it = m_values.find(key);
+    if (it == m_values.end())
+        return Kind::NONE;
+    if (std::holds_alternative<int>(it->second))
+        return Kind::INT;
+    if (std::holds_alternative<float>(it->second))
+        return Kind::FLOAT;
+    return Kind::STRING;
 }
 
 bool PreferenceStore::HasKey(const std::string& key) const
@@ -330,6 +421,14 @@ void PlayerPrefs::SetString(const std::string& key, std::string&& v)
 {
     if (P())
         P()->SetString(key, std::move(v));
+}
+PreferenceStore::Kind PlayerPrefs::KindOf(const std::string& key)
+{
+    return P() ? P()->KindOf(key) : PreferenceStore::Kind::NONE;
+}
+std::string PlayerPrefs::AsideKey(const std::string& base, const std::string& text)
+{
+    return P() ? P()->AsideKey(base, text) : base;
 }
 bool PlayerPrefs::Save()
 {

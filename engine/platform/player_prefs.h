@@ -2,8 +2,12 @@
 // "prefs.json" in the data folder only by Save(), atomically (temporary file, flush, rename).
 //
 // The file is a JSON object with one member per key: ints as JSON integers, floats as numbers
-// with a fraction or exponent, strings as strings. A file that cannot be read is moved aside
-// ("prefs.json.damaged-<time>") and the store starts empty. Main thread only.
+// with a fraction or exponent, strings as strings. A file that cannot be read (not a JSON object,
+// a folder, larger than PREFERENCES_FILE_LIMIT) is moved aside ("prefs.json.damaged-<seconds>",
+// with "-2", "-3", ... after it when that name is taken) and the store starts empty; an entry that
+// holds anything else (an object, a list, true, null, a number out of range) is kept aside on
+// its own, its JSON text as the string "<key>.damaged", and the rest is read. Each is reported
+// as an error naming the file and the key. Main thread only.
 #pragma once
 
 #include <map>
@@ -19,7 +23,22 @@ public:
     // Loads the store from `folder`/prefs.json (an empty folder string keeps it in memory only).
     explicit PreferenceStore(std::string folder);
 
+    // Suffix of the key that keeps an unreadable entry's text aside.
+    static constexpr const char* DAMAGED_ENTRY_SUFFIX = ".damaged";
+    // What a key holds.
+    enum class Kind
+    {
+        NONE,
+        INT,
+        FLOAT,
+        STRING,
+    };
+
     bool HasKey(const std::string& key) const;
+    Kind KindOf(const std::string& key) const;
+    // The first of `base`, `base`-2, `base`-3, ... that is free or already holds `text`: where to
+    // keep `text` aside without replacing another set-aside copy, or keeping one twice.
+    std::string AsideKey(const std::string& base, const std::string& text) const;
     void DeleteKey(const std::string& key);
     void DeleteAll();
 
@@ -63,6 +82,10 @@ class PlayerPrefs
 {
 public:
     static bool HasKey(const std::string& key);
+    // NONE without a world.
+    static PreferenceStore::Kind KindOf(const std::string& key);
+    // The current store's AsideKey; `base` without a world.
+    static std::string AsideKey(const std::string& base, const std::string& text);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
     static int GetInt(const std::string& key, int defaultValue = 0);

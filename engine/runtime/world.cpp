@@ -1,21 +1,37 @@
 #include "engine/runtime/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 
 #include "engine/content/asset_database.h"
 #include "engine/content/scene_manager.h"
+#include "engine/debug/assert.h"
 #include "engine/platform/log.h"
 #include "engine/routines/routine_scheduler.h"
+#include "engine/runtime/world_local.h"
 #include "engine/scene/transform.h"
 
 namespace engine
 {
+namespace detail
+{
+constinit thread_local World* t_currentWorld = nullptr;
+
+uint32_t NextWorldLocalId()
+{
+    static std::atomic<uint32_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace detail
+
 namespace
 {
-World* s_current = nullptr;
-uint32_t s_nextSerial = 1;
-int64_t s_nextInstanceId = 1;
+// The head of this thread's list of live worlds, most recently current first.
+constinit thread_local World* t_newestLive = nullptr;
+// Serials only tell worlds apart (handles compare them), so their order across threads does
+// not matter; 0 stays "no world".
+std::atomic<uint32_t> s_nextSerial{1};
 
 std::string DefaultAssetsRoot()
 {
@@ -29,9 +45,14 @@ std::string DefaultAssetsRoot()
 
 World::World(WorldSettings settings) : m_settings(std::move(settings))
 {
-    m_serial = s_nextSerial++;
-    m_previousCurrent = s_current;
-    s_current = this;
+    m_serial = s_nextSerial.fetch_add(1, std::memory_order_relaxed);
+    if (m_serial == 0)
+        m_serial = s_nextSerial.fetch_add(1, std::memory_order_relaxed);
+    m_thread = std::this_thread::get_id();
+    // The generator carries on from the one the constructing thread draws from now, so that a
+    // seed set before the world is built holds for the world.
+    m_randomState = Random::state();
+    MakeCurrent();
     if (m_settings.assetsPath.empty())
         m_settings.assetsPath = DefaultAssetsRoot();
     m_clock.fixedDeltaTime = m_settings.fixedDeltaTime;
@@ -47,6 +68,8 @@ World::World(WorldSettings settings) : m_settings(std::move(settings))
 
 World::~World()
 {
+    ENGINE_ASSERT(std::this_thread::get_id() == m_thread, "world: destroyed on another thread than its own");
+    ENGINE_ASSERT(!m_inFrame, "world: destroyed from inside its own frame");
     MakeCurrent();
     m_inTeardown = true;
     // Roots first; each teardown takes its subtree (children first).
@@ -64,17 +87,67 @@ World::~World()
     while (!m_systems.empty())
         m_systems.pop_back();
     m_systemsByType.clear();
-    s_current = (m_previousCurrent && m_previousCurrent != this) ? m_previousCurrent : nullptr;
-}
+    DestroyLocals();
+    ENGINE_ASSERT(m_transformChanges.liveTransforms() == 0,
+                  "world: a transform of this world outlives it (owned outside its objects and systems)");
 
-World* World::Current()
-{
-    return s_current;
+    // Leave this thread's list; its most recently current live world (if any) takes over.
+    if (m_olderLive)
+        m_olderLive->m_newerLive = m_newerLive;
+    if (m_newerLive)
+        m_newerLive->m_olderLive = m_olderLive;
+    else if (t_newestLive == this)
+        t_newestLive = m_olderLive;
+    if (detail::t_currentWorld == this)
+    {
+        detail::t_currentWorld = t_newestLive;
+        Random::Bind(t_newestLive ? &t_newestLive->m_randomState : nullptr);
+    }
 }
 
 void World::MakeCurrent()
 {
-    s_current = this;
+    ENGINE_ASSERT(std::this_thread::get_id() == m_thread, "world: used from another thread than its own");
+    if (detail::t_currentWorld == this)
+        return;
+    detail::t_currentWorld = this;
+    Random::Bind(&m_randomState);
+    // Move to the front of the thread's list (or join it).
+    if (t_newestLive == this)
+        return;
+    if (m_olderLive)
+        m_olderLive->m_newerLive = m_newerLive;
+    if (m_newerLive)
+        m_newerLive->m_olderLive = m_olderLive;
+    m_newerLive = nullptr;
+    m_olderLive = t_newestLive;
+    if (t_newestLive)
+        t_newestLive->m_newerLive = this;
+    t_newestLive = this;
+}
+
+void* World::AddLocal(uint32_t id, void* value, void (*destroy)(void*))
+{
+    ENGINE_ASSERT(FindLocal(id) == nullptr, "world: a per-world value made twice");
+    if (m_locals.size() <= id)
+        m_locals.resize(static_cast<size_t>(id) + 1, nullptr);
+    m_locals[id] = value;
+    m_localOrder.push_back({id, value, destroy});
+    return value;
+}
+
+void World::DestroyLocals()
+{
+    // Newest first; a value's destructor may still reach (or even make) another one, so the
+    // list is popped one at a time rather than walked.
+    while (!m_localOrder.empty())
+    {
+        const LocalEntry entry = m_localOrder.back();
+        m_localOrder.pop_back();
+        m_locals[entry.id] = nullptr;
+        entry.destroy(entry.value);
+    }
+    m_locals.clear();
 }
 
 // ---- Object table ----
@@ -95,7 +168,7 @@ void World::RegisterObject(Object* object)
     m_slots[index].object = object;
     object->m_objectId = ObjectId{m_serial, index, m_slots[index].generation};
     object->m_world = this;
-    object->m_instanceId = s_nextInstanceId++;
+    object->m_instanceId = m_nextInstanceId++;
 }
 
 void World::ReleaseObject(Object* object)
@@ -108,7 +181,7 @@ void World::ReleaseObject(Object* object)
         m_freeSlots.push_back(id.index);
     }
     object->m_destroyed = true;
-    Transform::HierarchyChanged();
+    m_transformChanges.HierarchyChanged();
     if (auto* c = dynamic_cast<Component*>(object))
     {
         if (c->m_updateIndex >= 0 && static_cast<size_t>(c->m_updateIndex) < m_components.size() &&
@@ -148,10 +221,12 @@ Object* World::Resolve(uint32_t index, uint32_t generation) const
 void World::RegisterComponent(Component* component)
 {
     RegisterObject(component);
-    Transform::HierarchyChanged();
+    m_transformChanges.HierarchyChanged();
     component->m_updateIndex = static_cast<int>(m_components.size());
     m_components.push_back(component);
-    component->m_castTable = detail::CastTableFor(typeid(*component));
+    // Stamped components know their class's table already; others look it up by their type.
+    if (!component->m_castTable)
+        component->m_castTable = detail::CastTableFor(typeid(*component));
     for (int phase = 0; phase < 3; ++phase)
     {
         if (!(component->m_phaseHooks & (1u << phase)))
@@ -191,6 +266,7 @@ GameObject* World::CreateGameObjectInactive(std::string name, SceneHandle scene)
     go->m_suspended = true;
     go->m_activeInHierarchy = false;
     auto transform = std::make_unique<Transform>();
+    transform->BindChanges(m_transformChanges);
     detail::ComponentHooks::Stamp(*transform);
     go->m_transform = transform.get();
     transform->m_awakened = true;
@@ -339,8 +415,8 @@ void World::TearDown(GameObject* go)
     go->transform().DetachFromParent();
     for (Transform* child : go->transform().m_children)
         child->m_parent = nullptr;
-    Transform::ParentLinksChanged();
-    Transform::HierarchyChanged();
+    m_transformChanges.ParentLinksChanged();
+    m_transformChanges.HierarchyChanged();
     go->transform().m_children.clear();
     for (auto& c : go->m_components)
     {
@@ -512,6 +588,14 @@ void World::RunPhase(int phase)
 void World::RunFrame(double realDeltaSeconds)
 {
     MakeCurrent();
+    ENGINE_ASSERT(!m_inFrame, "world: RunFrame called from inside its own frame");
+    // Cleared however the frame ends (a test's throwing assert handler unwinds through it).
+    struct InFrame
+    {
+        bool& flag;
+        explicit InFrame(bool& f) : flag(f) { flag = true; }
+        ~InFrame() { flag = false; }
+    } inFrame(m_inFrame);
     const double real = std::max(0.0, realDeltaSeconds);
     const double unscaled = std::min(real, m_clock.maximumDeltaTime);
     const double scaled = unscaled * std::max(0.0, m_clock.timeScale);

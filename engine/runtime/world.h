@@ -15,21 +15,49 @@
 //   9. render hook (window host only); system OnRender
 //  10. system OnFrameEnd; deferred destructions and scene unloads complete
 //
-// One world is "current" at a time (the most recently constructed live one); the engine's static
-// accessors (Time, Input, PlayerPrefs, SceneManager, Resources, Destroy, FindObjectOfType ...)
-// act on it. A test makes a fresh world per test; nothing leaks between worlds. Main thread only.
+// Current world. Each thread has at most one current world: the one it constructed or ran last
+// (RunFrame, the application notifications and MakeCurrent make a world current on the calling
+// thread). When the current world is destroyed, the thread's most recently current live world
+// takes its place, whatever order the worlds go in. The engine's static accessors (Time, Input,
+// PlayerPrefs, SceneManager, Resources, Random, Destroy, FindObjectOfType, handles, class-wide
+// state held in a WorldLocal) act on the current world of the calling thread.
+//
+// What a world owns, so that nothing leaks between worlds: its objects and their instance
+// numbers, the change numbering of its transforms (Transform::changeCounter() and the rest), its
+// random generator (a new world starts from the generator state current on the constructing
+// thread, so a seed set before the world is built carries over), its systems, and the per-world
+// values of every WorldLocal (class-wide events, singleton instances, counters), created on
+// first use in the world and destroyed with it. A test makes a fresh world per test.
+//
+// Threads. A world belongs to the thread that constructs it: build it, run it and destroy it
+// there (checked by ENGINE_ASSERT). Different worlds on different threads run side by side with
+// nothing shared that either one writes, so N simulations scale with the cores. Safe across
+// threads at the same time:
+//   - constructing, running and destroying separate worlds, one per thread, including loading
+//     scenes and templates, physics, animation, routines and the framework's singletons;
+//   - the process-wide registries once they are filled: register every type (the executable's
+//     RegisterAllTypes and the like) before the first world starts on another thread, since
+//     registration itself is not synchronised;
+//   - logging (engine::Log serialises its sink), engine::Event (lock-free), the HTTP worker.
+// Not safe: touching one world, its objects, handles or components from any thread but its own;
+// changing process-wide configuration while worlds run (the type registry, the asset-root
+// defaults, the level tables of the game, the assert handler, the wall-clock offset). A value
+// kept in a WorldLocal while no world is current lands in one process-wide fallback that is not
+// synchronised: code without a world is main-thread code.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/events/event.h"
 #include "engine/input/input.h"
+#include "engine/math/random.h"
 #include "engine/net/http_client.h"
 #include "engine/platform/application.h"
 #include "engine/platform/player_prefs.h"
@@ -44,6 +72,14 @@ namespace engine
 class SceneManagerState;
 class AssetDatabase;
 class RoutineScheduler;
+class World;
+
+namespace detail
+{
+// The world current on this thread (see World::Current()); constant-initialised, so reading it
+// costs one thread-local load.
+extern constinit thread_local World* t_currentWorld;
+}  // namespace detail
 
 struct WorldSettings
 {
@@ -66,9 +102,10 @@ public:
     // Destroys every object (OnDisable, OnDestroy), then the systems.
     ~World();
 
-    // The current world, or nullptr.
-    static World* Current();
-    // Makes this world current (the constructor does so already).
+    // The calling thread's current world, or nullptr (see the file comment).
+    static World* Current() { return detail::t_currentWorld; }
+    // Makes this world current on the calling thread, which must be the world's own (the
+    // constructor does so already).
     void MakeCurrent();
 
     // Runs one frame of `realDeltaSeconds` real time (phases 1 to 10).
@@ -145,7 +182,14 @@ public:
     const std::shared_ptr<HttpClient>& http();
     // True when `client` is this world's HTTP client (whose completions the frame loop delivers).
     bool DeliversHttp(const HttpClient* client) const { return client && client == m_http.get(); }
+    // Process-unique number of this world (handles carry it). Never 0.
     uint32_t serial() const { return m_serial; }
+    // The change numbering of this world's transforms (what Transform::changeCounter() and the
+    // other static change accessors read while this world is current).
+    const TransformChanges& transformChanges() const { return m_transformChanges; }
+    TransformChanges& transformChanges() { return m_transformChanges; }
+    // This world's random generator state (what engine::Random draws from while it is current).
+    Random::State& randomState() { return m_randomState; }
     // The scene that persistent objects live in.
     SceneHandle persistentScene() const { return m_persistentScene; }
 
@@ -160,6 +204,11 @@ public:
     Object* Resolve(uint32_t index, uint32_t generation) const;
     void RegisterComponent(Component* component);
     void NotifyActivated(Component* component);
+    // The per-world value of the WorldLocal numbered `id`, or nullptr before its first use here.
+    void* FindLocal(uint32_t id) const { return id < m_locals.size() ? m_locals[id] : nullptr; }
+    // Stores `value` as the per-world value of WorldLocal `id`; `destroy` frees it when the
+    // world goes (after every object and system). Returns `value`.
+    void* AddLocal(uint32_t id, void* value, void (*destroy)(void*));
 
 private:
     friend class GameObject;
@@ -187,9 +236,29 @@ private:
     void CompleteDestructions(bool all);
     void CompactComponents();
     void SetSceneRecursive(GameObject* object, SceneHandle scene);
+    void DestroyLocals();
 
+    // Declared first, so destroyed last: every transform releases its slot here, including those
+    // that systems own.
+    TransformChanges m_transformChanges;
     WorldSettings m_settings;
     uint32_t m_serial = 0;
+    int64_t m_nextInstanceId = 1;
+    Random::State m_randomState;
+    std::thread::id m_thread;
+    // This thread's live worlds, most recently current first (an intrusive list whose head is a
+    // thread-local): who becomes current when the current world goes.
+    World* m_newerLive = nullptr;
+    World* m_olderLive = nullptr;
+    bool m_inFrame = false;
+    std::vector<void*> m_locals;  // by WorldLocal id
+    struct LocalEntry
+    {
+        uint32_t id;
+        void* value;
+        void (*destroy)(void*);
+    };
+    std::vector<LocalEntry> m_localOrder;  // creation order, destroyed in reverse
     Clock m_clock;
     InputState m_input;
     std::unique_ptr<PreferenceStore> m_prefs;
@@ -216,7 +285,6 @@ private:
     int m_targetFrameRate = 0;
     std::shared_ptr<HttpClient> m_http;
     SceneHandle m_persistentScene = 0;
-    World* m_previousCurrent = nullptr;
 };
 
 template <class T>
@@ -225,6 +293,14 @@ T& World::GetSystem()
     auto it = m_systemsByType.find(typeid(T));
     if (it != m_systemsByType.end())
         return *static_cast<T*>(it->second);
+    // A system is built with its world current (whichever world asked for it), so that what it
+    // makes on construction (a transform, a per-world value) belongs to this world.
+    struct Restore
+    {
+        World* previous;
+        ~Restore() { detail::t_currentWorld = previous; }
+    } restore{detail::t_currentWorld};
+    detail::t_currentWorld = this;
     auto system = std::make_unique<T>(*this);
     T* raw = system.get();
     m_systems.push_back(std::move(system));

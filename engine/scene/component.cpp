@@ -1,6 +1,8 @@
 #include "engine/scene/component.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <typeindex>
 #include <unordered_map>
 
@@ -15,18 +17,47 @@ namespace detail
 {
 uint32_t NextCastTarget()
 {
-    static uint32_t next = 0;
-    return next++;
+    static std::atomic<uint32_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 const CastTable* CastTableFor(const std::type_info& type)
 {
-    // One table per concrete class, alive for the program (classes do not go away).
-    static std::unordered_map<std::type_index, std::unique_ptr<CastTable>> tables;
-    auto& table = tables[std::type_index(type)];
+    // One table per concrete class, alive for the program (classes do not go away); never
+    // destroyed, so that components torn down during static destruction can still be looked at.
+    static std::mutex* mutex = new std::mutex;
+    static auto* tables = new std::unordered_map<std::type_index, std::unique_ptr<CastTable>>;
+    std::lock_guard<std::mutex> lock(*mutex);
+    auto& table = (*tables)[std::type_index(type)];
     if (!table)
         table = std::make_unique<CastTable>();
     return table.get();
+}
+
+CastTable::~CastTable()
+{
+    for (auto& chunk : m_chunks)
+        delete[] chunk.load(std::memory_order_relaxed);
+}
+
+void CastTable::Set(uint32_t target, ptrdiff_t offset) const
+{
+    if (target >= CHUNK * CHUNKS)
+        return;
+    std::atomic<std::atomic<ptrdiff_t>*>& slot = m_chunks[target / CHUNK];
+    std::atomic<ptrdiff_t>* chunk = slot.load(std::memory_order_acquire);
+    if (!chunk)
+    {
+        auto* fresh = new std::atomic<ptrdiff_t>[CHUNK];
+        for (uint32_t i = 0; i < CHUNK; ++i)
+            fresh[i].store(UNKNOWN, std::memory_order_relaxed);
+        // Another thread may have installed its chunk first: then use that one.
+        if (slot.compare_exchange_strong(chunk, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+            chunk = fresh;
+        else
+            delete[] fresh;
+    }
+    chunk[target % CHUNK].store(offset, std::memory_order_relaxed);
 }
 }  // namespace detail
 
@@ -37,12 +68,10 @@ void* Component::CastSlow(uint32_t target, void* (*cast)(Component*))
     void* result = cast(this);
     if (!m_castTable)
         return result;
-    // The cast of one concrete class to one target always gives the same answer and offset.
-    auto& offsets = m_castTable->offsets;
-    if (offsets.size() <= target)
-        offsets.resize(target + 1, detail::CastTable::UNKNOWN);
-    offsets[target] =
-        result ? static_cast<char*>(result) - reinterpret_cast<char*>(this) : detail::CastTable::NONE;
+    // The cast of one concrete class to one target always gives the same answer and offset, so
+    // two threads racing to remember it store the same value.
+    m_castTable->Set(target, result ? static_cast<char*>(result) - reinterpret_cast<char*>(this)
+                                    : detail::CastTable::NONE);
     return result;
 }
 

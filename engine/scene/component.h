@@ -4,6 +4,7 @@
 // A component is owned by its scene object; destroy it with engine::Destroy(component).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,10 +25,18 @@ namespace detail
 {
 struct ComponentHooks;
 struct CastTable;
-// A dense id per target type of a component lookup (GetComponent<T> and the like).
+// A dense id per target type of a component lookup (GetComponent<T> and the like). Any thread.
 uint32_t NextCastTarget();
-// The (program-long) lookup table of one concrete component class.
+// The (program-long) lookup table of one concrete component class. Any thread; takes a lock,
+// so callers that know the class statically use CastTableOf<T>() instead.
 const CastTable* CastTableFor(const std::type_info& type);
+// The lookup table of class T, found once per class.
+template <class T>
+const CastTable* CastTableOf()
+{
+    static const CastTable* const table = CastTableFor(typeid(T));
+    return table;
+}
 }  // namespace detail
 
 // Bits of Component::triggerHooks(): which trigger hooks a component's class overrides.
@@ -187,13 +196,33 @@ concept KeepsLateUpdate = requires
     requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
 };
 
-// What a lookup of one target type found on one concrete class, by target id.
+// What a lookup of one target type found on one concrete class, by target id: the byte offset
+// from the Component base to the target, NONE or UNKNOWN. Shared by every world and thread:
+// entries live in chunks that are allocated once and never move, each entry is written at most
+// with the one answer dynamic_cast gives, so readers need no lock.
 struct CastTable
 {
     static constexpr ptrdiff_t UNKNOWN = PTRDIFF_MIN;
     static constexpr ptrdiff_t NONE = PTRDIFF_MIN + 1;
-    // Byte offset from the Component base to the target, NONE or UNKNOWN.
-    mutable std::vector<ptrdiff_t> offsets;
+    static constexpr uint32_t CHUNK = 64;
+    static constexpr uint32_t CHUNKS = 64;  // targets beyond CHUNK * CHUNKS are never remembered
+
+    CastTable() = default;
+    CastTable(const CastTable&) = delete;
+    CastTable& operator=(const CastTable&) = delete;
+    ~CastTable();
+
+    ptrdiff_t Get(uint32_t target) const
+    {
+        if (target >= CHUNK * CHUNKS)
+            return UNKNOWN;
+        const std::atomic<ptrdiff_t>* chunk = m_chunks[target / CHUNK].load(std::memory_order_acquire);
+        return chunk ? chunk[target % CHUNK].load(std::memory_order_relaxed) : UNKNOWN;
+    }
+    void Set(uint32_t target, ptrdiff_t offset) const;
+
+private:
+    mutable std::atomic<std::atomic<ptrdiff_t>*> m_chunks[CHUNKS] = {};
 };
 
 struct ComponentHooks
@@ -221,6 +250,7 @@ struct ComponentHooks
     {
         static_cast<Component&>(component).m_triggerHooks = TriggerHooksOf<T>();
         static_cast<Component&>(component).m_phaseHooks = PhaseHooksOf<T>();
+        static_cast<Component&>(component).m_castTable = CastTableOf<T>();
     }
 };
 }  // namespace detail
@@ -233,9 +263,9 @@ T* Component::As()
     else
     {
         static const uint32_t target = detail::NextCastTarget();
-        if (m_castTable && target < m_castTable->offsets.size())
+        if (m_castTable)
         {
-            const ptrdiff_t offset = m_castTable->offsets[target];
+            const ptrdiff_t offset = m_castTable->Get(target);
             if (offset == detail::CastTable::NONE)
                 return nullptr;
             if (offset != detail::CastTable::UNKNOWN)

@@ -125,6 +125,7 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> transform)
     transform->m_localScale = old->m_localScale;
     transform->m_gameObject = this;
     World& world = GetWorld();
+    transform->BindChanges(world.transformChanges());
     world.RegisterComponent(transform.get());
     m_transform = transform.get();
     Transform* replacement = transform.get();

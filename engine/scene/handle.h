@@ -3,11 +3,14 @@
 // A handle is an index into the owning world's object table plus the generation of the slot when
 // the handle was made, plus the world's serial number. Once the object is destroyed (or its world
 // is gone), the slot's generation moves on and the handle reads as empty, so "the target exists"
-// is a plain test. Handles are cheap values; copy them freely. Main thread only.
+// is a plain test. A handle resolves through the calling thread's current world: one of another
+// world reads as empty. Handles are cheap values; copy them freely. Same thread as their world.
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
+
+#include "engine/debug/assert.h"
 
 namespace engine
 {
@@ -53,8 +56,19 @@ public:
             return nullptr;
         return static_cast<T*>(detail::ResolveHandle(m_id.world, m_id.index, m_id.generation));
     }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    // Member access and dereference need a live target: test the handle first.
+    T* operator->() const
+    {
+        T* target = Get();
+        ENGINE_ASSERT(target != nullptr, "handle: dereferenced while its target is gone");
+        return target;
+    }
+    T& operator*() const
+    {
+        T* target = Get();
+        ENGINE_ASSERT(target != nullptr, "handle: dereferenced while its target is gone");
+        return *target;
+    }
     explicit operator bool() const { return Get() != nullptr; }
     bool IsAlive() const { return Get() != nullptr; }
     void Reset() { m_id = {}; }

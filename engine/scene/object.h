@@ -22,7 +22,8 @@ public:
 
     // The stable identity of this object, used by handles.
     const ObjectId& GetObjectId() const { return m_objectId; }
-    // Process-unique instance number (never reused), handy for logs and dictionaries.
+    // Instance number, unique within its world and never reused there (each world counts from
+    // 1, so a simulation numbers its objects the same whatever runs beside it).
     int64_t GetInstanceID() const { return m_instanceId; }
     // True once Destroy was requested; the object still exists until the end of the frame.
     bool IsDestroyPending() const { return m_destroyPending; }

@@ -1,93 +1,123 @@
 #include "engine/scene/transform.h"
 
 #include <algorithm>
-#include <atomic>
 
+#include "engine/debug/assert.h"
 #include "engine/platform/log.h"
 #include "engine/runtime/world.h"
 
 namespace engine
 {
-namespace
+uint32_t TransformChanges::Acquire(uint64_t version)
 {
-// One counter for all transforms: a change anywhere gets a number above every earlier one, so
-// the maximum along a parent chain grows whenever anything on the chain changes (reparenting
-// included).
-uint64_t s_changeCounter = 1;
-uint64_t s_hierarchyEpoch = 1;
-uint64_t s_parentEpoch = 1;
-
-// The table of own change numbers by slot. Never destroyed: transforms in static storage may
-// outlive any other static.
-struct VersionTable
-{
-    std::vector<uint64_t> versions;
-    std::vector<uint32_t> free;
-};
-VersionTable& Versions()
-{
-    static VersionTable* table = new VersionTable;
-    return *table;
+    if (m_free.empty())
+    {
+        m_versions.push_back(version);
+        return static_cast<uint32_t>(m_versions.size() - 1);
+    }
+    const uint32_t slot = m_free.back();
+    m_free.pop_back();
+    m_versions[slot] = version;
+    return slot;
 }
-}  // namespace
+
+void TransformChanges::Release(uint32_t slot)
+{
+    ENGINE_ASSERT(slot < m_versions.size(), "transform: version slot out of range");
+    m_free.push_back(slot);
+}
 
 Transform::Transform()
 {
-    VersionTable& table = Versions();
-    if (table.free.empty())
+    // One counter per world: a change anywhere in it gets a number above every earlier one, so
+    // the maximum along a parent chain grows whenever anything on the chain changes
+    // (reparenting included). A transform made while no world is current numbers its changes
+    // alone until it is attached to a world.
+    if (World* world = World::Current())
     {
-        m_versionSlot = static_cast<uint32_t>(table.versions.size());
-        table.versions.push_back(m_version);
-    }
-    else
-    {
-        m_versionSlot = table.free.back();
-        table.free.pop_back();
-        table.versions[m_versionSlot] = m_version;
+        m_changes = &world->transformChanges();
+        m_versionSlot = m_changes->Acquire(m_version);
     }
 }
 
 Transform::~Transform()
 {
-    Versions().free.push_back(m_versionSlot);
-    ParentLinksChanged();
+    if (m_changes)
+    {
+        m_changes->Release(m_versionSlot);
+        m_changes->ParentLinksChanged();
+    }
+}
+
+void Transform::BindChanges(TransformChanges& changes)
+{
+    if (m_changes == &changes)
+        return;
+    if (m_changes)
+        m_changes->Release(m_versionSlot);
+    m_changes = &changes;
+    m_version = changes.Next();
+    m_versionSlot = changes.Acquire(m_version);
+    changes.ParentLinksChanged();
 }
 
 void Transform::MarkChanged()
 {
-    m_version = ++s_changeCounter;
-    Versions().versions[m_versionSlot] = m_version;
+    if (m_changes)
+    {
+        m_version = m_changes->Next();
+        m_changes->m_versions[m_versionSlot] = m_version;
+    }
+    else
+    {
+        ++m_version;
+    }
     OnTransformChanged();
 }
 
+namespace
+{
+const TransformChanges* CurrentChanges()
+{
+    const World* world = World::Current();
+    return world ? &world->transformChanges() : nullptr;
+}
+}  // namespace
+
 const uint64_t* Transform::versionTable()
 {
-    return Versions().versions.data();
+    const TransformChanges* changes = CurrentChanges();
+    return changes ? changes->versionTable() : nullptr;
 }
 
 uint64_t Transform::parentEpoch()
 {
-    return s_parentEpoch;
+    const TransformChanges* changes = CurrentChanges();
+    return changes ? changes->parentEpoch() : 0;
 }
 
 void Transform::ParentLinksChanged()
 {
-    ++s_parentEpoch;
+    if (m_changes)
+        m_changes->ParentLinksChanged();
 }
 
 uint64_t Transform::changeCounter()
 {
-    return s_changeCounter;
+    const TransformChanges* changes = CurrentChanges();
+    return changes ? changes->changeCounter() : 0;
 }
 
 uint64_t Transform::hierarchyEpoch()
 {
-    return s_hierarchyEpoch;
+    const TransformChanges* changes = CurrentChanges();
+    return changes ? changes->hierarchyEpoch() : 0;
 }
 
 void Transform::HierarchyChanged()
 {
-    ++s_hierarchyEpoch;
+    if (World* world = World::Current())
+        world->transformChanges().HierarchyChanged();
 }
 
 uint64_t Transform::version() const
@@ -304,7 +334,8 @@ void Transform::DetachFromParent()
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     m_parent = nullptr;
     ParentLinksChanged();
-    HierarchyChanged();
+    if (m_changes)
+        m_changes->HierarchyChanged();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays)
@@ -319,6 +350,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
         }
     if (parent && parent->IsDestroyed())
         return;
+    ENGINE_ASSERT(!parent || &parent->GetWorld() == &GetWorld(), "transform: parent from another world");
     const Vector3 worldPos = position();
     const Quaternion worldRot = rotation();
     const Vector3 worldScale = lossyScale();
@@ -327,7 +359,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
     if (parent)
         parent->m_children.push_back(this);
     ParentLinksChanged();
-    HierarchyChanged();
+    if (m_changes)
+        m_changes->HierarchyChanged();
     if (worldPositionStays)
     {
         if (parent)

@@ -2,7 +2,8 @@
 //
 // Local values are stored; world values are derived through the parent chain on demand, so a
 // change of a parent moves its children at once. Every scene object has exactly one transform,
-// its first component.
+// its first component. Change numbers (version() and the static change accessors) belong to the
+// transform's world: the static accessors read the current world's numbering.
 #pragma once
 
 #include <string_view>
@@ -15,6 +16,46 @@
 
 namespace engine
 {
+class World;
+
+// The change numbering of one world's transforms: a counter that gives every change a number
+// above all earlier ones, the epochs of parent links and of the hierarchy, and the table of each
+// transform's own change number by slot. Owned by its world (World::transformChanges()); a
+// transform belongs to the numbering of the world it is attached to. Same thread as its world.
+class TransformChanges
+{
+public:
+    TransformChanges() = default;
+    TransformChanges(const TransformChanges&) = delete;
+    TransformChanges& operator=(const TransformChanges&) = delete;
+
+    // The newest change number handed out to a transform of this world.
+    uint64_t changeCounter() const { return m_counter; }
+    // Every live transform's own change number at its versionSlot(). Moves when a transform is
+    // made; slots are reused after a transform is gone.
+    const uint64_t* versionTable() const { return m_versions.data(); }
+    // Changes whenever a parent link changes or a transform goes.
+    uint64_t parentEpoch() const { return m_parentEpoch; }
+    // Changes whenever a parent link changes or a component is added or released.
+    uint64_t hierarchyEpoch() const { return m_hierarchyEpoch; }
+    void HierarchyChanged() { ++m_hierarchyEpoch; }
+    void ParentLinksChanged() { ++m_parentEpoch; }
+    // Transforms holding a slot here (0 once the world's objects and systems are gone).
+    size_t liveTransforms() const { return m_versions.size() - m_free.size(); }
+
+private:
+    friend class Transform;
+    uint64_t Next() { return ++m_counter; }
+    uint32_t Acquire(uint64_t version);
+    void Release(uint32_t slot);
+
+    uint64_t m_counter = 1;
+    uint64_t m_hierarchyEpoch = 1;
+    uint64_t m_parentEpoch = 1;
+    std::vector<uint64_t> m_versions;
+    std::vector<uint32_t> m_free;
+};
+
 // Which frame a relative operation (Translate, Rotate) works in.
 enum class Space
 {
@@ -93,8 +134,8 @@ public:
     // Incremented on every change of this transform or of any parent; cheap change detection
     // for systems that mirror transforms (physics, rendering).
     uint64_t version() const;
-    // The newest change number handed out to any transform: a cheap "has anything moved since"
-    // test for systems that mirror transforms.
+    // The newest change number handed out to any transform of the current world: a cheap "has
+    // anything moved since" test for systems that mirror transforms. 0 without a current world.
     static uint64_t changeCounter();
     // Starts fetching what version() reads of this transform (its change number and parent
     // link, kept side by side), for systems that check many transforms in a row.
@@ -104,17 +145,23 @@ public:
         __builtin_prefetch(&m_parent);
     }
     // Every live transform's own change number (not its parents'), side by side in one table at
-    // versionSlot(), for systems that check many transforms in a row without reading each one.
-    // The table moves when transforms are created; slots are reused after a transform is gone.
+    // versionSlot(), for systems that check many transforms of the current world in a row
+    // without reading each one. The table moves when transforms are created; slots are reused
+    // after a transform is gone. Null without a current world.
     static const uint64_t* versionTable();
     uint32_t versionSlot() const { return m_versionSlot; }
-    // Changes whenever a transform's parent changes or a transform is destroyed: parent chains
-    // (and version slots) remembered from the hierarchy are valid while it stays.
+    // Changes whenever a transform's parent changes or a transform is destroyed in the current
+    // world: parent chains (and version slots) remembered from the hierarchy are valid while it
+    // stays. 0 without a current world.
     static uint64_t parentEpoch();
-    // Changes whenever any parent link changes or a component is added or released anywhere:
-    // links cached from the hierarchy (a rectangle's root canvas) are valid while it stays.
+    // Changes whenever any parent link changes or a component is added or released anywhere in
+    // the current world: links cached from the hierarchy (a rectangle's root canvas) are valid
+    // while it stays. 0 without a current world.
     static uint64_t hierarchyEpoch();
     static void HierarchyChanged();
+    // The numbering this transform belongs to: its world's, or null for a transform made while
+    // no world was current and never attached to one.
+    const TransformChanges* changes() const { return m_changes; }
 
 protected:
     // Called after any change of local values or parent (for derived transforms).
@@ -125,7 +172,9 @@ private:
     friend class World;
     void MarkChanged();
     void DetachFromParent();
-    static void ParentLinksChanged();
+    void ParentLinksChanged();
+    // Moves this transform into `changes` (its world's numbering), with a fresh change number.
+    void BindChanges(TransformChanges& changes);
 
     Vector3 m_localPosition = Vector3::zero;
     Quaternion m_localRotation = Quaternion::identity;
@@ -133,6 +182,7 @@ private:
     Transform* m_parent = nullptr;
     uint64_t m_version = 1;
     uint32_t m_versionSlot = 0;
+    TransformChanges* m_changes = nullptr;
     std::vector<Transform*> m_children;
 };
 

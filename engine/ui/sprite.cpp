@@ -1,11 +1,12 @@
 #include "engine/ui/sprite.h"
 
-#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/content/asset_database.h"
+#include "engine/platform/file_read.h"
 #include "engine/platform/log.h"
 
 namespace engine
@@ -28,13 +29,14 @@ std::shared_ptr<Sprite> Sprite::Builtin(std::string_view shape)
 
 std::shared_ptr<Sprite> Sprite::LoadFile(const std::string& resourcePath, const std::string& filePath)
 {
-    std::ifstream in(filePath);
-    if (!in)
+    std::string error;
+    const std::optional<std::string> text = ReadFileLimited(filePath, CONTENT_FILE_LIMIT, error);
+    if (!text)
     {
-        Log::Error("sprite '" + filePath + "': cannot open the file");
+        Log::Error("sprite '" + filePath + "': " + error);
         return nullptr;
     }
-    Json doc = Json::parse(in, nullptr, false, true);
+    Json doc = Json::parse(*text, nullptr, false, true);
     if (doc.is_discarded() || !doc.is_object())
     {
         Log::Error("sprite '" + filePath + "': not a JSON object");

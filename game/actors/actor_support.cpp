@@ -55,10 +55,10 @@ void TriggerMediumHaptic()
 }
 
 // The live round controller only: a level played without one (tests, tools) simply ends.
-void RequestGameOver()
+void RequestGameOver(const LossCause& cause)
 {
     if (GameManager* manager = GameManager::PeekInstance())
-        manager->GameOver();
+        manager->PresidentDied(cause);
 }
 
 void RequestLevelComplete()

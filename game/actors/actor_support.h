@@ -11,6 +11,7 @@
 #include "engine/math/vector3.h"
 #include "engine/routines/routine.h"
 #include "engine/scene/handle.h"
+#include "game/round/loss_cause.h"
 
 namespace engine
 {
@@ -37,8 +38,8 @@ void SetAnimatorEnabled(VXCore::UI::UIAnimator* animator, bool enabled);
 engine::Coroutine Delay(engine::Component& owner, float seconds, std::function<void()> callback);
 // One medium haptic pulse, when the haptics service is registered.
 void TriggerMediumHaptic();
-// Asks the round controller for a loss / a win.
-void RequestGameOver();
+// Asks the round controller for a loss, naming its cause / for a win.
+void RequestGameOver(const LossCause& cause);
 void RequestLevelComplete();
 // Reports a content error about `owner` ("scenes/B03.json: B03/Bodyguard: <what>"), once per
 // component and message.

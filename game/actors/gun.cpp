@@ -21,7 +21,7 @@ void Gun::Awake()
         ActorSupport::ReportMissing(*this, "Gun has no muzzle (m_muzzle); its shots only make noise");
 }
 
-void Gun::Shoot(GameObject* /*owner*/)
+void Gun::Shoot(GameObject* owner)
 {
     GameplayEvents::SendGunFiredEvent();
     Transform* muzzle = m_muzzle.Get();
@@ -40,7 +40,17 @@ void Gun::Shoot(GameObject* /*owner*/)
     else if (auto* bodyguard = go.GetComponentInParent<Bodyguard>())
         bodyguard->KillBodyguard(forward);
     else if (auto* president = go.GetComponentInParent<President>())
-        president->KillPresident(forward);
+    {
+        // The owner is only named in the loss cause; it never changes what the shot does.
+        Component* shooter = nullptr;
+        if (owner)
+        {
+            shooter = owner->GetComponent<EnemyBase>();
+            if (!shooter)
+                shooter = owner->GetComponent<Bodyguard>();
+        }
+        president->KillPresident(forward, shooter);
+    }
 }
 
 void Gun::DropGun()

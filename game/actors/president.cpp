@@ -7,9 +7,13 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/runtime/time.h"
 #include "game/actors/actor_support.h"
+#include "game/actors/bodyguard.h"
 #include "game/actors/car.h"
 #include "game/actors/enemy_base.h"
+#include "game/actors/gunman.h"
+#include "game/actors/sniper.h"
 #include "game/actors/spectator.h"
+#include "game/actors/thug.h"
 #include "game/events/gameplay_events.h"
 
 using namespace engine;
@@ -127,33 +131,66 @@ void President::OnTriggerEnter(Collider& other)
     GameObject& go = other.gameObject();
     if (EnemyBase* enemy = go.GetComponent<EnemyBase>())
     {
-        Tackled();
+        TackledBy(enemy);
         enemy->TacklePresident();
     }
-    else if (go.GetComponent<Spectator>())
+    else if (Spectator* spectator = go.GetComponent<Spectator>())
     {
-        Tackled();
+        TackledBy(spectator);
     }
 }
 
 void President::Tackled()
 {
-    HandleDead();
+    TackledBy(nullptr);
+}
+
+void President::TackledBy(Component* attacker)
+{
+    HandleDead(CauseOf(attacker, false));
     ActorSupport::PlayState(m_charAnim.Get(), "Tackle_Victim", 0.0f);
 }
 
-void President::HandleDead()
+LossCause President::CauseOf(Component* attacker, bool shot) const
+{
+    LossCause cause;
+    cause.shot = shot;
+    cause.presidentPosition = transform().position();
+    cause.frame = Time::frameCount();
+    if (!attacker)
+        return cause;
+    cause.attacker = Handle<Component>(attacker);
+    cause.attackerPosition = attacker->transform().position();
+    if (dynamic_cast<Gunman*>(attacker))
+        cause.kind = LossKind::GUNMAN;
+    else if (dynamic_cast<Thug*>(attacker))
+        cause.kind = LossKind::THUG;
+    else if (dynamic_cast<Sniper*>(attacker))
+        cause.kind = LossKind::SNIPER;
+    else if (dynamic_cast<Spectator*>(attacker))
+        cause.kind = LossKind::CROWD;
+    else if (dynamic_cast<Bodyguard*>(attacker))
+        cause.kind = LossKind::BODYGUARD;
+    return cause;
+}
+
+void President::HandleDead(const LossCause& cause)
 {
     m_currentSpeed = 0.0f;
     m_alive = false;
     if (CapsuleCollider* capsule = m_capsule.Get())
         capsule->SetEnabled(false);
-    ActorSupport::RequestGameOver();
+    ActorSupport::RequestGameOver(cause);
 }
 
 void President::KillPresident(const Vector3& shotDirection)
 {
-    HandleDead();
+    KillPresident(shotDirection, nullptr);
+}
+
+void President::KillPresident(const Vector3& shotDirection, Component* shooter)
+{
+    HandleDead(CauseOf(shooter, true));
     ActorSupport::SetAnimatorEnabled(m_charAnim.Get(), false);
     if (Rigidbody* body = m_rigidbody.Get())
         body->SetIsKinematic(false);

@@ -10,6 +10,7 @@
 #include "engine/routines/routine.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
+#include "game/round/loss_cause.h"
 
 namespace engine
 {
@@ -46,10 +47,16 @@ public:
     void GetInCar();
     // An attacker's or spectator's body touched him.
     void Tackled();
-    // Common part of every death: stops and reports the loss.
-    void HandleDead();
+    // The same, naming the body's owner (an attacker or a spectator) for the loss cause.
+    void TackledBy(engine::Component* attacker);
+    // Common part of every death: stops and reports the loss with its cause.
+    void HandleDead(const LossCause& cause = {});
     // Shot: ragdoll death.
     void KillPresident(const engine::Vector3& shotDirection);
+    // The same, naming the shooter (a Gunman, Bodyguard or Sniper) for the loss cause.
+    void KillPresident(const engine::Vector3& shotDirection, engine::Component* shooter);
+    // The cause of a death by `attacker` (kind read from its class) at this moment.
+    LossCause CauseOf(engine::Component* attacker, bool shot) const;
 
     void GameplayEvents_GameStarted();
     void GameplayEvents_GunFiredEvent();

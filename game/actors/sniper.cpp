@@ -63,7 +63,7 @@ void Sniper::GameplayEvents_SnipeEvent()
     President* president = m_president.Get();
     if (m_shot || !president)
         return;
-    president->KillPresident((president->transform().position() - transform().position()).normalized());
+    president->KillPresident((president->transform().position() - transform().position()).normalized(), this);
     Shot();
 }
 

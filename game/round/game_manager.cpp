@@ -39,6 +39,8 @@ void GameManager::GenerateScenario()
     if (!assembler)
         return;
     const int level = GameProgressManager::CurrentLevel();
+    // A new attempt: nothing has got the President yet.
+    m_lossCause = {};
     engine::Handle<GameManager> self(this);
     assembler->GenerateScenario(
         level,
@@ -99,6 +101,13 @@ void GameManager::GameOver()
     }
     StartRoutine(
         VXGameplay::CoroutineUtils::Delay(GAME_OVER_DELAY, [] { GameplayEvents::SendGameOverEvent(); }));
+}
+
+void GameManager::PresidentDied(const LossCause& cause)
+{
+    if (!m_lossCause)
+        m_lossCause = cause;
+    GameOver();
 }
 
 void GameManager::LevelComplete()

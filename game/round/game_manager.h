@@ -12,6 +12,7 @@
 #include "engine/content/type_registry.h"
 #include "engine/scene/handle.h"
 #include "engine/ui/canvas.h"
+#include "game/round/loss_cause.h"
 
 class GameManager : public VXCore::MonoSingleton<GameManager>
 {
@@ -27,6 +28,9 @@ public:
     void FinishedCleaning_callback();
     // A death of the President: GameOver is sent 0.65 s of game time later (once per call).
     void GameOver();
+    // A death of the President with what caused it: the first cause of the attempt is kept
+    // (LossCauseOfAttempt), then GameOver().
+    void PresidentDied(const LossCause& cause);
     // The win: LevelComplete, the stage counted (and saved), and the level-complete screen.
     void LevelComplete();
     // The run control was pressed: a play starts. Counted in the usage statistics
@@ -35,6 +39,10 @@ public:
 
     // Level index of the level built last (-1 before the first build).
     int CurrentScenarioGenerated() const { return m_currentScenarioGenerated; }
+    // What got the President in the attempt at the level on the ground now: the first death's
+    // cause, kept through the loss card and the tear-down until the next build; kind NONE while
+    // he lives. The one place tools (a route solver, the loss card) read why a level was lost.
+    const LossCause& LossCauseOfAttempt() const { return m_lossCause; }
 
     // Game time between a death and the GameOver notification.
     static constexpr float GAME_OVER_DELAY = 0.65f;
@@ -52,6 +60,7 @@ protected:
 
 private:
     int m_currentScenarioGenerated = -1;
+    LossCause m_lossCause;
     // A play has started and has not been won or lost yet (its failure is reported once).
     bool m_playInProgress = false;
     bool m_subscribed = false;

@@ -1,6 +1,7 @@
 #include "gameplay_kit/cosmetics/unlock_manager.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>  // the JSON codec of the stored lists
 
 #include "core/services/nexum.h"
 

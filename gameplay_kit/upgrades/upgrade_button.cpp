@@ -183,6 +183,8 @@ void UpgradeButton::OnPressed()
 
 void UpgradeButton::CoinPurchase()
 {
+    // The coins paid, the level bought and the button's counters reach the disk in one save.
+    const auto batch = VXCore::Nexum::Core()->BatchSaves();
     UpgradeManager* upgrades = UpgradeManager::Instance();
     SimpleBank* bank = SimpleBank::Instance();
     if (!upgrades || !bank || !Known() || IsAtLevelCap() || !bank->Purchase(m_upgradeCost))

@@ -56,6 +56,8 @@ TEST(HeadlessRunTest, BadArgumentsAndBadContentHaveTheirExitStatus)
     std::ofstream(dir.File("bad.json")) << "{\"frame\": \"x\"}\n";
     EXPECT_EQ(RunGame("--headless --frames 5 --data-dir " + dir.path() + " --script " + dir.File("bad.json")),
               3);
+    // A script that never ends is refused at its size limit, not read until memory runs out.
+    EXPECT_EQ(RunGame("--headless --frames 5 --data-dir " + dir.path() + " --script /dev/zero"), 3);
     // A data folder that cannot be created.
     std::ofstream(dir.File("plain-file")) << "x";
     EXPECT_EQ(RunGame("--headless --frames 5 --data-dir " + dir.File("plain-file") + "/sub"), 2);

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/world/temp_dir.h"
+#include "engine/platform/file_read.h"
 
 using namespace guardline;
 
@@ -58,6 +63,22 @@ TEST(InputScriptTest, AFolderOrAMissingFileIsNotAScript)
         std::string error;
         EXPECT_FALSE(LoadInputScript(path, error)) << path;
         EXPECT_NE(error.find(path), std::string::npos) << error;
+    }
+}
+
+// A script is read up to its limit and no further: one that never ends (a device, a pipe) or a
+// huge one is refused with the file and the limit named.
+TEST(InputScriptTest, AnEndlessOrHugeScriptIsRefusedAtTheLimit)
+{
+    testing_support::TempDir dir;
+    const std::string huge = dir.File("huge.jsonl");
+    std::ofstream{huge};
+    std::filesystem::resize_file(huge, engine::SCRIPT_FILE_LIMIT + 1);
+    for (const std::string& path : {std::string("/dev/zero"), huge})
+    {
+        std::string error;
+        EXPECT_FALSE(LoadInputScript(path, error)) << path;
+        EXPECT_EQ(error, path + ": is larger than the limit of 16 MiB");
     }
 }
 

@@ -1,13 +1,11 @@
-// The Bullet objects one PhysicsWorld owns: its dynamics world and the query tree of every
-// enabled collider. Private to engine/physics sources.
+// The Bullet dynamics world of one PhysicsWorld, with its collision configuration, and the
+// helpers that make Bullet shapes and steps from ours. Private to engine/physics sources.
 #pragma once
 
 #include <memory>
 
-#include "engine/physics/collider.h"
 #include "engine/physics/detail/bullet_math.h"
-#include "engine/physics/detail/query_tree.h"
-#include "engine/physics/physics_world.h"
+#include "engine/physics/detail/world_shape.h"
 
 namespace engine::detail
 {
@@ -60,9 +58,28 @@ inline bool NothingSimulated(btDiscreteDynamicsWorld& world)
     return world.getNonStaticRigidBodies().size() == 0 && world.getNumConstraints() == 0;
 }
 
+// Room in the collision configuration's pools, which Bullet writes through in full when it makes
+// them: one contact manifold per touching pair of a simulated body and a solid, and a collision
+// algorithm per overlapping pair. The shipped levels' ragdolls use at most 9 manifolds and 35
+// algorithms at once; past the pools Bullet takes further ones from the heap, with the same
+// results. (Bullet's defaults, 4,096 of each, are 4.4 MB resident per world.)
+constexpr int MANIFOLD_POOL_SIZE = 128;
+constexpr int ALGORITHM_POOL_SIZE = 256;
+
+inline btDefaultCollisionConstructionInfo CollisionPools()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = MANIFOLD_POOL_SIZE;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = ALGORITHM_POOL_SIZE;
+    return info;
+}
+
 struct BulletContext
 {
-    BulletContext() : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration)
+    BulletContext()
+        : configuration(CollisionPools()),
+          dispatcher(&configuration),
+          world(&dispatcher, &broadphase, &solver, &configuration)
     {
         // Static and kinematic solids are kept up to date by PhysicsWorld when they move; only
         // simulated bodies need Bullet's per-step AABB update.
@@ -74,15 +91,5 @@ struct BulletContext
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world;
-    QueryTree tree;
-
-    static void PreTick(btDynamicsWorld* w, btScalar)
-    {
-        static_cast<PhysicsWorld*>(w->getWorldUserInfo())->ClampAngularVelocities();
-    }
-    static void PostTick(btDynamicsWorld* w, btScalar)
-    {
-        static_cast<PhysicsWorld*>(w->getWorldUserInfo())->ClampAngularVelocities();
-    }
 };
 }  // namespace engine::detail

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/debug/assert.h"
+#include "engine/physics/detail/prefetch.h"
+
 namespace engine::detail
 {
 namespace
@@ -72,6 +75,8 @@ void QueryTree::Link(uint32_t parent, uint32_t side, uint32_t child, const Box& 
 
 void QueryTree::Insert(uint32_t proxy, const Bounds& box)
 {
+    ENGINE_ASSERT(proxy < LEAF, "query tree: proxy index too large");
+    ENGINE_ASSERT(!Contains(proxy), "query tree: proxy inserted twice");
     if (proxy >= m_leaves.size())
         m_leaves.resize(proxy + 1);
     m_leaves[proxy].volume = Fat(box);
@@ -83,6 +88,7 @@ void QueryTree::Insert(uint32_t proxy, const Bounds& box)
 
 bool QueryTree::Update(uint32_t proxy, const Bounds& box)
 {
+    ENGINE_ASSERT(Contains(proxy), "query tree: moving a proxy that has no leaf");
     Box volume = Fat(box);
     Box& current = m_leaves[proxy].volume;
     if (current.lo[0] <= volume.lo[0] && current.lo[1] <= volume.lo[1] && current.lo[2] <= volume.lo[2] &&
@@ -102,6 +108,7 @@ bool QueryTree::Update(uint32_t proxy, const Bounds& box)
 
 void QueryTree::Remove(uint32_t proxy)
 {
+    ENGINE_ASSERT(Contains(proxy), "query tree: removing a proxy that has no leaf");
     RemoveLeaf(proxy);
     m_leaves[proxy].parent = ABSENT;
     --m_leafCount;
@@ -311,6 +318,7 @@ uint32_t QueryTree::Split(uint32_t* first, uint32_t* middle, uint32_t* last, uin
 
 void QueryTree::Collect(uint32_t proxy)
 {
+    ENGINE_ASSERT(Contains(proxy), "query tree: searching around a proxy that has no leaf");
     m_found.clear();
     if (m_root == NONE)
         return;
@@ -336,7 +344,7 @@ void QueryTree::Collect(uint32_t proxy)
                 m_found.push_back(child & ~LEAF);
             else
             {
-                __builtin_prefetch(&m_nodes[child]);
+                PHYSICS_PREFETCH(&m_nodes[child]);
                 if (next == NONE)
                     next = child;
                 else

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/debug/assert.h"
 #include "engine/physics/bounds.h"
 
 namespace engine::detail
@@ -34,9 +35,11 @@ public:
 
     // Adds the leaf of `proxy` (which must not be in the tree) around `box`.
     void Insert(uint32_t proxy, const Bounds& box);
-    // Moves the leaf of `proxy` to `box`. The tree only changes when the box left the leaf's fat
-    // volume: then the leaf gets a new fat volume, with room to move, and the call returns true.
+    // Moves the leaf of `proxy` (which must be in the tree) to `box`. The tree only changes when
+    // the box left the leaf's fat volume: then the leaf gets a new fat volume, with room to move,
+    // and the call returns true.
     bool Update(uint32_t proxy, const Bounds& box);
+    // Removes the leaf of `proxy`, which must be in the tree.
     void Remove(uint32_t proxy);
     bool Contains(uint32_t proxy) const
     {
@@ -45,6 +48,7 @@ public:
     // The fat volume of `proxy`'s leaf, which holds the box it was last given.
     void GetVolume(uint32_t proxy, Vector3& outMin, Vector3& outMax) const
     {
+        ENGINE_ASSERT(Contains(proxy), "query tree: no leaf for this proxy");
         const Box& b = m_leaves[proxy].volume;
         outMin = {b.lo[0], b.lo[1], b.lo[2]};
         outMax = {b.hi[0], b.hi[1], b.hi[2]};
@@ -57,8 +61,8 @@ public:
     void Rebuild();
 
     // Calls visit(proxy) for every leaf whose fat volume overlaps that of `proxy`'s leaf (itself
-    // too), in the tree's order. `ahead(proxy)` is called for the leaves a few places ahead of
-    // the one visited, so that their data can be fetched early.
+    // too; `proxy` must be in the tree), in the tree's order. `ahead(proxy)` is called for the leaves a few
+    // places ahead of the one visited, so that their data can be fetched early.
     template <class Visit, class Ahead>
     void Query(uint32_t proxy, Visit&& visit, Ahead&& ahead)
     {

@@ -113,7 +113,7 @@ float LargestGap(const Vector3& ha, const Vector3& hb, const float r[3][3], cons
 // Two boxes, each its core grown by its margin as in Bullet's convex test: apart when the full
 // boxes (which hold the rounded ones) are apart, overlapping when the cores overlap. In between
 // the rounded edges and corners decide, and Bullet does.
-std::optional<bool> BoxBox(const WorldShape& a, const WorldShape& b)
+std::optional<bool> BoxBox(const WorldShape& a, const WorldShape& b, float& outSlack)
 {
     const Vector3 &ha = a.halfExtents, &hb = b.halfExtents;
     if (!(std::min({ha.x, ha.y, ha.z, hb.x, hb.y, hb.z}) >= 0))
@@ -136,8 +136,14 @@ std::optional<bool> BoxBox(const WorldShape& a, const WorldShape& b)
                   std::fabs(b.position.x), std::fabs(b.position.y), std::fabs(b.position.z)});
     const float size = std::max({ha.x, ha.y, ha.z, hb.x, hb.y, hb.z});
     const float band = 1e-4f * (1.0f + size) + 4e-6f * extent;
-    if (LargestGap(ha, hb, r, absR, t) > band)
+    // Apart, the gap along each tested axis is at most the boxes' distance. (Overlapping, the
+    // axes passed over for near-parallel edges could hide the shallowest way out: no slack.)
+    const float gap = LargestGap(ha, hb, r, absR, t);
+    if (gap > band)
+    {
+        outSlack = std::max(0.0f, gap - 3.0f * band);
         return false;
+    }
     const Vector3 coreA = ha - Vector3::one * BoxMargin(ha), coreB = hb - Vector3::one * BoxMargin(hb);
     if (LargestGap(coreA, coreB, r, absR, t) < -band)
         return true;
@@ -213,7 +219,7 @@ float SegmentBoxSqr(const Segment& seg, const Vector3& h)
 // segment grown by the radius. Answers only when the distance is clearly on one side of the
 // sum of both roundings; in the thin band around it (where the iterative solver's tolerance
 // decides) the pair goes to Bullet so that its contacts stay exactly as Bullet reports them.
-std::optional<bool> RoundShapeBox(const WorldShape& round, const WorldShape& box)
+std::optional<bool> RoundShapeBox(const WorldShape& round, const WorldShape& box, float& outSlack)
 {
     const Vector3& h = box.halfExtents;
     if (!(std::min({h.x, h.y, h.z}) >= 0) || !(round.radius > 0))
@@ -230,36 +236,82 @@ std::optional<bool> RoundShapeBox(const WorldShape& round, const WorldShape& box
         std::max({std::fabs(box.position.x), std::fabs(box.position.y), std::fabs(box.position.z),
                   std::fabs(world.p.x), std::fabs(world.p.y), std::fabs(world.p.z)});
     const float band = 1e-4f * (1.0f + reach + std::max({h.x, h.y, h.z})) + 4e-6f * extent;
+    // The distance of the cores moves no more than the shapes' points (and the roundings), so
+    // the answer holds while it stays clear of the band: its error is far below the band, and
+    // the band itself hardly moves with the coordinates.
+    outSlack = std::max(0.0f, std::fabs(distance - reach) - 3.0f * band);
     if (distance < reach - band)
         return true;
     if (distance > reach + band)
         return false;
+    outSlack = 0;
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<bool> ShapesOverlap(const WorldShape& a, const WorldShape& b)
+std::optional<bool> ShapesOverlap(const WorldShape& a, const WorldShape& b, float& outSlack)
 {
+    outSlack = 0;
     const bool boxA = a.kind == Kind::Box, boxB = b.kind == Kind::Box;
     if (boxA && boxB)
-        return BoxBox(a, b);
+        return BoxBox(a, b, outSlack);
     if (boxA)
-        return RoundShapeBox(b, a);
+        return RoundShapeBox(b, a, outSlack);
     if (boxB)
-        return RoundShapeBox(a, b);
+        return RoundShapeBox(a, b, outSlack);
     const float reach = a.radius + b.radius;
     return SegmentSegmentSqr(CoreOf(a), CoreOf(b)) <= reach * reach;
+}
+
+std::optional<bool> ShapesOverlap(const WorldShape& a, const WorldShape& b)
+{
+    float slack = 0;
+    return ShapesOverlap(a, b, slack);
+}
+
+float BoxMove(const WorldShape& from, const WorldShape& to)
+{
+    // A point at u (|u_i| <= 1) of the box moves by dc + (R2 - R1)(u h1) + R2 (u (h2 - h1)); the
+    // rotations differ by at most 2 |q2 -+ q1| in norm (the nearer sign: q and -q are one
+    // rotation), and the core (less the margin, a tenth of the smallest half extent at most)
+    // and its rounding move with the size by less than 1.3 |h2 - h1|.
+    const Quaternion &q1 = from.rotation, &q2 = to.rotation;
+    const auto length = [](float x, float y, float z, float w)
+    { return std::sqrt(x * x + y * y + z * z + w * w); };
+    const float turn = std::min(length(q2.x - q1.x, q2.y - q1.y, q2.z - q1.z, q2.w - q1.w),
+                                length(q2.x + q1.x, q2.y + q1.y, q2.z + q1.z, q2.w + q1.w));
+    const float shift = (to.position - from.position).magnitude();
+    const float grow = (to.halfExtents - from.halfExtents).magnitude();
+    const float size = std::max(from.halfExtents.magnitude(), to.halfExtents.magnitude());
+    // A little over the float result, and the rounding of rotating by a not quite unit quaternion.
+    return (shift + 2.0f * turn * size + 1.3f * grow) * (1.0f + 1e-5f) + 1e-6f * size + 1e-7f;
+}
+
+float BoxGapSlack(const Bounds& a, const Bounds& b, float gap)
+{
+    const Vector3 loA = a.min(), hiA = a.max(), loB = b.min(), hiB = b.max();
+    const float extent = std::max({std::fabs(loA.x), std::fabs(loA.y), std::fabs(loA.z), std::fabs(hiA.x),
+                                   std::fabs(hiA.y), std::fabs(hiA.z), std::fabs(loB.x), std::fabs(loB.y),
+                                   std::fabs(loB.z), std::fabs(hiB.x), std::fabs(hiB.y), std::fabs(hiB.z)});
+    const float size =
+        std::max({a.extents.x, a.extents.y, a.extents.z, b.extents.x, b.extents.y, b.extents.z});
+    const float band = 1e-4f * (1.0f + size + extent);
+    return std::max(0.0f, gap - 3.0f * band);
 }
 
 RoundCore RoundCoreOf(const WorldShape& s)
 {
     if (s.kind == Kind::Box)
-        return {};
+    {
+        RoundCore box;
+        box.synced = true;
+        return box;
+    }
     const Segment core = CoreOf(s);
     const float extent = std::max({std::fabs(core.p.x), std::fabs(core.p.y), std::fabs(core.p.z),
                                    std::fabs(core.q.x), std::fabs(core.q.y), std::fabs(core.q.z)});
-    return {core.p, core.q, s.radius, extent, true};
+    return {core.p, core.q, s.radius, extent, true, true};
 }
 
 float RoundCoresDistanceSqr(const RoundCore& a, const RoundCore& b)

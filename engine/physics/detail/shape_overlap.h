@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "engine/physics/collider.h"
+#include "engine/physics/detail/world_shape.h"
 
 namespace engine::detail
 {
@@ -20,10 +20,21 @@ constexpr float BOX_MARGIN = 0.04f;
 // boxes whose rounded edges decide) and for shapes so close to a box's surface that only
 // Bullet's own solver can say which side they are on: those pairs go to Bullet.
 std::optional<bool> ShapesOverlap(const WorldShape& a, const WorldShape& b);
+// The same, and with an answer the slack it keeps: while the two shapes together move less than
+// that (see RoundCoreMove, BoxMove), ShapesOverlap gives the same answer again (directly or,
+// in the band it leaves to Bullet, as Bullet would). 0 where it cannot say.
+std::optional<bool> ShapesOverlap(const WorldShape& a, const WorldShape& b, float& outSlack);
+// An upper bound of how far any point of a box moved between two syncs of it (rotation and
+// change of size included, and its rounded core with it), rounding included.
+float BoxMove(const WorldShape& from, const WorldShape& to);
+// The slack of two shapes whose world boxes are apart by `gap` (> 0): each box moves at most as
+// far as its shape's points, and while they stay apart nothing overlaps.
+float BoxGapSlack(const Bounds& a, const Bounds& b, float gap);
 
 // A sphere's or capsule's core segment in world space (both ends at a sphere's centre) and its
 // radius: what the direct test of two round shapes reads, computed once per move instead of
-// once per pair. `round` is false for boxes.
+// once per pair. `round` is false for boxes; `synced` tells a core made from a shape from the
+// default one.
 struct RoundCore
 {
     Vector3 p = Vector3::zero;
@@ -31,6 +42,7 @@ struct RoundCore
     float radius = 0;
     float extent = 0;  // the largest coordinate of either end, in magnitude
     bool round = false;
+    bool synced = false;
 };
 RoundCore RoundCoreOf(const WorldShape& s);
 // The squared distance of two cores. ShapesOverlap of two round shapes is this at most

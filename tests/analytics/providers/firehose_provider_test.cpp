@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,8 +19,10 @@
 #include "analytics/cloud/facebook_client.h"
 #include "analytics/cloud/kinesis_client.h"
 #include "analytics/common/analytics_test_support.h"
+#include "analytics/common/stream_peers.h"
 #include "analytics/schemas/schemas.h"
 #include "common/net/kinesalite_peer.h"
+#include "common/world/temp_dir.h"
 #include "core/save_data/builtin_buckets.h"
 #include "engine/net/crypto.h"
 #include "engine/platform/application.h"
@@ -27,6 +30,9 @@
 namespace
 {
 using AnalyticsTest::AnalyticsWorldTest;
+using AnalyticsTest::ForwardTo;
+using AnalyticsTest::IsTarget;
+using AnalyticsTest::PassBack;
 using TestNet::ServerRequest;
 using TestNet::ServerResponse;
 using VXAnalytics::Analytics::AnalyticProviderLocalStorage;
@@ -40,37 +46,60 @@ using Bucket = VXCore::SaveData::BucketAnalyticsProviderLocalStorage;
 
 constexpr const char* STREAM = "guardline-test";
 
-// A proxy's forward of `request` to the stream at `upstream` (without its host and length
-// headers); the stream's answer, or nothing when it did not answer in time.
-std::optional<engine::HttpResponse> ForwardTo(engine::HttpClient& forwarder, const std::string& upstream,
-                                              const ServerRequest& request)
-{
-    engine::HttpRequest forward;
-    forward.method = "POST";
-    forward.url = upstream;
-    for (const auto& [name, value] : request.headers)
-        if (name != "Host" && name != "host" && name != "Content-Length" && name != "content-length")
-            forward.headers.emplace_back(name, value);
-    forward.body = request.body;
-    std::optional<engine::HttpResponse> answer;
-    forwarder.Send(forward, [&](const engine::HttpResponse& r) { answer = r; });
-    forwarder.WaitIdle(20.0);
-    return answer;
-}
-
-// The stream's answer passed back by the proxy; a dropped connection when there is none.
-ServerResponse PassBack(const std::optional<engine::HttpResponse>& answer)
+// The fallback endpoint's gateway: a JSON object for every post it takes.
+ServerResponse GatewayAccepts(const ServerRequest&)
 {
     ServerResponse response;
-    if (!answer)
-    {
-        response.drop = true;
-        return response;
-    }
-    response.status = answer->status;
-    response.body = answer->body;
-    response.headers.emplace_back("Content-Type", "application/x-amz-json-1.1");
+    response.headers.emplace_back("Content-Type", "application/json");
+    response.body = R"({"ok": true})";
     return response;
+}
+
+// A stream of one shard, as DescribeStream answers it.
+ServerResponse OneShardDescription()
+{
+    ServerResponse r;
+    r.body =
+        R"({"StreamDescription": {"StreamName": "guardline-test", "StreamStatus": "ACTIVE", "HasMoreShards": false,)"
+        R"( "Shards": [{"ShardId": "shardId-000000000000", "HashKeyRange": {"StartingHashKey": "0", "EndingHashKey": "340282366920938463463374607431768211455"}}]}})";
+    return r;
+}
+
+// PutRecords taking every record of `request`.
+ServerResponse PutAccepted(const ServerRequest& request)
+{
+    bool ok = false;
+    const Value body = JsonSerializer::JsonDecode(request.body, ok);
+    const std::size_t n = body.Find("Records") ? body.Find("Records")->Size() : 0;
+    std::string records;
+    for (std::size_t i = 0; i < n; ++i)
+        records +=
+            std::string(i > 0 ? "," : "") + R"({"SequenceNumber": "1", "ShardId": "shardId-000000000000"})";
+    ServerResponse r;
+    r.body = R"({"FailedRecordCount": 0, "Records": [)" + records + "]}";
+    return r;
+}
+
+// The ids in a record log (one "<id> <type>" line per record), in order.
+std::vector<std::string> LoggedIds(const std::string& path)
+{
+    std::vector<std::string> ids;
+    std::istringstream lines(testing_support::ReadText(path));
+    for (std::string line; std::getline(lines, line);)
+        ids.push_back(line.substr(0, line.find(' ')));
+    return ids;
+}
+
+// The ids of the records in the stream's texts.
+std::multiset<std::string> IdsOf(const std::vector<std::string>& texts)
+{
+    std::multiset<std::string> ids;
+    for (const std::string& text : texts)
+    {
+        bool ok = false;
+        ids.insert(AnalyticProviderLocalStorage::RecordId(JsonSerializer::JsonDecode(text, ok)));
+    }
+    return ids;
 }
 
 // Logs `count` level records numbered from `first`.
@@ -93,50 +122,10 @@ std::string StoredPage(int page)
     return VXCore::Nexum::Core()->GetString(Bucket::ITEM_JSON, std::string(), std::to_string(page));
 }
 
-// Every record in the stream, read back through GetShardIterator / GetRecords on every shard.
+// Every record in the test stream.
 std::vector<std::string> ReadStream(const std::string& endpoint)
 {
-    engine::HttpClient http;
-    VXAnalytics::Cloud::AwsCredentials credentials;
-    credentials.accessKeyId = "AKIDREADER";
-    credentials.secretKey = "reader-secret";
-    VXAnalytics::Cloud::StaticCredentials source(
-        credentials, [&http](std::function<void()> task) { http.Post(std::move(task)); });
-    VXAnalytics::Cloud::KinesisSettings settings;
-    settings.endpoint = endpoint;
-    VXAnalytics::Cloud::KinesisClient client(http, source, settings);
-    std::optional<VXAnalytics::Cloud::DescribeStreamResult> described;
-    client.DescribeStream(STREAM, [&](const auto& result) { described = result; });
-    http.WaitIdle(20.0);
-    std::vector<std::string> records;
-    if (!described || described->error.Failed())
-        return records;
-    for (const auto& shard : described->shards)
-    {
-        Value request = Value::MakeMap();
-        request["StreamName"] = STREAM;
-        request["ShardId"] = shard.shardId;
-        request["ShardIteratorType"] = "TRIM_HORIZON";
-        std::optional<VXAnalytics::Cloud::KinesisCallResult> iterator;
-        client.Call("GetShardIterator", request, [&](const auto& result) { iterator = result; });
-        http.WaitIdle(20.0);
-        const std::string* it = iterator ? iterator->answer.Find("ShardIterator")
-                                               ? iterator->answer.Find("ShardIterator")->AsString()
-                                               : nullptr
-                                         : nullptr;
-        if (it == nullptr)
-            continue;
-        Value get = Value::MakeMap();
-        get["ShardIterator"] = *it;
-        std::optional<VXAnalytics::Cloud::KinesisCallResult> got;
-        client.Call("GetRecords", get, [&](const auto& result) { got = result; });
-        http.WaitIdle(20.0);
-        const Value* list = got ? got->answer.Find("Records") : nullptr;
-        for (std::size_t i = 0; list != nullptr && i < list->Size(); ++i)
-            if (const Value* data = (*list)[i].Find("Data"); data && data->AsString())
-                records.push_back(engine::Base64Decode(*data->AsString()).value_or(""));
-    }
-    return records;
+    return AnalyticsTest::ReadStream(endpoint, STREAM);
 }
 
 class FirehoseTest : public AnalyticsWorldTest
@@ -394,6 +383,57 @@ TEST_F(FirehoseKinesaliteTest, AKillDuringTheResendResendsEachStoredRecordOnceMo
         EXPECT_EQ(streamIds.count(id), 2u) << id;
 }
 
+// A kill while the stream holds a batch unanswered and more records wait in the cache: the next
+// start takes every one of them up again, with its id, and ships it; then the journal is empty.
+TEST_F(FirehoseKinesaliteTest, AKillLosesNeitherTheCacheNorTheBatchesWaitingForTheStream)
+{
+    const std::string recordLog = data.File("records.log");
+    const std::string upstream = peer.Url();
+    engine::HttpClient forwarder;
+    std::atomic<int> heldPuts{0};
+    // The stream stalls: puts are never forwarded and never answered until the proxy goes.
+    TestNet::LoopbackServer proxy(
+        [&](const ServerRequest& request)
+        {
+            if (!IsTarget(request, "PutRecords"))
+                return PassBack(ForwardTo(forwarder, upstream, request));
+            ++heldPuts;
+            ServerResponse held;
+            held.delaySeconds = 60;
+            held.drop = true;
+            return held;
+        });
+    AnalyticsSettings settings = StreamSettings(proxy.Url("/"));
+    settings.recordLogPath = recordLog;
+    StartProvider(settings);
+    ASSERT_TRUE(WaitDiscovery());
+    ASSERT_TRUE(provider->GetHasPartitionKeyHashes());
+    LogLevels(*provider, 1, 47);
+    EXPECT_EQ(provider->InFlightBatches(), 2u);
+    EXPECT_EQ(provider->CachedCount(), 7u);
+    ASSERT_TRUE(RunUntil([&] { return heldPuts == 2; }));
+    EXPECT_EQ(provider->Journal().PendingCount(), 47u);
+    const std::vector<std::string> made = LoggedIds(recordLog);
+    ASSERT_EQ(made.size(), 47u);
+    Kill();
+    EXPECT_EQ(StoredCount(), 0) << "nothing reached the local store";
+
+    http = std::make_shared<engine::HttpClient>();
+    StartProvider(StreamSettings(peer.Url()));
+    EXPECT_EQ(provider->GetStats().recordsReplayed, 47u);
+    ASSERT_EQ(provider->CachedCount(), 47u);
+    EXPECT_EQ(provider->Cache().front().Find("game_level_value")->AsInt(), 1) << "oldest first";
+    ASSERT_TRUE(WaitDiscovery());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(provider->GetStats().recordsShipped, 47u);
+    EXPECT_EQ(provider->Journal().PendingCount(), 0u);
+    EXPECT_EQ(provider->Journal().FileBytes(), 0u);
+    std::vector<std::string> texts = ReadStream(peer.Url());
+    for (std::string& text : texts)
+        text.pop_back();  // the line feed
+    EXPECT_EQ(IdsOf(texts), std::multiset<std::string>(made.begin(), made.end()));
+}
+
 TEST_F(FirehoseTest, OfflineRecordsFillPagesInOrder)
 {
     engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
@@ -416,7 +456,7 @@ TEST_F(FirehoseTest, OfflineRecordsFillPagesInOrder)
 
 TEST_F(FirehoseTest, SuspendedRecordsWaitForTheFlushAndPostWithoutSeparators)
 {
-    TestNet::LoopbackServer endpoint([](const ServerRequest&) { return ServerResponse{}; });
+    TestNet::LoopbackServer endpoint(GatewayAccepts);
     AnalyticsSettings settings;
     settings.httpsEndpoint = endpoint.Url("/events");
     StartProvider(settings);
@@ -479,7 +519,17 @@ TEST_F(FirehoseTest, FailedOrImpossiblePostsKeepTheRecords)
              return r;
          },
          true},
-        {"no network", [](const ServerRequest&) { return ServerResponse{}; }, false},
+        {"HTTP 200 without the gateway's answer (a portal's page)",
+         [](const ServerRequest&)
+         {
+             ServerResponse r;
+             r.headers.emplace_back("Content-Type", "text/html");
+             r.body = "<html><body>Sign in to the hotel network</body></html>";
+             return r;
+         },
+         true},
+        {"HTTP 200 with an empty body", [](const ServerRequest&) { return ServerResponse{}; }, true},
+        {"no network", GatewayAccepts, false},
     };
     for (const Case& c : cases)
     {
@@ -511,14 +561,6 @@ TEST_F(FirehoseTest, HostileStreamAnswersCostNoRecord)
         const char* name;
         std::function<ServerResponse(const ServerRequest&)> putAnswer;
         std::size_t stored;
-    };
-    auto describe = [](const ServerRequest&)
-    {
-        ServerResponse r;
-        r.body =
-            R"({"StreamDescription": {"StreamName": "guardline-test", "StreamStatus": "ACTIVE", "HasMoreShards": false,)"
-            R"( "Shards": [{"ShardId": "shardId-000000000000", "HashKeyRange": {"StartingHashKey": "0", "EndingHashKey": "340282366920938463463374607431768211455"}}]}})";
-        return r;
     };
     const std::vector<Case> cases = {
         {"bad JSON",
@@ -584,11 +626,7 @@ TEST_F(FirehoseTest, HostileStreamAnswersCostNoRecord)
         StartStore();
         TestNet::LoopbackServer kinesis(
             [&](const ServerRequest& request)
-            {
-                const std::string* target = request.Header("X-Amz-Target");
-                return target && target->find("DescribeStream") != std::string::npos ? describe(request)
-                                                                                     : c.putAnswer(request);
-            });
+            { return IsTarget(request, "DescribeStream") ? OneShardDescription() : c.putAnswer(request); });
         StartProvider(StreamSettings(kinesis.Url("/")));
         ASSERT_TRUE(WaitDiscovery());
         ASSERT_TRUE(provider->GetHasPartitionKeyHashes());
@@ -610,7 +648,7 @@ TEST_F(FirehoseTest, FailedDiscoveryStillPostsOnPause)
             r.body = R"({"__type": "ResourceNotFoundException", "message": "no such stream"})";
             return r;
         });
-    TestNet::LoopbackServer endpoint([](const ServerRequest&) { return ServerResponse{}; });
+    TestNet::LoopbackServer endpoint(GatewayAccepts);
     AnalyticsSettings settings = StreamSettings(kinesis.Url("/"));
     settings.httpsEndpoint = endpoint.Url("/events");
     StartProvider(settings);
@@ -623,6 +661,42 @@ TEST_F(FirehoseTest, FailedDiscoveryStillPostsOnPause)
     provider->FlushSession();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(endpoint.RequestCount(), 1u);
+}
+
+// A stream that is missing at start and comes back later in the session: discovery is tried
+// again until it answers, and what was stored meanwhile is sent then.
+TEST_F(FirehoseTest, ShardDiscoveryIsTriedAgainUntilTheStreamAnswers)
+{
+    std::atomic<int> describes{0};
+    TestNet::LoopbackServer kinesis(
+        [&](const ServerRequest& request)
+        {
+            if (!IsTarget(request, "DescribeStream"))
+                return PutAccepted(request);
+            if (++describes <= 3)
+            {
+                ServerResponse missing;
+                missing.status = 400;
+                missing.body = R"({"__type": "ResourceNotFoundException", "message": "no such stream"})";
+                return missing;
+            }
+            return OneShardDescription();
+        });
+    AnalyticsSettings settings = StreamSettings(kinesis.Url("/"));
+    settings.discoveryRetrySeconds = 0.02;
+    StartProvider(settings);
+    ASSERT_TRUE(WaitDiscovery());
+    LogLevels(*provider, 1, 20);
+    EXPECT_EQ(StoredCount(), 20) << "no shards yet: stored";
+    ASSERT_TRUE(RunUntil([&] { return provider->GetHasPartitionKeyHashes(); }));
+    EXPECT_EQ(provider->GetStats().discoveryAttempts, 4u);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(provider->GetStats().recordsReloaded, 20u);
+    EXPECT_EQ(provider->GetStats().recordsShipped, 20u);
+    EXPECT_EQ(StoredCount(), 0);
+    // Once the stream is known nothing asks for it again.
+    Step(30);
+    EXPECT_EQ(describes, 4);
 }
 
 }  // namespace
@@ -646,15 +720,9 @@ TEST_F(FirehoseTest, RecordsOfRequestsUnansweredWithinTheQuitWaitAreStored)
         TestNet::LoopbackServer server(
             [&](const ServerRequest& request)
             {
-                const std::string* target = request.Header("X-Amz-Target");
+                if (IsTarget(request, "DescribeStream"))
+                    return OneShardDescription();
                 ServerResponse r;
-                if (target && target->find("DescribeStream") != std::string::npos)
-                {
-                    r.body =
-                        R"({"StreamDescription": {"StreamName": "guardline-test", "StreamStatus": "ACTIVE", "HasMoreShards": false,)"
-                        R"( "Shards": [{"ShardId": "shardId-000000000000", "HashKeyRange": {"StartingHashKey": "0", "EndingHashKey": "340282366920938463463374607431768211455"}}]}})";
-                    return r;
-                }
                 r.delaySeconds = 10;  // cut short when the server stops
                 r.body = R"({"FailedRecordCount": 0, "Records": []})";
                 return r;

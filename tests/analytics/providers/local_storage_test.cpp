@@ -122,6 +122,37 @@ TEST_F(LocalStorageTest, StoredRecordsAreOnDiskAtOnceAndNeverStoredTwice)
     EXPECT_EQ(next.KnownRecordCount(), 3u);
 }
 
+// Ids are made once per record, so a page repeating an earlier page's id is a second copy (a
+// record stored again by a run killed before it could note that): it is removed, not sent.
+TEST_F(LocalStorageTest, ASecondPageOfAnIdIsACopyAndIsRemoved)
+{
+    VXCore::CoreAccess* core = VXCore::Nexum::Core();
+    const std::vector<std::string> pages = {R"({"n": 0, "event_info_id": "a"})",
+                                            R"({"n": 1, "event_info_id": "b"})",
+                                            R"({"n": 0, "event_info_id": "a"})"};
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        core->SetString(Bucket::ITEM_JSON, pages[i], std::to_string(i));
+    core->SetInt(Bucket::ITEM_COUNT, 3);
+    Receiver receiver;
+    AnalyticProviderLocalStorage storage;
+    storage.Initialise(&receiver);
+    storage.HandleGameSettingsUpdated();
+    EXPECT_EQ(Ids(receiver.received), (std::vector<std::string>{"a", "b"}));
+    Kill();
+    EXPECT_EQ(VXCore::Nexum::Core()->GetString(Bucket::ITEM_JSON, "gone", "2"), "gone") << "removed on disk";
+    EXPECT_EQ(VXCore::Nexum::Core()->GetString(Bucket::ITEM_JSON, "", "0"), pages[0]);
+}
+
+TEST_F(LocalStorageTest, SaysWhetherItKeptTheRecords)
+{
+    AnalyticProviderLocalStorage storage;
+    storage.Initialise(nullptr);
+    EXPECT_TRUE(storage.SaveEvents({Record(1)}));
+    EXPECT_TRUE(storage.SaveEvents({})) << "nothing to keep";
+    VXCore::Nexum::Reset();
+    EXPECT_FALSE(storage.SaveEvents({Record(2)})) << "no save store: the caller must keep them";
+}
+
 TEST_F(LocalStorageTest, ADamagedCountNeverWalksPastTheBound)
 {
     VXCore::Nexum::Core()->SetInt(Bucket::ITEM_COUNT, 2000000000);

@@ -3,9 +3,12 @@
 #include "core/debugging/debugger.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "common/world/world_fixture.h"
 #include "core/debugging/debugger_settings.h"
@@ -108,6 +111,42 @@ TEST_F(DebuggerTest, SecondStartKeepsTheFirstRunsLogAsPrevious)
     EXPECT_NE(ReadFile(data.File(Debugger::PREVIOUS_SAVE_FILE)).find("run one"), std::string::npos);
     EXPECT_EQ(LogFile().find("run one"), std::string::npos);
     EXPECT_NE(LogFile().find("run two"), std::string::npos);
+}
+
+// The log file is private from the moment it exists, whatever the umask: a watcher that looks at
+// it continuously while the log is started again and again never sees it open to others.
+TEST_F(DebuggerTest, TheLogFileIsNeverOpenToOthers)
+{
+    const std::string path = data.File(Debugger::SAVE_FILE);
+    const mode_t previous = ::umask(0);
+    std::atomic<bool> done{false};
+    std::atomic<int> exposed{0};
+    std::thread watcher(
+        [&]
+        {
+            struct stat info
+            {
+            };
+            while (!done)
+                if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 077) != 0)
+                    ++exposed;
+        });
+    for (int start = 0; start < 200; ++start)
+    {
+        Debugger::Shutdown();
+        Debugger::Init(Debugger::GetRegisteredSystemNames());
+    }
+    done = true;
+    watcher.join();
+    ::umask(previous);
+    EXPECT_EQ(exposed, 0);
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(data.File(Debugger::PREVIOUS_SAVE_FILE).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "the previous run's log stays private too";
 }
 
 TEST_F(DebuggerTest, MessagesBeforeInitOnlyReachTheDefaultHistory)

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>  // the JSON codec of the stored lists
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "common/world/temp_dir.h"
 #include "common/world/world_fixture.h"
 #include "core/debugging/debugger.h"
 #include "core/save_data/builtin_buckets.h"
@@ -293,6 +296,40 @@ TEST_F(SaveDataTest, SavesOnlyWhatChanged)
     EXPECT_FALSE(bucket->NeedsSaveToDisk());
 }
 
+// The explicit saves of one operation's steps are one save, made when the outermost batch ends;
+// a batch in which nothing asked to save writes nothing, and a pause saves at once.
+TEST_F(SaveDataTest, ABatchMakesTheSavesOfItsStepsOne)
+{
+    const std::string prefsPath = data.File("prefs.json");
+    {
+        SaveDataManager::SaveBatch outer(store.get());
+        store->SetInt("int_key", "", 1);
+        EXPECT_TRUE(store->Save());
+        {
+            SaveDataManager::SaveBatch inner(store.get());
+            store->SetString("string_key", "", "two");
+            EXPECT_TRUE(store->Save());
+        }
+        EXPECT_FALSE(std::filesystem::exists(prefsPath)) << "held back until the outer batch ends";
+    }
+    ASSERT_TRUE(std::filesystem::exists(prefsPath));
+    std::filesystem::remove(prefsPath);
+    {
+        SaveDataManager::SaveBatch idle(store.get());
+        store->SetInt("int_key", "", 3);
+    }
+    EXPECT_FALSE(std::filesystem::exists(prefsPath)) << "nothing asked to save";
+    {
+        SaveDataManager::SaveBatch batch(store.get());
+        store->DoOnApplicationPause(true);
+        EXPECT_TRUE(std::filesystem::exists(prefsPath)) << "a pause is not held back";
+    }
+    SaveDataManager::SaveBatch none(nullptr);  // without a store: nothing to hold back
+    Restart();
+    EXPECT_EQ(store->GetInt("int_key", "", 0), 3);
+    EXPECT_EQ(store->GetString("string_key", "", ""), "two");
+}
+
 TEST_F(SaveDataTest, UncompressedLegacyEntryLoadsAndIsRewrittenCompressed)
 {
     store.reset();
@@ -321,6 +358,9 @@ TEST_F(SaveDataTest, UnreadableEntryIsKeptAsideAndTheBucketStartsEmpty)
         "{\"compressed\": true, \"data\": \"" + notAnObject + "\"}",
         "{\"compressed\": true}",
         "{\"compressed\": \"yes\", \"int_key\": 3}",
+        // The record with its flag's name damaged is not an uncompressed map.
+        "{\"version\": \"0.0.1.0\", \"compresed\": true, \"data\": \"" +
+            Compression::CompressStringGZip("{}") + "\"}",
     };
     for (const std::string& text : cases)
     {
@@ -339,6 +379,61 @@ TEST_F(SaveDataTest, UnreadableEntryIsKeptAsideAndTheBucketStartsEmpty)
         store->Save();
         EXPECT_EQ(engine::PlayerPrefs::GetString(std::string(TEST_BUCKET) + ".corrupt"), text);
     }
+}
+
+// A bucket entry in the preference file that is not text (an object, a list, null, true, a
+// number) is kept aside alone: the other buckets keep their values.
+TEST_F(SaveDataTest, AnEntryThatIsNotTextIsKeptAsideAndOtherBucketsKeepTheirs)
+{
+    const std::string prefsPath = data.File("prefs.json");
+    const std::pair<const char*, std::string> cases[] = {
+        {R"({"int_key": 1})", std::string(TEST_BUCKET) + ".damaged"},
+        {"[1]", std::string(TEST_BUCKET) + ".damaged"},
+        {"null", std::string(TEST_BUCKET) + ".damaged"},
+        {"true", std::string(TEST_BUCKET) + ".damaged"},
+        {"5", std::string(TEST_BUCKET) + ".corrupt"},
+        {"2.5", std::string(TEST_BUCKET) + ".corrupt"},
+    };
+    for (const auto& [entry, asideKey] : cases)
+    {
+        SCOPED_TRACE(entry);
+        store->SetString("vendor_id", "", "v1");
+        store->SetInt("int_key", "", 5);
+        ASSERT_TRUE(store->Save());
+        nlohmann::json prefs = nlohmann::json::parse(testing_support::ReadText(prefsPath));
+        prefs[TEST_BUCKET] = nlohmann::json::parse(entry);
+        std::ofstream(prefsPath) << prefs.dump();
+        store.reset();
+        Reset();
+        const size_t errorsBefore = ErrorCount();
+        Start();
+        EXPECT_EQ(store->GetString("vendor_id", "", ""), "v1");
+        EXPECT_EQ(store->GetInt("int_key", "", -1), -1);
+        EXPECT_EQ(engine::PlayerPrefs::GetString(asideKey), nlohmann::json::parse(entry).dump());
+        if (asideKey.ends_with(".corrupt"))
+        {
+            ASSERT_EQ(ErrorCount(), errorsBefore + 1);
+            EXPECT_NE(LastError().find(TEST_BUCKET), std::string::npos) << LastError();
+        }
+        engine::PlayerPrefs::DeleteKey(asideKey);
+    }
+}
+
+// A set-aside copy is never replaced: another damaged text gets a name of its own, the same text
+// found again at a later start is not kept twice.
+TEST_F(SaveDataTest, SetAsideCopiesAreKeptApart)
+{
+    const std::string corrupt = std::string(TEST_BUCKET) + ".corrupt";
+    for (const char* text : {"first damage", "second damage", "second damage", "third damage"})
+    {
+        store.reset();
+        engine::PlayerPrefs::SetString(TEST_BUCKET, text);
+        Start();
+    }
+    EXPECT_EQ(engine::PlayerPrefs::GetString(corrupt), "first damage");
+    EXPECT_EQ(engine::PlayerPrefs::GetString(corrupt + "-2"), "second damage");
+    EXPECT_EQ(engine::PlayerPrefs::GetString(corrupt + "-3"), "third damage");
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey(corrupt + "-4"));
 }
 
 TEST_F(SaveDataTest, WrongKindsAndBadTextGiveTheDefault)

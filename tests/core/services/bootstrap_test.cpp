@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>  // the JSON codec of the stored lists
 #include <sstream>
 #include <string>
 #include <vector>

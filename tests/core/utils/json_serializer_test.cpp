@@ -9,6 +9,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/compat/bit.h"
@@ -103,8 +104,7 @@ TEST(JsonEncodeTest, Numbers)
         {"double 16 digits, exponent", Value(1234567890123456.0), "1.23456789012346E+15"},
         {"double rounding carries into exponent", Value(999999999999999.9), "1E+15"},
         {"double just below one rounds to one", Value(0.99999999999999994), "1"},
-        {"double three-digit exponent", Value(1e100), "1E+100"},
-        {"double max", Value(DBL_MAX), "1.79769313486232E+308"},
+        {"double three-digit exponent", Value(1e-100), "1E-100"},
         {"double min subnormal", Value(std::numeric_limits<double>::denorm_min()), "4.94065645841247E-324"},
         {"double negative exponent form", Value(-2.5e-7), "-2.5E-07"},
         {"double integral", Value(100.0), "100"},
@@ -219,21 +219,35 @@ TEST(JsonEncodeTest, ContainersUseCommaSpaceAndInsertionOrder)
     }
 }
 
-TEST(JsonEncodeTest, WritesNonFiniteNumbersAsNull)
+// The reader reads every number with a fraction or an exponent as a float: what has no float
+// form is written as what it can read (null, or the largest float of its sign), so that one bad
+// number cannot make a whole record or bucket unreadable.
+TEST(JsonEncodeTest, NumbersWithoutAFloatFormAreWrittenAsTheReaderReadsThem)
 {
-    // One bad number must not keep a whole record or bucket from being written.
     const std::pair<Value, std::string> cases[] = {
         {Value(std::numeric_limits<double>::quiet_NaN()), "null"},
         {Value(std::numeric_limits<double>::infinity()), "null"},
         {Value(-std::numeric_limits<float>::infinity()), "null"},
-        {Value(Value::Map{{"ok", 1}, {"bad", Value(std::nanf(""))}}), R"({"ok":1, "bad":null})"},
+        {Value(DBL_MAX), "3.4028235E+38"},
+        {Value(-DBL_MAX), "-3.4028235E+38"},
+        {Value(3.5e38), "3.4028235E+38"},
+        {Value(1e100), "3.4028235E+38"},
+        {Value(static_cast<double>(FLT_MAX)), "3.40282346638529E+38"},
+        {Value(Value::Map{{"ok", 1}, {"bad", Value(std::nanf(""))}, {"big", Value(DBL_MAX)}}),
+         R"({"ok":1, "bad":null, "big":3.4028235E+38})"},
     };
     for (const auto& [value, expected] : cases)
     {
+        SCOPED_TRACE(expected);
         const std::optional<std::string> text = JsonSerializer::JsonEncode(value);
         ASSERT_TRUE(text);
-        EXPECT_EQ(Encode(value), expected);
+        EXPECT_EQ(*text, expected);
+        bool success = false;
+        JsonSerializer::JsonDecode(*text, success);
+        EXPECT_TRUE(success);
     }
+    EXPECT_EQ(JsonSerializer::JsonDecode("[3.40282346638529E+38, -3.4028235E+38]"),
+              Value(Value::List{FLT_MAX, -FLT_MAX}));
 }
 
 TEST(JsonEncodeTest, FailsOnExcessiveDepth)
@@ -486,6 +500,44 @@ TEST(JsonDecodeTest, StringStopsAtEveryOffset)
     // An escaped key and an escaped value of the same member are decoded apart.
     EXPECT_EQ(JsonSerializer::JsonDecode(R"({"k\u00e9":"v\u00e8", "p\n":"q\t"})"),
               Value(Value::Map{{"k\xC3\xA9", "v\xC3\xA8"}, {"p\n", "q\t"}}));
+}
+
+// A member whose key needs decoding (an escape, a non-ASCII byte) and whose value is a container
+// with such keys of its own: the outer key must come out whole, on the first read of that shape
+// on a thread (when the reader has no size guess for it yet) as on later ones.
+TEST(JsonDecodeTest, DecodedKeyHoldingContainersWithDecodedKeys)
+{
+    const std::string longKey = "k234567890123456\\n";  // 17 bytes once decoded
+    const std::string longerKey = std::string(40, 'i') + "\\u00e9";
+    const DecodeCase cases[] = {
+        // First, while the key text is small: the inner key outgrows it and moves it.
+        {"long outer key, longer inner key",
+         "{\"" + longKey + "\":{\"" + longerKey + "\":1, \"c\\t\":{\"d\\n\":2}}}",
+         Value(
+             Value::Map{{"k234567890123456\n", Value(Value::Map{{std::string(40, 'i') + "\xC3\xA9", 1},
+                                                                {"c\t", Value(Value::Map{{"d\n", 2}})}})}})},
+        {"escaped keys at two levels", R"({"a\n":{"b\t":1}})",
+         Value(Value::Map{{"a\n", Value(Value::Map{{"b\t", 1}})}})},
+        {"invalid UTF-8 in both keys", "{\"cU\xa0\":{\"e3}}\xff\":-23}}",
+         Value(Value::Map{{"cU\xEF\xBF\xBD", Value(Value::Map{{"e3}}\xEF\xBF\xBD", -23}})}})},
+        {"map inside a list", R"({"l\n":[{"m\t":1}, {"n\r":2}], "o\b":3})",
+         Value(Value::Map{
+             {"l\n", Value(Value::List{Value(Value::Map{{"m\t", 1}}), Value(Value::Map{{"n\r", 2}})})},
+             {"o\b", 3}})},
+    };
+    // A new thread starts with none of the reader's kept state: each case is its first read there.
+    std::thread fresh(
+        [&cases]
+        {
+            for (const DecodeCase& c : cases)
+            {
+                for (int read = 0; read < 2; ++read)
+                {
+                    ExpectDecodes(c);
+                }
+            }
+        });
+    fresh.join();
 }
 
 // The reader keeps working memory between calls; nothing of an earlier call, failed or not,

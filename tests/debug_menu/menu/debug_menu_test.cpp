@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <nlohmann/json.hpp>  // the JSON codec of the stored lists
 #include <string>
 #include <vector>
 

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
+#include "common/world/temp_dir.h"
 #include "content_fixture.h"
+#include "engine/platform/file_read.h"
 
 using namespace engine;
 using namespace content_test;
@@ -206,6 +210,21 @@ TEST_F(SceneFileTest, BadJsonNamesLineAndColumn)
     EXPECT_FALSE(world->scenes().LoadSceneNow("hugenumber", LoadSceneMode::Single));
     EXPECT_TRUE(HasError({"hugenumber.json", "bad JSON", "number overflow"})) << AllErrors();
     EXPECT_EQ(world->scenes().sceneCount(), 0);
+}
+
+// A content file above the size limit is refused, named with the limit, without being read.
+TEST_F(SceneFileTest, AnOversizedFileIsRefusedAtTheLimit)
+{
+    testing_support::TempDir assets;
+    std::filesystem::create_directories(assets.File("scenes"));
+    const std::string huge = assets.File("scenes/huge.json");
+    std::ofstream{huge};
+    std::filesystem::resize_file(huge, engine::CONTENT_FILE_LIMIT + 1);
+    WorldSettings settings;
+    settings.assetsPath = assets.path();
+    Reset(settings);
+    EXPECT_FALSE(world->scenes().LoadSceneNow("huge", LoadSceneMode::Single));
+    EXPECT_TRUE(HasError({"huge.json", "is larger than the limit of 64 MiB"})) << AllErrors();
 }
 
 // ---- Scene manager ----

@@ -11,7 +11,7 @@ namespace engine
 namespace
 {
 
-// The generator is process-wide; each test seeds it so that order does not matter.
+// The calling thread's generator; each test seeds it so that order does not matter.
 class RandomTest : public ::testing::Test
 {
 protected:
@@ -31,6 +31,16 @@ TEST_F(RandomTest, SequenceIsPinnedForASeed)
     EXPECT_EQ(Random::NextUInt(), 0xfb9d56bfu);
     Random::InitState(42);
     EXPECT_FLOAT_EQ(Random::value(), 0.037093763f);
+}
+
+TEST_F(RandomTest, ABoundStateIsDrawnFromInsteadOfTheThreadsOwn)
+{
+    Random::State bound = Random::state();
+    Random::Bind(&bound);
+    const uint32_t first = Random::NextUInt();
+    Random::Bind(nullptr);
+    EXPECT_EQ(Random::NextUInt(), first) << "the thread's own state did not move while another was bound";
+    EXPECT_EQ(bound.s3, first);
 }
 
 TEST_F(RandomTest, SameSeedSameDrawsDifferentSeedDifferentDraws)

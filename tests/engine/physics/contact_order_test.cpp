@@ -5,6 +5,7 @@
 // of timing or of the set of messages shows up.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,14 +194,17 @@ TEST_F(ContactOrderTest, SlowMovesAndShapeChangesOpenAndCloseContactsOnTime)
 {
     // A contact is open after a step exactly when the two synced shapes overlap, also when the
     // pair was last tested many small moves ago: moves smaller than any gap, turns of a capsule
-    // and radii that grow or shrink, towards and away from the other side.
+    // or a box and sizes that grow or shrink, towards and away from the other side, against a
+    // trigger sphere or a trigger box.
     struct Case
     {
         const char* name;
         Vector3 move;   // per step
         float turn;     // degrees about z per step
-        float grow;     // radius change per step
-        Vector3 start;  // of the moving capsule; the trigger sphere stands at the origin
+        float grow;     // radius (capsule) or half size (box) change per step
+        Vector3 start;  // of the moving shape; the trigger stands at the origin
+        bool boxMover = false;
+        bool boxArea = false;
     };
     const Case cases[] = {
         {"creeping through", {0.013f, 0, 0}, 0, 0, {-2.5f, 0.2f, 0}},
@@ -209,31 +213,67 @@ TEST_F(ContactOrderTest, SlowMovesAndShapeChangesOpenAndCloseContactsOnTime)
         {"growing and moving away", {0.004f, 0, 0}, 0, 0.003f, {-1.4f, 0, 0}},
         {"shrinking", {0, 0, 0}, 0, -0.004f, {-0.75f, 0, 0.1f}},
         {"turning while passing", {0.02f, 0, 0.005f}, 2.0f, 0, {-2.0f, 0.5f, -0.3f}},
+        {"box creeping through", {0.011f, 0, 0}, 0, 0, {-2.2f, 0.3f, 0}, true},
+        {"box turning in place", {0, 0, 0}, 1.3f, 0, {-0.95f, 0.25f, 0}, true},
+        {"box growing", {0, 0, 0}, 0, 0.002f, {-1.3f, 0, 0.2f}, true},
+        {"box turning while passing", {0.017f, 0, 0.004f}, 1.7f, 0, {-2.0f, 0.4f, -0.3f}, true},
+        {"capsule passing a trigger box", {0.012f, 0, 0}, 0.8f, 0, {-2.0f, 0.1f, 0.3f}, false, true},
+        {"box turning past a trigger box", {0.009f, 0, 0.002f}, 1.1f, 0, {-2.0f, 0.45f, 0}, true, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         ResetWorld();
-        auto* area = Make("area", Vector3::zero)->AddComponent<SphereCollider>();
-        area->SetRadius(0.6f);
+        GameObject* areaObject = Make("area", Vector3::zero);
+        Collider* area = nullptr;
+        if (c.boxArea)
+        {
+            auto* box = areaObject->AddComponent<BoxCollider>();
+            box->SetSize({1.0f, 0.8f, 1.2f});
+            area = box;
+        }
+        else
+        {
+            auto* sphere = areaObject->AddComponent<SphereCollider>();
+            sphere->SetRadius(0.6f);
+            area = sphere;
+        }
         area->SetIsTrigger(true);
-        auto* counter = area->gameObject().AddComponent<ContactCounter>();
+        auto* counter = areaObject->AddComponent<ContactCounter>();
         GameObject* mover = Make("mover", c.start);
         mover->AddComponent<Rigidbody>()->SetIsKinematic(true);
-        auto* capsule = mover->AddComponent<CapsuleCollider>();
-        capsule->SetRadius(0.25f);
-        capsule->SetHeight(1.2f);
+        CapsuleCollider* capsule = nullptr;
+        BoxCollider* box = nullptr;
+        if (c.boxMover)
+        {
+            box = mover->AddComponent<BoxCollider>();
+            box->SetSize({0.5f, 1.2f, 0.4f});
+        }
+        else
+        {
+            capsule = mover->AddComponent<CapsuleCollider>();
+            capsule->SetRadius(0.25f);
+            capsule->SetHeight(1.2f);
+        }
+        Collider* moving = box ? static_cast<Collider*>(box) : capsule;
         int changes = 0;
         bool was = false;
         for (int step = 0; step < 300; ++step)
         {
             mover->transform().SetPosition(mover->transform().position() + c.move);
             mover->transform().Rotate(Vector3(0, 0, c.turn));
-            capsule->SetRadius(std::max(0.01f, capsule->radius() + c.grow));
+            if (capsule)
+                capsule->SetRadius(std::max(0.01f, capsule->radius() + c.grow));
+            else if (c.grow != 0)
+                box->SetSize(box->size() + Vector3::one * (2 * c.grow));
             Step(1);
-            const detail::WorldShape& a = area->syncedShape();
-            const detail::WorldShape& b = capsule->syncedShape();
-            const bool overlap = area->bounds().Intersects(capsule->bounds()) && *detail::ShapesOverlap(a, b);
+            const detail::WorldShape a = detail::ColliderAccess::ShapeNow(*area);
+            const detail::WorldShape b = detail::ColliderAccess::ShapeNow(*moving);
+            const std::optional<bool> direct = detail::ShapesOverlap(a, b);
+            // Where the rounded box edges decide, Bullet does: not worked out here.
+            if (area->bounds().Intersects(moving->bounds()) && !direct)
+                continue;
+            const bool overlap = area->bounds().Intersects(moving->bounds()) && *direct;
             ASSERT_EQ(counter->open, overlap ? 1 : 0) << "step " << step;
             changes += overlap != was ? 1 : 0;
             was = overlap;

@@ -1,14 +1,20 @@
 // The query tree against a brute-force pass over every leaf: after random inserts, moves,
 // removals and rebuilds, a search must find exactly the leaves whose volumes overlap its own,
-// and a ray exactly the leaves whose volumes it crosses.
+// and a ray exactly the leaves whose volumes it crosses. In checked builds, calls naming a proxy
+// without a leaf are refused.
 #include "engine/physics/detail/query_tree.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
+#include <stdexcept>
+#include <utility>
 #include <vector>
+
+#include "engine/debug/assert.h"
 
 namespace
 {
@@ -225,5 +231,52 @@ TEST_F(QueryTreeTest, EmptyAndSingleLeafTrees)
     EXPECT_EQ(tree.leafCount(), 0u);
     tree.Ray(Vector3::zero, Vector3::forward, 10, [&](uint32_t, float&) { ++visits; });
     EXPECT_EQ(visits, 3);
+}
+}  // namespace
+
+namespace
+{
+struct Misuse : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+void Throw(const char*, int, const char*, const char* message)
+{
+    throw Misuse(message);
+}
+
+TEST(QueryTreeChecks, IndexesOfAbsentLeavesAreCaught)
+{
+    if (!engine::AssertsEnabled())
+        GTEST_SKIP() << "ENGINE_ASSERT is compiled out";
+    const engine::AssertHandler previous = engine::SetAssertHandler(&Throw);
+    QueryTree tree;
+    const Bounds box({0, 0, 0}, Vector3::one);
+    tree.Insert(2, box);
+    const std::vector<std::pair<const char*, std::function<void()>>> misuses = {
+        {"insert twice", [&] { tree.Insert(2, box); }},
+        {"move an absent proxy", [&] { tree.Update(1, box); }},
+        {"move past the leaves", [&] { tree.Update(40, box); }},
+        {"remove an absent proxy", [&] { tree.Remove(0); }},
+        {"search around an absent proxy",
+         [&]
+         {
+             tree.Query(
+                 7, [](uint32_t) {}, [](uint32_t) {});
+         }},
+        {"volume of an absent proxy",
+         [&]
+         {
+             Vector3 lo, hi;
+             tree.GetVolume(5, lo, hi);
+         }},
+    };
+    for (const auto& [name, misuse] : misuses)
+        EXPECT_THROW(misuse(), Misuse) << name;
+    // The tree is untouched by the refused calls.
+    EXPECT_EQ(tree.leafCount(), 1u);
+    EXPECT_TRUE(tree.Contains(2));
+    engine::SetAssertHandler(previous);
 }
 }  // namespace

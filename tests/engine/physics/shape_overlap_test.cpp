@@ -114,7 +114,7 @@ protected:
                 break;
             }
         }
-        return collider->ComputeWorldShape();
+        return detail::ColliderAccess::ShapeNow(*collider);
     }
     BulletReference bullet;
 };

@@ -109,3 +109,41 @@ TEST_F(WorldTest, VersionTableHoldsEachTransformsOwnChanges)
     EXPECT_EQ(later.versionSlot(), slot);
     EXPECT_EQ(own(later), later.version());
 }
+
+TEST(TransformChangesTest, EachWorldNumbersItsOwnTransforms)
+{
+    World a;
+    Transform& inA = a.CreateGameObject("a")->transform();
+    World b;
+    Transform& inB = b.CreateGameObject("b")->transform();
+    const uint64_t counterB = Transform::changeCounter();
+    const uint64_t hierarchyB = Transform::hierarchyEpoch();
+    const uint64_t parentB = Transform::parentEpoch();
+    // Moving, reparenting and adding objects in a (b current) leaves b's numbering alone.
+    inA.SetPosition({1, 0, 0});
+    EXPECT_EQ(a.transformChanges().changeCounter(), inA.version());
+    Transform& childA = a.CreateGameObject("child")->transform();
+    childA.SetParent(&inA);
+    a.DestroyImmediate(&childA.gameObject());
+    EXPECT_EQ(Transform::changeCounter(), counterB);
+    EXPECT_EQ(Transform::hierarchyEpoch(), hierarchyB);
+    EXPECT_EQ(Transform::parentEpoch(), parentB);
+    EXPECT_EQ(&a.transformChanges(), inA.changes());
+    EXPECT_EQ(&b.transformChanges(), inB.changes());
+    // Each world's version table is its own: the same slot holds each world's transform.
+    EXPECT_EQ(inA.versionSlot(), inB.versionSlot());
+    EXPECT_EQ(a.transformChanges().versionTable()[inA.versionSlot()], inA.version());
+    EXPECT_EQ(Transform::versionTable()[inB.versionSlot()], inB.version());
+}
+
+TEST(TransformChangesTest, AnObjectMadeWhileAnotherWorldIsCurrentJoinsItsOwnWorld)
+{
+    World a;
+    World b;  // current
+    Transform& t = a.CreateGameObject("x")->transform();
+    EXPECT_EQ(t.changes(), &a.transformChanges());
+    const size_t liveInB = b.transformChanges().liveTransforms();
+    t.SetPosition({0, 1, 0});
+    EXPECT_EQ(b.transformChanges().liveTransforms(), liveInB);
+    EXPECT_EQ(a.transformChanges().versionTable()[t.versionSlot()], t.version());
+}

@@ -1,6 +1,8 @@
 // The game's buckets after start-up, and Vorlix with and without a running save store.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>  // the JSON codec of the stored lists
+
 #include "common/world/world_fixture.h"
 #include "core/debugging/debugger.h"
 #include "core/services/bootstrap.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>  // the JSON codec of the stored lists
 #include <string>
 #include <vector>
 

@@ -4,7 +4,18 @@
 #include "gameplay_kit/upgrades/upgrade_button.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+
+#include "common/world/stored_bucket.h"
 #include "engine/animation/animator.h"
 #include "engine/content/resources.h"
 #include "upgrades_fixture.h"
@@ -177,5 +188,85 @@ TEST_F(UpgradeButtonTest, APressThatLeavesTooFewCoinsEndsDisabledAfterThePressAn
     EXPECT_NEAR(color.r, 0.45f, 1e-3f);
     EXPECT_NEAR(color.b, 0.5f, 1e-3f);
     EXPECT_FALSE(Interactable(button));
+}
+}  // namespace
+
+namespace
+{
+// Threads of this process (a child forked from more than one could deadlock on their locks).
+int ThreadCount()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// Waits until `folder`'s prefs.json has been replaced `renames` times (each save renames a new
+// file over it); false after ten seconds without one.
+bool WaitForSaves(int watch, int renames)
+{
+    alignas(inotify_event) char buffer[4096];
+    while (renames > 0)
+    {
+        pollfd ready{watch, POLLIN, 0};
+        if (::poll(&ready, 1, 10000) != 1)
+            return false;
+        const ssize_t length = ::read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < length;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && std::string(event->name) == "prefs.json")
+                --renames;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return true;
+}
+
+// A purchase saves the coins it took and the level they bought together: a process killed just
+// after any of its saves leaves a file in which every coin spent has bought its level.
+TEST_F(UpgradeButtonTest, AKilledProcessNeverKeepsCoinsPaidWithoutTheLevelBought)
+{
+    constexpr int64_t START = 1'000'000;
+    Upgrades()->Register("speed", Linear(1, 0, 1, 0), 0);  // every level costs one coin
+    Bank()->OverrideMoney(START);
+    UpgradeButton* button = MakeButton("speed");
+    ASSERT_TRUE(VXCore::Nexum::Core()->SaveBucketData());
+    ASSERT_EQ(ThreadCount(), 1);
+
+    std::mt19937 random(26);
+    int torn = 0;
+    constexpr int TRIALS = 20;
+    for (int trial = 0; trial < TRIALS; ++trial)
+    {
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, data.path().c_str(), IN_MOVED_TO), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            ::alarm(60);  // in case the test dies before it kills the child
+            while (true)
+                button->OnPressed();
+        }
+        // Killed as soon as a save has landed, so the next save (if the press makes one) has no
+        // time to follow.
+        const bool saved = WaitForSaves(watch, 1 + static_cast<int>(random() % 8));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(watch);
+        ASSERT_TRUE(saved) << "the presses stopped saving";
+
+        const nlohmann::json bucket =
+            testing_support::StoredBucket(data.File("prefs.json"), "BUCKET_GAMEPLAYSUBMODULE");
+        ASSERT_TRUE(bucket.is_object());
+        const int64_t money = std::stoll(bucket.value("simple_bank_money", std::string("0")));
+        const int64_t level = bucket.value("upgrade_manager_upgradespeed", 0);
+        if (money + level != START)
+            ++torn;
+    }
+    EXPECT_EQ(torn, 0) << torn << " of " << TRIALS << " kills left coins paid for a level not saved";
 }
 }  // namespace

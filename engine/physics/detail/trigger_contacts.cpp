@@ -1,24 +1,28 @@
-// Trigger contacts of PhysicsWorld: candidate pairs from the query tree, the narrowphase of pairs
-// with a moved side, and delivery of enter, stay and exit messages to the listening components.
-#include "engine/physics/detail/trigger_pairs.h"
+// Trigger contacts:
+//
+//   1. Colliders: bookkeeping, moves, search queue
+//   2. Pairs: search, removal, compaction
+//   3. Narrowphase
+//   4. Delivery and the receiver caches
+#include "engine/physics/detail/trigger_contacts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <optional>
 
+#include "engine/debug/assert.h"
 #include "engine/physics/collider.h"
-#include "engine/physics/detail/bullet_context.h"
-#include "engine/physics/detail/shape_overlap.h"
-#include "engine/physics/physics_world.h"
+#include "engine/physics/detail/bullet_bodies.h"
+#include "engine/physics/detail/collider_table.h"
+#include "engine/physics/detail/prefetch.h"
+#include "engine/physics/detail/query_tree.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/runtime/world.h"
 #include "engine/scene/game_object.h"
 
-namespace engine
+namespace engine::detail
 {
-using namespace detail;
-
 namespace
 {
 template <class P>
@@ -28,50 +32,151 @@ bool PairCounts(const P& a, const P& b)
 }
 }  // namespace
 
-void PhysicsWorld::QueuePairSearch(Collider& c)
+TriggerContacts::TriggerContacts(World& world, const ColliderTable& colliders, QueryTree& tree,
+                                 BulletBodies& bullet)
+    : m_world(world), m_colliders(colliders), m_tree(tree), m_bullet(bullet)
 {
-    if (c.m_pendingSlot != UINT32_MAX || c.m_physics != this || !c.m_inTree)
-        return;
-    c.m_pendingSlot = static_cast<uint32_t>(m_pairSearches.size());
-    m_pairSearches.push_back(&c);
 }
 
-void PhysicsWorld::UnqueuePairSearch(Collider& c)
+size_t TriggerContacts::openCount() const
 {
-    if (c.m_pendingSlot == UINT32_MAX)
-        return;
-    Collider* last = m_pairSearches.back();
-    m_pairSearches[c.m_pendingSlot] = last;
-    last->m_pendingSlot = c.m_pendingSlot;
-    m_pairSearches.pop_back();
-    c.m_pendingSlot = UINT32_MAX;
+    return static_cast<size_t>(std::count_if(m_pairs.begin(), m_pairs.end(),
+                                             [](const Pair& p) { return p.a != NONE && p.touching; }));
 }
 
-void PhysicsWorld::RemovePair(uint32_t slot)
+// ---- 1. Colliders ----
+
+void TriggerContacts::Add(uint32_t slot, Collider& collider, bool trigger)
 {
-    TriggerPair& pair = m_pairs[slot];
-    for (uint32_t side : {pair.a, pair.b})
+    if (slot >= m_proxies.size())
     {
-        auto& list = m_pairLists[side];
-        auto it = std::find(list.begin(), list.end(), slot);
+        const size_t size = slot + 1;
+        m_proxies.resize(size);
+        m_receivers.resize(size);
+        m_listening.resize(size);
+        m_cores.resize(size);
+        m_travel.resize(size);
+        m_pairLists.resize(size);
+        m_searchIndex.resize(size, NONE);
+    }
+    ENGINE_ASSERT(!m_proxies[slot].collider && m_pairLists[slot].empty(), "collider slot is still in use");
+    m_proxies[slot] = Proxy{};
+    m_receivers[slot] = Receivers{};
+    m_listening[slot] = 0;
+    m_cores[slot] = RoundCore{};
+    m_travel[slot] = 0;
+    m_proxies[slot].collider = &collider;
+    m_proxies[slot].object = &collider.gameObject();
+    m_proxies[slot].trigger = trigger;
+}
+
+void TriggerContacts::Insert(uint32_t slot)
+{
+    m_tree.Insert(slot, m_proxies[slot].box);
+    QueueSearch(slot);
+}
+
+void TriggerContacts::Remove(uint32_t slot)
+{
+    DropPairs(slot);
+    UnqueueSearch(slot);
+    if (m_tree.Contains(slot))
+        m_tree.Remove(slot);
+    m_proxies[slot] = Proxy{};
+    m_receivers[slot] = Receivers{};
+    m_listening[slot] = 0;
+}
+
+void TriggerContacts::SetTrigger(uint32_t slot, bool trigger)
+{
+    DropPairs(slot);
+    m_proxies[slot].trigger = trigger;
+    QueueSearch(slot);
+}
+
+void TriggerContacts::SetBody(uint32_t slot, const Rigidbody* body)
+{
+    m_proxies[slot].body = body;
+    ForgetReceivers(slot);
+    QueueSearch(slot);
+}
+
+void TriggerContacts::Moved(uint32_t slot, const WorldShape& from, const WorldShape& to)
+{
+    const RoundCore core = RoundCoreOf(to);
+    RoundCore& synced = m_cores[slot];
+    // A collider's shape kind never changes: a synced core is of the same kind.
+    if (synced.synced)
+        m_travel[slot] += core.round ? RoundCoreMove(synced, core) : BoxMove(from, to);
+    synced = core;
+    Proxy& proxy = m_proxies[slot];
+    proxy.box = to.Box();
+    if (!m_tree.Contains(slot))
+        return;
+    // Pairs are kept while the fat volumes overlap, so only a leaf that outgrew its volume
+    // needs a new search; otherwise its pairs just need the narrowphase again (the pass passes
+    // over repeats).
+    if (m_tree.Update(slot, proxy.box))
+        QueueSearch(slot);
+    else
+        m_dirtyPairs.insert(m_dirtyPairs.end(), m_pairLists[slot].begin(), m_pairLists[slot].end());
+}
+
+void TriggerContacts::QueueSearch(uint32_t slot)
+{
+    if (m_searchIndex[slot] != NONE || !m_tree.Contains(slot))
+        return;
+    m_searchIndex[slot] = static_cast<uint32_t>(m_searches.size());
+    m_searches.push_back(slot);
+}
+
+void TriggerContacts::UnqueueSearch(uint32_t slot)
+{
+    const uint32_t index = m_searchIndex[slot];
+    if (index == NONE)
+        return;
+    const uint32_t last = m_searches.back();
+    m_searches[index] = last;
+    m_searchIndex[last] = index;
+    m_searches.pop_back();
+    m_searchIndex[slot] = NONE;
+}
+
+// ---- 2. Pairs ----
+
+void TriggerContacts::RemovePair(uint32_t pairSlot)
+{
+    Pair& pair = m_pairs[pairSlot];
+    for (const uint32_t side : {pair.a, pair.b})
+    {
+        std::vector<uint32_t>& list = m_pairLists[side];
+        const auto it = std::find(list.begin(), list.end(), pairSlot);
+        ENGINE_ASSERT(it != list.end(), "a pair is missing from its collider's pair list");
         *it = list.back();
         list.pop_back();
     }
-    pair = TriggerPair{};
-    m_freePairs.push_back(slot);
+    pair = Pair{};
+    m_freePairs.push_back(pairSlot);
 }
 
-void PhysicsWorld::CompactPairs()
+void TriggerContacts::DropPairs(uint32_t slot)
+{
+    const std::vector<uint32_t>& list = m_pairLists[slot];
+    while (!list.empty())
+        RemovePair(list.back());
+}
+
+void TriggerContacts::CompactPairs()
 {
     // Renumbers the live pairs densely (the lists of their colliders are rebuilt in the new
     // numbering), so that the per-step walk does not keep crossing slots freed by an unload.
-    std::vector<uint32_t> renumbered(m_pairs.size(), NO_PROXY);
-    std::vector<TriggerPair> live;
+    std::vector<uint32_t> renumbered(m_pairs.size(), NONE);
+    std::vector<Pair> live;
     live.reserve(m_pairs.size() - m_freePairs.size());
     for (uint32_t slot = 0; slot < m_pairs.size(); ++slot)
     {
-        const TriggerPair& p = m_pairs[slot];
-        if (p.a == NO_PROXY)
+        const Pair& p = m_pairs[slot];
+        if (p.a == NONE)
             continue;
         m_pairLists[p.a].clear();
         m_pairLists[p.b].clear();
@@ -90,47 +195,33 @@ void PhysicsWorld::CompactPairs()
     // The pairs waiting for the narrowphase, in the new numbering (freed ones left out).
     size_t kept = 0;
     for (const uint32_t slot : m_dirtyPairs)
-        if (renumbered[slot] != NO_PROXY)
+        if (renumbered[slot] != NONE)
             m_dirtyPairs[kept++] = renumbered[slot];
     m_dirtyPairs.resize(kept);
 }
 
-void PhysicsWorld::MarkPairDirty(uint32_t slot)
-{
-    // Not read here: the narrowphase pass passes over repeats and freed slots.
-    m_dirtyPairs.push_back(slot);
-}
-
-void PhysicsWorld::DropPairs(Collider& c)
-{
-    const std::vector<uint32_t>& list = m_pairLists[c.m_proxy];
-    while (!list.empty())
-        RemovePair(list.back());
-}
-
-void PhysicsWorld::SearchPairs(Collider& c)
+void TriggerContacts::Search(uint32_t self)
 {
     // Marks the current partners with this search's token so that the tree walk recognises
     // them without a pair lookup; partners the walk does not find again are dropped after it.
     const uint32_t token = ++m_searchToken;
-    const uint32_t self = c.m_proxy;
     const std::vector<uint32_t>& own = m_pairLists[self];
     // The pairs and the partners are scattered: both are fetched some entries ahead.
     constexpr size_t PAIR_AHEAD = 8;
     const size_t pairCount = own.size();
     for (size_t i = 0; i < pairCount && i < PAIR_AHEAD; ++i)
-        __builtin_prefetch(&m_pairs[own[i]]);
+        PHYSICS_PREFETCH(&m_pairs[own[i]]);
     for (size_t i = 0; i < pairCount; ++i)
     {
         if (i + PAIR_AHEAD < pairCount)
-            __builtin_prefetch(&m_pairs[own[i + PAIR_AHEAD]]);
+            PHYSICS_PREFETCH(&m_pairs[own[i + PAIR_AHEAD]]);
         if (i + PAIR_AHEAD / 2 < pairCount)
         {
-            const TriggerPair& ahead = m_pairs[own[i + PAIR_AHEAD / 2]];
-            __builtin_prefetch(&m_proxies[ahead.a == self ? ahead.b : ahead.a].mark);
+            const Pair& ahead = m_pairs[own[i + PAIR_AHEAD / 2]];
+            PHYSICS_PREFETCH(&m_proxies[ahead.a == self ? ahead.b : ahead.a].mark);
         }
         const uint32_t slot = own[i];
-        const TriggerPair& pair = m_pairs[slot];
+        const Pair& pair = m_pairs[slot];
         Proxy& other = m_proxies[pair.a == self ? pair.b : pair.a];
         other.mark = token;
         other.markedPair = slot;
@@ -138,16 +229,16 @@ void PhysicsWorld::SearchPairs(Collider& c)
     const auto fetchProxy = [this](uint32_t index)
     {
         const Proxy& p = m_proxies[index];
-        __builtin_prefetch(&p.body);
-        __builtin_prefetch(&p.trigger);
+        PHYSICS_PREFETCH(&p.body);
+        PHYSICS_PREFETCH(&p.trigger);
     };
     // The walk only marks the pairs found again and lists the new partners. The pairs not
     // found again are removed before the new ones are made, so that those take the slots just
     // freed: a collider's pairs stay together in memory while it moves. New pairs are made in
-    // the order of the partners' proxies, not in the tree's: slots decide the order of delivery,
+    // the order of the partners' slots, not in the tree's: slots decide the order of delivery,
     // which must not depend on the tree's shape.
     m_newPartners.clear();
-    m_bullet->tree.Query(
+    m_tree.Query(
         self,
         [&](uint32_t otherIndex)
         {
@@ -157,7 +248,7 @@ void PhysicsWorld::SearchPairs(Collider& c)
             if (other.mark == token)
             {
                 m_pairs[other.markedPair].seen = token;
-                MarkPairDirty(other.markedPair);
+                m_dirtyPairs.push_back(other.markedPair);
                 return;
             }
             m_newPartners.push_back(otherIndex);
@@ -171,24 +262,23 @@ void PhysicsWorld::SearchPairs(Collider& c)
     for (size_t i = own.size(); i-- > 0;)
     {
         const uint32_t slot = own[i];
-        const TriggerPair& pair = m_pairs[slot];
+        const Pair& pair = m_pairs[slot];
         if (pair.seen == token)
             continue;
         m_dropped.push_back(slot);
-        __builtin_prefetch(&m_pairLists[pair.a == self ? pair.b : pair.a]);
+        PHYSICS_PREFETCH(&m_pairLists[pair.a == self ? pair.b : pair.a]);
     }
     for (const uint32_t slot : m_dropped)
     {
-        const TriggerPair& pair = m_pairs[slot];
-        __builtin_prefetch(m_pairLists[pair.a == self ? pair.b : pair.a].data());
+        const Pair& pair = m_pairs[slot];
+        PHYSICS_PREFETCH(m_pairLists[pair.a == self ? pair.b : pair.a].data());
     }
     for (const uint32_t slot : m_dropped)
     {
-        const TriggerPair& pair = m_pairs[slot];
+        const Pair& pair = m_pairs[slot];
         // The boxes parted or the pair stopped counting: an open contact exits.
         if (pair.touching)
-            m_events.push_back(
-                {m_proxies[pair.a].collider, m_proxies[pair.b].collider, pair.a, pair.b, ContactEvent::Exit});
+            m_exits.push_back({m_colliders.IdOf(pair.a), m_colliders.IdOf(pair.b)});
         RemovePair(slot);
     }
     std::sort(m_newPartners.begin(), m_newPartners.end());
@@ -205,7 +295,7 @@ void PhysicsWorld::SearchPairs(Collider& c)
             slot = static_cast<uint32_t>(m_pairs.size());
             m_pairs.emplace_back();
         }
-        TriggerPair& pair = m_pairs[slot];
+        Pair& pair = m_pairs[slot];
         pair.a = self;
         pair.b = otherIndex;
         pair.seen = token;
@@ -215,67 +305,68 @@ void PhysicsWorld::SearchPairs(Collider& c)
     }
 }
 
-bool PhysicsWorld::Narrowphase(Collider& a, Collider& b)
+// ---- 3. Narrowphase ----
+
+bool TriggerContacts::Narrowphase(uint32_t a, uint32_t b, float& outSlack)
 {
-    if (const std::optional<bool> overlap = ShapesOverlap(a.m_worldShape, b.m_worldShape))
+    if (const std::optional<bool> overlap =
+            ShapesOverlap(m_colliders.at(a).shape, m_colliders.at(b).shape, outSlack))
         return *overlap;
-    OverlapCallback result;
-    m_bullet->world.contactPairTest(a.m_object.get(), b.m_object.get(), result);
-    return result.overlapping;
+    outSlack = 0;
+    return m_bullet.ContactTest(a, b);
 }
 
-void PhysicsWorld::FindTriggerContacts()
+void TriggerContacts::Find()
 {
-    m_events.clear();  // keeps its capacity from step to step
+    m_exits.clear();  // keeps its capacity from step to step
     if (m_freePairs.size() > 1024 && m_freePairs.size() * 2 > m_pairs.size())
         CompactPairs();
     // Leaves inserted one by one (a level loading) make a poor tree, and leaves moving far
     // spread its nodes over memory: it is rebuilt once the inserts since the last rebuild are a
     // good part of it, or the moves twice its size. Searches find the same leaves in any tree,
     // and make their new pairs in an order of their own.
-    QueryTree& tree = m_bullet->tree;
-    if ((tree.insertsSinceRebuild() > 64 && tree.insertsSinceRebuild() * 4 > tree.leafCount()) ||
-        (tree.changesSinceRebuild() > 64 && tree.changesSinceRebuild() > tree.leafCount() * 2))
-        tree.Rebuild();
+    if ((m_tree.insertsSinceRebuild() > 64 && m_tree.insertsSinceRebuild() * 4 > m_tree.leafCount()) ||
+        (m_tree.changesSinceRebuild() > 64 && m_tree.changesSinceRebuild() > m_tree.leafCount() * 2))
+        m_tree.Rebuild();
     // Colliders are searched in the order they were queued; the list does not change meanwhile
     // (a search only touches pairs).
-    for (Collider* c : m_pairSearches)
+    for (const uint32_t slot : m_searches)
     {
-        c->m_pendingSlot = UINT32_MAX;
-        SearchPairs(*c);
+        m_searchIndex[slot] = NONE;
+        Search(slot);
     }
-    m_pairSearches.clear();
+    m_searches.clear();
     // Only pairs with a moved side run the narrowphase, and only they are visited: the others
-    // are settled (see TriggerPair). The list may name a slot more than once or a slot freed
-    // since; the pass number and the free mark pass over those.
+    // are settled (see Pair). The list may name a pair more than once or a pair freed since;
+    // the pass number and the free mark pass over those.
     const uint32_t pass = ++m_narrowphasePass;
-    // The slots are scattered: the pairs some entries ahead, and the travel of the pairs a few
+    // The pairs are scattered: the pairs some entries ahead, and the travel of the pairs a few
     // entries ahead, are fetched early.
     constexpr size_t PAIR_AHEAD = 16, TRAVEL_AHEAD = 8;
     const size_t dirtyCount = m_dirtyPairs.size();
     for (size_t i = 0; i < dirtyCount; ++i)
     {
         if (i + PAIR_AHEAD < dirtyCount)
-            __builtin_prefetch(&m_pairs[m_dirtyPairs[i + PAIR_AHEAD]]);
+            PHYSICS_PREFETCH(&m_pairs[m_dirtyPairs[i + PAIR_AHEAD]]);
         if (i + TRAVEL_AHEAD < dirtyCount)
         {
-            const TriggerPair& ahead = m_pairs[m_dirtyPairs[i + TRAVEL_AHEAD]];
-            if (ahead.a != NO_PROXY)
+            const Pair& ahead = m_pairs[m_dirtyPairs[i + TRAVEL_AHEAD]];
+            if (ahead.a != NONE)
             {
-                __builtin_prefetch(&m_travel[ahead.a]);
-                __builtin_prefetch(&m_travel[ahead.b]);
-                __builtin_prefetch(&m_cores[ahead.a]);
-                __builtin_prefetch(&m_cores[ahead.b]);
-                __builtin_prefetch(&m_proxies[ahead.a].box);
-                __builtin_prefetch(&m_proxies[ahead.b].box);
+                PHYSICS_PREFETCH(&m_travel[ahead.a]);
+                PHYSICS_PREFETCH(&m_travel[ahead.b]);
+                PHYSICS_PREFETCH(&m_cores[ahead.a]);
+                PHYSICS_PREFETCH(&m_cores[ahead.b]);
+                PHYSICS_PREFETCH(&m_proxies[ahead.a].box);
+                PHYSICS_PREFETCH(&m_proxies[ahead.b].box);
             }
         }
         const uint32_t slot = m_dirtyPairs[i];
-        TriggerPair& p = m_pairs[slot];
-        if (p.a == NO_PROXY || p.tested == pass)
+        Pair& p = m_pairs[slot];
+        if (p.a == NONE || p.tested == pass)
             continue;
-        // Two round shapes that moved less than their slack since the last test keep its answer
-        // (the pair is settled, so no event either).
+        // Two shapes that moved less than their slack since the last test keep its answer (the
+        // pair is settled, so no event either).
         const double travel = m_travel[p.a] + m_travel[p.b];
         p.tested = pass;
         if (travel - p.travelAt < static_cast<double>(p.slack))
@@ -291,13 +382,11 @@ void PhysicsWorld::FindTriggerContacts()
         if (!a.box.Intersects(b.box))
         {
             p.overlapping = false;
-            if (round)
-            {
-                // The boxes' gap: each box moves at most as far as its shape's points.
-                const Vector3 lo = a.box.min() - b.box.max(), hi = b.box.min() - a.box.max();
-                const float gap = std::max({lo.x, lo.y, lo.z, hi.x, hi.y, hi.z});
-                p.slack = RoundPairSlack(coreA, coreB, gap, coreA.radius + coreB.radius);
-            }
+            // The boxes' gap: each box moves at most as far as its shape's points.
+            const Vector3 lo = a.box.min() - b.box.max(), hi = b.box.min() - a.box.max();
+            const float gap = std::max({lo.x, lo.y, lo.z, hi.x, hi.y, hi.z});
+            p.slack = round ? RoundPairSlack(coreA, coreB, gap, coreA.radius + coreB.radius)
+                            : BoxGapSlack(a.box, b.box, gap);
         }
         else if (round)
         {
@@ -307,11 +396,11 @@ void PhysicsWorld::FindTriggerContacts()
             p.slack = RoundPairSlack(coreA, coreB, std::sqrt(distanceSqr) - reach, reach);
         }
         else
-            p.overlapping = Narrowphase(*a.collider, *b.collider);
-        p.event = ContactEvent::None;
+            p.overlapping = Narrowphase(p.a, p.b, p.slack);
+        p.event = Event::None;
         if (p.overlapping != p.touching)
         {
-            p.event = p.overlapping ? ContactEvent::Enter : ContactEvent::Exit;
+            p.event = p.overlapping ? Event::Enter : Event::Exit;
             p.touching = p.overlapping;
             m_eventPairs.push_back(slot);
         }
@@ -319,55 +408,29 @@ void PhysicsWorld::FindTriggerContacts()
     m_dirtyPairs.clear();
 }
 
-void PhysicsWorld::DeliverTriggerContacts()
+// ---- 4. Delivery ----
+
+void TriggerContacts::Deliver()
 {
     // First the exits of pairs that the searches dropped (they have no slot any more). Handlers
-    // may disable, destroy or move colliders; such changes reach m_pairs at once but not this
-    // list, so each of its events re-checks that both sides are still in the world.
-    std::vector<PendingEvent> events;
-    events.swap(m_events);
-    // Raw pointers are safe while no collider has left the world since the events were
-    // gathered (a collider leaves before it is freed). After a removal, the rest of the list is
-    // checked against the registered set first.
-    const uint64_t removalsBefore = m_removals;
-    std::vector<const Collider*> alive;
-    const auto registered = [&](const Collider* c)
+    // may disable, destroy or move colliders; such changes reach the pairs at once but not this
+    // list, so each of its exits checks that both sides are still registered as they were.
+    std::vector<PendingExit> exits;
+    exits.swap(m_exits);
+    for (const PendingExit& e : exits)
     {
-        if (m_removals == removalsBefore)
-            return true;
-        if (alive.empty())
-        {
-            alive.assign(m_colliders.begin(), m_colliders.end());
-            std::sort(alive.begin(), alive.end());
-        }
-        return std::binary_search(alive.begin(), alive.end(), c);
-    };
-    uint64_t seenRemovals = removalsBefore;
-    for (const PendingEvent& e : events)
-    {
-        if (m_removals != seenRemovals)
-        {
-            alive.clear();  // rebuilt on demand after each new removal
-            seenRemovals = m_removals;
-        }
-        if (!registered(e.a) || !registered(e.b))
+        if (!m_colliders.IsCurrent(e.a) || !m_colliders.IsCurrent(e.b))
             continue;
-        // After a removal a collider may have come back under another proxy.
-        Deliver(*e.a, m_removals == removalsBefore ? e.proxyA : e.a->m_proxy, *e.b, e.event);
-        if (m_removals != seenRemovals)
-        {
-            alive.clear();
-            seenRemovals = m_removals;
-            if (!registered(e.a) || !registered(e.b))
-                continue;
-        }
-        Deliver(*e.b, m_removals == removalsBefore ? e.proxyB : e.b->m_proxy, *e.a, e.event);
+        Send(e.a.slot(), e.b.slot(), Event::Exit);
+        if (!m_colliders.IsCurrent(e.a) || !m_colliders.IsCurrent(e.b))
+            continue;
+        Send(e.b.slot(), e.a.slot(), Event::Exit);
     }
-    events.clear();
-    m_events.swap(events);  // keep the capacity for the next step
+    exits.clear();
+    m_exits.swap(exits);  // keep the capacity for the next step
     // Then the pairs' own events, in slot order. A pair stays in its slot until it is removed
-    // (pairs are only made and compacted by FindTriggerContacts), and a removed pair's collider
-    // has left the world: its contact ends without the rest of its messages.
+    // (pairs are only made and compacted by Find), and a removed pair's collider has left the
+    // world: its contact ends without the rest of its messages.
     // Every open contact not entered in this step stays. A pair neither of whose colliders is
     // known to be heard is passed over here without reading the colliders, and is marked with
     // the listener generation so that the next steps pass it over from the pair alone. The
@@ -384,33 +447,33 @@ void PhysicsWorld::DeliverTriggerContacts()
         return m_quietGeneration;
     };
     uint64_t quiet = generation();
-    const auto unheard = [&](uint32_t proxy)
+    const auto unheard = [&](uint32_t slot)
     {
-        const uint64_t stamp = m_listening[proxy];
+        const uint64_t stamp = m_listening[slot];
         return (stamp >> 1) == m_quietEpoch && (stamp & 1) == 0;
     };
     // Returns whether the pair was delivered and still stays open.
     const auto visit = [&](uint32_t slot)
     {
-        TriggerPair& pair = m_pairs[slot];
-        if (pair.event == ContactEvent::None && !pair.touching)
+        Pair& pair = m_pairs[slot];
+        if (pair.event == Event::None && !pair.touching)
             return false;
         if (pair.quiet == quiet)
         {
-            pair.event = ContactEvent::None;
+            pair.event = Event::None;
             return false;
         }
         if (unheard(pair.a) && unheard(pair.b))
         {
-            pair.event = ContactEvent::None;
+            pair.event = Event::None;
             pair.quiet = quiet;
             return false;
         }
-        if (pair.event == ContactEvent::None)
-            pair.event = ContactEvent::Stay;
+        if (pair.event == Event::None)
+            pair.event = Event::Stay;
         DeliverPair(slot);
         quiet = generation();
-        return pair.a != NO_PROXY && pair.touching;
+        return pair.a != NONE && pair.touching;
     };
     // While the generation holds, the open contacts that are not quiet are the ones delivered
     // in the last walk that stayed open, and every other pair with something to say has an
@@ -441,44 +504,43 @@ void PhysicsWorld::DeliverTriggerContacts()
     m_loudValid = quiet == startGeneration;
 }
 
-void PhysicsWorld::DeliverPair(uint32_t slot)
+void TriggerContacts::DeliverPair(uint32_t pairSlot)
 {
-    const ContactEvent event = m_pairs[slot].event;
-    m_pairs[slot].event = ContactEvent::None;
-    // Re-read after each handler: it may have removed the pair (or added colliders, which moves
-    // the proxy list).
-    const uint32_t a = m_pairs[slot].a, b = m_pairs[slot].b;
-    Deliver(*m_proxies[a].collider, a, *m_proxies[b].collider, event);
-    if (m_pairs[slot].a != a)
+    const Event event = m_pairs[pairSlot].event;
+    m_pairs[pairSlot].event = Event::None;
+    // Re-read after each handler: it may have removed the pair.
+    const uint32_t a = m_pairs[pairSlot].a, b = m_pairs[pairSlot].b;
+    Send(a, b, event);
+    if (m_pairs[pairSlot].a != a)
         return;
-    Deliver(*m_proxies[b].collider, b, *m_proxies[a].collider, event);
+    Send(b, a, event);
 }
 
 namespace
 {
-using TriggerHook = void (Component::*)(Collider&);
-
-bool HasHooks(const Component& c)
-{
-    return c.triggerHooks() != 0;
-}
 int64_t LastInstance(const GameObject& object)
 {
     const auto& components = object.components();
     return components.empty() ? -1 : components.back()->GetInstanceID();
 }
+
+// The object of the body a collider belongs to, when that is not the collider's own object.
+const GameObject* BodyObject(const Rigidbody* body, const GameObject& object)
+{
+    return body && &body->gameObject() != &object ? &body->gameObject() : nullptr;
+}
 }  // namespace
 
-bool PhysicsWorld::HasTriggerReceivers(Collider& self, uint32_t proxy)
+bool TriggerContacts::HasReceivers(uint32_t slot)
 {
     // No component added or released and no parent changed anywhere since the answer was
     // confirmed: the same answer, read from one word per collider (a crowd's colliders and
     // objects are spread over memory; this array is not).
     const uint64_t epoch = Transform::hierarchyEpoch();
-    uint64_t& stamp = m_listening[proxy];
+    uint64_t& stamp = m_listening[slot];
     if ((stamp >> 1) == epoch)
         return (stamp & 1) != 0;
-    Receivers& cache = m_receivers[proxy];
+    Receivers& cache = m_receivers[slot];
     const auto confirm = [&](bool any)
     {
         stamp = (epoch << 1) | (any ? 1u : 0u);
@@ -497,15 +559,14 @@ bool PhysicsWorld::HasTriggerReceivers(Collider& self, uint32_t proxy)
             same(cache.bodyObject, cache.bodyCount, cache.bodyLast))
             return confirm(cache.any);
     }
-    const GameObject& object = self.gameObject();
-    const Rigidbody* body = self.m_body;
-    const GameObject* bodyObject =
-        body && body->m_physics == this && &body->gameObject() != &object ? &body->gameObject() : nullptr;
+    const Proxy& proxy = m_proxies[slot];
+    const GameObject& object = *proxy.object;
+    const GameObject* bodyObject = BodyObject(proxy.body, object);
     const auto scan = [](const GameObject& o)
     {
         const auto& components = o.components();
         for (size_t i = 1; i < components.size(); ++i)
-            if (!components[i]->IsDestroyed() && HasHooks(*components[i]))
+            if (!components[i]->IsDestroyed() && components[i]->triggerHooks() != 0)
                 return true;
         return false;
     };
@@ -520,29 +581,31 @@ bool PhysicsWorld::HasTriggerReceivers(Collider& self, uint32_t proxy)
     return confirm(cache.any);
 }
 
-void PhysicsWorld::ForgetReceivers(uint32_t proxy)
+void TriggerContacts::ForgetReceivers(uint32_t slot)
 {
-    m_receivers[proxy].valid = false;
-    m_listening[proxy] = 0;
+    m_receivers[slot].valid = false;
+    m_listening[slot] = 0;
     ++m_quietGeneration;  // pairs marked unheard may name this collider
 }
 
-void PhysicsWorld::Deliver(Collider& self, uint32_t selfProxy, Collider& other, ContactEvent event)
+void TriggerContacts::Send(uint32_t self, uint32_t other, Event event)
 {
     // Nobody listening is the common case and is answered without reading the collider.
-    if (!HasTriggerReceivers(self, selfProxy))
+    if (!HasReceivers(self))
         return;
+    Collider& selfCollider = *m_proxies[self].collider;
+    Collider& otherCollider = *m_proxies[other].collider;
     // A contact with an object destroyed this frame ends silently: no message to either side.
-    World& world = self.GetWorld();
-    if (world.IsGoingAway(self) || world.IsGoingAway(other))
+    if (m_world.IsGoingAway(selfCollider) || m_world.IsGoingAway(otherCollider))
         return;
-    const TriggerHook hook = event == ContactEvent::Enter  ? &Component::OnTriggerEnter
-                             : event == ContactEvent::Stay ? &Component::OnTriggerStay
-                                                           : &Component::OnTriggerExit;
-    const uint8_t bit = event == ContactEvent::Enter  ? TRIGGER_HOOK_ENTER
-                        : event == ContactEvent::Stay ? TRIGGER_HOOK_STAY
-                                                      : TRIGGER_HOOK_EXIT;
-    auto send = [&](GameObject& object)
+    using TriggerHook = void (Component::*)(Collider&);
+    const TriggerHook hook = event == Event::Enter  ? &Component::OnTriggerEnter
+                             : event == Event::Stay ? &Component::OnTriggerStay
+                                                    : &Component::OnTriggerExit;
+    const uint8_t bit = event == Event::Enter  ? TRIGGER_HOOK_ENTER
+                        : event == Event::Stay ? TRIGGER_HOOK_STAY
+                                               : TRIGGER_HOOK_EXIT;
+    const auto send = [&](GameObject& object)
     {
         const auto& components = object.components();
         // Indexes, not iterators: a handler may add components. Index 0 is the transform,
@@ -551,16 +614,14 @@ void PhysicsWorld::Deliver(Collider& self, uint32_t selfProxy, Collider& other, 
         {
             Component* c = components[i].get();
             if (!c->IsDestroyed() && (c->triggerHooks() & bit))
-            {
-                (c->*hook)(other);
-            }
+                (c->*hook)(otherCollider);
         }
     };
-    GameObject& object = self.gameObject();
-    Rigidbody* body = self.m_body;
+    // Both read before the first handler runs, as the collider may be gone after it.
+    GameObject& object = selfCollider.gameObject();
+    Rigidbody* body = selfCollider.attachedRigidbody();
     send(object);
-    if (body && body->m_physics == this && &body->gameObject() != &object)
+    if (body && m_bullet.Holds(*body) && &body->gameObject() != &object)
         send(body->gameObject());
 }
-
-}  // namespace engine
+}  // namespace engine::detail
