@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "analytics/providers/record_journal.h"
 #include "app/autoplay.h"
 #include "app/game_setup.h"
 #include "app/input_script.h"
@@ -215,6 +216,11 @@ int main()
     std::filesystem::create_directories(DATA_DIR, ec);
     engine::Random::InitState(static_cast<int>(time(nullptr)));
     guardline::RegisterAllTypes();
+
+    // Every append of the analytics journal is on its way to IndexedDB at once: a page killed
+    // right after a record was made keeps it (the journal itself writes plain files).
+    VXAnalytics::Analytics::RecordJournal::SetChangedHook([](const std::string&)
+                                                          { engine::WebHostPersistNow(); });
 
     engine::WorldSettings settings;
     settings.dataPath = DATA_DIR;

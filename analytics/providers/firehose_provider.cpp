@@ -251,8 +251,14 @@ void FirehoseProvider::RetryDiscovery(const std::string& why)
     m_discoveryRetrySeconds = std::min(delay * 2.0, m_settings.discoveryRetryMaxSeconds);
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%g", delay);
-    engine::Log::Warning("analytics: " + why + "; records go to the local store; trying again in " + seconds +
-                         " s");
+    // Until then a flush stores the records, but one at a pause posts them to the fallback
+    // endpoint when there is one (a page's end does): say which.
+    const std::string meanwhile = m_settings.httpsEndpoint.empty()
+                                      ? "records are kept in the local store"
+                                      : "records are kept in the local store, and posted to the fallback "
+                                        "endpoint at a pause";
+    engine::Log::Warning("analytics: " + why + "; trying again in " + seconds + " s; until then " +
+                         meanwhile);
     std::weak_ptr<bool> alive = m_alive;
     m_http->PostAfter(delay,
                       [this, alive]

@@ -50,6 +50,7 @@ struct WebHost
     double lastDrawMs = 0.0;   // its drawing (the GL calls of the scene and the interface)
     bool quitAtPageEnd = false;
     int storageWrites = 0;  // finished write-backs to IndexedDB
+    bool inFrame = false;   // RunFrame is running: its changes are written before it draws
     int bufferWidth = 0;    // the canvas's drawing buffer, in device pixels
     int bufferHeight = 0;
 };
@@ -283,7 +284,9 @@ void RunOneFrame(void* user)
         delta = 0.1;
     s.last = now;
     s.lastDrawMs = 0.0;
+    s.inFrame = true;
     s.world->RunFrame(delta);
+    s.inFrame = false;
     const double spent = emscripten_get_now() - now;
     s.lastWorldMs = spent - s.lastDrawMs;
     s.frameMs = s.frame == 1 ? spent : s.frameMs * 0.95 + spent * 0.05;
@@ -373,6 +376,17 @@ double WebHostLastDrawMilliseconds()
 int WebHostStorageWrites()
 {
     return s_host ? s_host->storageWrites : 0;
+}
+
+void WebHostPersistNow()
+{
+    // Within a frame, the write started before its drawing carries this change with the frame's
+    // others, in one transaction: one per change would queue the frame's outcome (a won level's
+    // progress) behind them. Outside frames (the page's lifecycle, start-up) it goes at once; the
+    // page mounts the folder before the game starts, so this works before the host does too.
+    if (s_host && s_host->inFrame)
+        return;
+    engine_web_storage_persist();
 }
 
 void WebHostDrawingBufferSize(int& outWidth, int& outHeight)

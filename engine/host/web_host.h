@@ -45,6 +45,14 @@ double WebHostLastDrawMilliseconds();
 // Write-backs of the data folder to the browser's storage finished so far.
 int WebHostStorageWrites();
 
+// Asks for what changed in the data folder to be written to the browser's storage without
+// waiting for a save point: for writers whose every change counts, such as a journal's appends.
+// Called during a frame, the change goes with the write that starts before the frame is drawn
+// (one transaction for all of the frame's changes); otherwise one transaction starts before this
+// returns. Nothing when nothing changed or the folder is not mounted yet. Costs a walk over the
+// folder's entries. Main thread.
+void WebHostPersistNow();
+
 // The canvas's drawing buffer in device pixels (0 x 0 before the host starts).
 void WebHostDrawingBufferSize(int& outWidth, int& outHeight);
 

@@ -1,11 +1,18 @@
-// Browser test of the web build: serves build-web/ on a loopback port, opens the page in the
-// system's headless chromium, draws the first level's route from its solution with the mouse,
-// sees the level won, reloads and finds the next level (progress kept in IndexedDB), wins that
-// one with touch events, and writes a screenshot that must not be blank. The same loopback server
-// stands in for the analytics services (analytics_peer.mjs): the test checks what the game sent,
-// signatures included, that records kept by a visit without analytics reach the stream on the
-// next, and that each page's end flushed its records with a keep-alive request.
-// Last, the busiest level is autoplayed and its frame times printed (mean, p50, p95, p99).
+// Browser test of the web build: serves build-web/ on a loopback port as a deployment would
+// (pre-compressed copies included) and drives the system's headless chromium:
+//   - the download's sizes, and a first visit over a slow network (time to "ready", loading bar);
+//   - on a phone (390 x 844 at 3x): the drawing buffer, the first level's route drawn by touch from
+//     its solution, the level won, a reload finding the next level (progress kept in IndexedDB),
+//     that one won by touch too, and a screenshot that must not be blank;
+//   - desktop windows' drawing buffers, a level won with the mouse offline (the service worker's
+//     cache), the manifest and installability, and a newer build's worker replacing the cache;
+//   - the busiest level autoplayed, its frame times printed (mean, p50, p95, p99);
+//   - the whole browser killed at the moment of a win, ten times, the level kept each time;
+//     page-end posts that fail or get no answer; and no record lost across all of it.
+// The same loopback server stands in for the analytics services (analytics_peer.mjs): the test
+// checks what the game sent, signatures included, that records kept by a visit without analytics
+// reach the stream on the next, that each page's end flushed its records with a keep-alive
+// request, and that every record the pages made (named on their consoles) reached the stream.
 //
 //   node tests/web/browser_test.mjs [build-web]
 import { createRequire } from 'node:module';
@@ -15,7 +22,7 @@ import { join, extname, resolve } from 'node:path';
 import { tmpdir } from 'node:os';
 import { AnalyticsPeer, selfCheckSigV4, settingsFor } from './analytics_peer.mjs';
 import { root, TIMEOUT_MS, fail, waitFor, state, waitForState, playSolution, readSolution,
-         distinctColours } from './page_driver.mjs';
+         distinctColours, pageEnds, pageEnding } from './page_driver.mjs';
 import { reportSizes, throttledFirstVisit, checkBufferSize, checkInstallable, playOffline, checkUpdate,
          killAtWin } from './page_checks.mjs';
 
@@ -112,12 +119,25 @@ function checkAnalytics(peer) {
                       'kinesis:PutRecords', 'ga:init',
                       'ga:events', 'facebook', 'fallback'])
     if (!kinds[kind]) fail(`no ${kind} request arrived`);
+  // A record is sent again only by a later visit, when its page could not learn that an earlier
+  // copy arrived: the page ended between the two (its answer came after the page was gone), or
+  // the earlier copy failed. The same page never sends a record the stream took.
   const seen = new Map();
-  for (const { record, kind } of peer.records()) {
+  let again = 0;
+  for (const { record, kind, delivered, at } of peer.records()) {
     const id = record.event_info_id;
     if (typeof id !== 'string' || !/^[0-9a-f-]{36}$/.test(id)) fail(`a ${kind} record has no id: ${JSON.stringify(record).slice(0, 200)}`);
-    if (seen.has(id)) fail(`the record ${id} was shipped twice (${seen.get(id)} and ${kind})`);
-    seen.set(id, kind);
+    const earlier = seen.get(id);
+    if (earlier) {
+      again++;
+      const ended = pageEnds.some((t) => t >= earlier.at - SEND_SLACK_MS && t <= at);
+      if (earlier.delivered && !ended) {
+        const copies = peer.records().filter((r) => r.record.event_info_id === id)
+          .map((r) => `${r.kind} at +${((r.at - peer.started) / 1000).toFixed(2)} s${r.delivered ? '' : ' (not taken)'}`);
+        fail(`the record ${id} (${record.event_info_type}) was sent again by the page that delivered it: ${copies.join(', ')}`);
+      }
+    }
+    seen.set(id, { kind, delivered, at });
   }
   // Events whose answer had not come back when their page ended were not sent again.
   const events = new Map();
@@ -128,7 +148,55 @@ function checkAnalytics(peer) {
   }
   const progress = peer.of('ga:events').flatMap((r) => r.json).filter((e) => e.category === 'progression');
   if (!progress.some((e) => /^Complete:/.test(e.event_id))) fail('GameAnalytics never heard of a completed level');
-  console.log(`browser test: ${seen.size} stream records, each shipped once; ${progress.length} progression events`);
+  console.log(`browser test: ${seen.size} stream records, ${again} sent again by a later visit; ` +
+              `${progress.length} progression events`);
+}
+
+// A page may still send during the moment between the test's asking it to go and its end.
+const SEND_SLACK_MS = 1000;
+
+// Collects the records the pages make, from the record log on their consoles: id -> type.
+function recordWatcher() {
+  const made = new Map();
+  const watch = (page) => page.on('console', (m) => {
+    const line = /^([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}) (\S+)$/.exec(m.text());
+    if (line) made.set(line[1], line[2]);
+  });
+  return { made, watch };
+}
+
+// Ends a page as a player leaving it does (its keep-alive flush goes out) and waits for that flush.
+async function leavePage(page, peer, what) {
+  const since = Date.now();
+  pageEnding();
+  await page.goto('about:blank');
+  await waitForFlush(peer, since, what);
+}
+
+// Records made across kills and failed or unanswered page-end posts must all reach the stream:
+// `made` holds what the pages made so far; one more visit (the collector healthy) takes up what
+// earlier visits kept, and then every one of them must have been delivered.
+async function checkNoneLost(launch, base, peer, made, watch, label) {
+  const before = new Map(made);
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    watch(page);
+    await page.goto(`${base}/guardline.html?fixed-step`, { waitUntil: 'load', timeout: TIMEOUT_MS });
+    await waitForState(page, 'ready', `${label}: the visit after`);
+    const missing = () => [...before.keys()].filter((id) => !peer.deliveredIds().has(id));
+    const end = Date.now() + 60000;
+    while (missing().length && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
+    const lost = missing();
+    if (lost.length)
+      fail(`${label}: ${lost.length} of ${before.size} records never reached the stream ` +
+           `(${lost.slice(0, 5).map((id) => `${id} ${before.get(id)}`).join(', ')})`);
+    console.log(`browser test: ${label}: all ${before.size} records made reached the stream`);
+    await leavePage(page, peer, `${label}: the visit after`);
+  } finally {
+    pageEnding();
+    await browser.close();
+  }
 }
 
 // The page hidden and shown again (the tab switched away and back) while it keeps running: the
@@ -174,6 +242,7 @@ function frameStats(times) {
 // The busiest level (the last and longest, with the most actors) replayed by the page itself;
 // its world and drawing times per frame, for the record (no limit is asserted).
 async function measureBusiestLevel(page, base, level) {
+  pageEnding();
   await page.goto(`${base}/guardline.html?fixed-step&autoplay&level=${level}`, { waitUntil: 'load', timeout: TIMEOUT_MS });
   const ready = await waitForState(page, 'ready', 'measuring load');
   if (ready.level !== level) fail(`the measuring page shows level ${ready.level}, not ${level}`);
@@ -239,7 +308,7 @@ async function main() {
     const errors = [];
     page.on('console', (m) => {
       if (m.type() === 'error') errors.push(m.text());
-      if (process.env.BROWSER_TEST_VERBOSE) console.log('page: ' + m.text());
+      if (process.env.BROWSER_TEST_VERBOSE) console.log(`page +${((Date.now() - peer.started) / 1000).toFixed(2)} s: ` + m.text());
     });
     page.on('pageerror', (e) => { errors.push(String(e)); console.error('browser test: page error: ' + e); });
     // A first visit without analytics settings keeps its records in the game's own store (on
@@ -253,6 +322,7 @@ async function main() {
     await setHidden(page, false);
     if (peer.requests.length) fail('a page without analytics settings sent ' + peer.requests[0].kind);
     peer.settingsOn = true;
+    pageEnding();
     await page.reload({ waitUntil: 'load', timeout: TIMEOUT_MS });
 
     const first = await waitForState(page, 'ready', 'first load');
@@ -282,6 +352,7 @@ async function main() {
     // back): they must not come again, neither keep-alive nor from the next page.
     const heldAtEnd = peer.of('ga:events').filter((r) => r.held).length;
     if (!heldAtEnd) fail('no GameAnalytics request was waiting for its answer at the first page\'s end');
+    pageEnding();
     await page.reload({ waitUntil: 'load', timeout: TIMEOUT_MS });
     await waitForFlush(peer, firstEnd, 'the first page\'s end');
     peer.release();
@@ -305,10 +376,12 @@ async function main() {
 
     // Desktop windows: their buffers, then the third level with the mouse, offline.
     for (const { name, viewport } of DESKTOPS) {
+      pageEnding();
       await page.setViewport(viewport);
       await page.goto(url, { waitUntil: 'load', timeout: TIMEOUT_MS });
       await checkDrawingBuffer(page, name, viewport);
     }
+    pageEnding();
     await page.setViewport(DESKTOPS[0].viewport);
     await playOffline(page, server);
     await checkInstallable(page);
@@ -317,6 +390,7 @@ async function main() {
     // Leaving for the measuring page ends this one, with its own flush. Measured in the window
     // size of the desktop game, at 1x.
     const secondEnd = Date.now();
+    pageEnding();
     await page.setViewport(MEASURING);
     await measureBusiestLevel(page, base, BUSIEST_LEVEL);
     await waitForFlush(peer, secondEnd, 'the offline page\'s end');
@@ -326,13 +400,37 @@ async function main() {
     if (notFound.length) fail('the page logged missing files:\n  ' + notFound.join('\n  '));
     const other = errors.filter((e) => !/status of 404/.test(e));
     if (other.length) console.log('browser test: page errors (offline play and held answers):\n  ' + other.join('\n  '));
+    pageEnding();
     await browser.close();
 
-    await killAtWin(() => launchOn(profiles[0] + '-kill', MEASURING), base, KILL_TRIALS);
+    // A profile of its own, where records are counted from the moment they are made.
+    const records = recordWatcher();
+    const killProfile = profiles[0] + '-kill';
+    const launchKill = () => launchOn(killProfile, MEASURING);
+    await killAtWin(launchKill, base, KILL_TRIALS, records.watch);
+    await checkNoneLost(launchKill, base, peer, records.made, records.watch, 'kills at the win');
+    // A page whose end post fails, then one whose end post is never answered: what they carried
+    // stays stored and the next visit sends it.
+    for (const answer of ['fail', 'silent']) {
+      const visit = await launchKill();
+      const page = await visit.newPage();
+      records.watch(page);
+      await page.goto(`${base}/guardline.html?fixed-step&autoplay`, { waitUntil: 'load', timeout: TIMEOUT_MS });
+      await waitForState(page, 'won', `the page whose end post is answered '${answer}'`);
+      peer.fallbackAnswer = answer;
+      await leavePage(page, peer, `the page whose end post is answered '${answer}'`);
+      peer.fallbackAnswer = 'ok';
+      pageEnding();
+      await visit.close();
+    }
+    await checkNoneLost(launchKill, base, peer, records.made, records.watch, 'failed and unanswered page-end posts');
+    peer.dropSilent();
+    checkAnalytics(peer);
     console.log(`browser test: passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
   } finally {
     if (browser.connected) await browser.close();
     server.close();
+    peer.dropSilent();
     for (const profile of profiles) rmSync(profile, { recursive: true, force: true });
     if (profiles.length) rmSync(profiles[0] + '-kill', { recursive: true, force: true });
   }

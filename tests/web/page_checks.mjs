@@ -5,7 +5,7 @@
 import { readFileSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
-import { TIMEOUT_MS, fail, waitForState, playSolution, readSolution } from './page_driver.mjs';
+import { TIMEOUT_MS, fail, waitForState, playSolution, readSolution, pageEnding } from './page_driver.mjs';
 
 // What a first visit downloads, in the order the table shows it.
 const DOWNLOAD = ['guardline.html', 'guardline.js', 'guardline.wasm', 'guardline.data', 'service-worker.js',
@@ -14,6 +14,9 @@ const DOWNLOAD = ['guardline.html', 'guardline.js', 'guardline.wasm', 'guardline
 // The cap of the drawing buffer (engine/host/web_host.cpp).
 const MAX_PIXEL_RATIO = 3;
 const MAX_BUFFER_PIXELS = 1440 * 2560;
+
+// How much earlier than the browser's timing of the last byte the loading bar may be full.
+const BAR_SLACK_MS = 50;
 
 const kb = (n) => (n / 1024).toFixed(0).padStart(6) + ' KB';
 
@@ -89,7 +92,8 @@ export async function throttledFirstVisit(browser, url, { throughput, latency })
     const lastEnd = Math.max(ends['guardline.wasm'], ends['guardline.data']);
     for (let i = 1; i < samples.length; i++)
       if (samples[i][1] < samples[i - 1][1]) fail(`the loading bar went back from ${samples[i - 1][1]}% to ${samples[i][1]}%`);
-    const early = samples.filter(([t]) => t < lastEnd - 1);
+    // The page sees the last bytes a moment before the browser's timing says they arrived.
+    const early = samples.filter(([t]) => t < lastEnd - BAR_SLACK_MS);
     const full = early.find(([, width]) => width >= 100);
     if (full) fail(`the loading bar was full ${(lastEnd - full[0]).toFixed(0)} ms before the last file arrived`);
     const moving = new Set(early.map(([, width]) => width).filter((w) => w > 0 && w < 100));
@@ -173,6 +177,7 @@ export async function checkInstallable(page) {
 // and plays the level on the ground by its solution. The network is back afterwards.
 export async function playOffline(page, server) {
   await page.evaluate(() => navigator.serviceWorker.ready);
+  pageEnding();
   await page.reload({ waitUntil: 'load', timeout: TIMEOUT_MS });
   await waitForState(page, 'ready', 'the reload under the service worker');
   if (!(await page.evaluate(() => !!navigator.serviceWorker.controller))) fail('the service worker does not control the page');
@@ -185,6 +190,7 @@ export async function playOffline(page, server) {
   server.down = true;
   await page.setOfflineMode(true);
   try {
+    pageEnding();
     await page.reload({ waitUntil: 'load', timeout: TIMEOUT_MS });
     const ready = await waitForState(page, 'ready', 'the offline start');
     await playSolution(page, readSolution(ready.scene), ready.appearFrame);
@@ -219,26 +225,31 @@ export async function checkUpdate(page, server) {
 
 // Kills the whole browser (SIGKILL, no unload) at the moment a level is won, `trials` times: each
 // time a new browser on the same profile must find the next level current. `launch()` returns a
-// browser on that profile. Each trial starts the level by `?level=1&autoplay`.
-export async function killAtWin(launch, base, trials) {
+// browser on that profile; `watch(page)` is given every page opened. Each trial starts the level
+// by `?level=1&autoplay`.
+export async function killAtWin(launch, base, trials, watch = () => {}) {
   for (let trial = 1; trial <= trials; trial++) {
     let browser = await launch();
     let page = await browser.newPage();
+    watch(page);
     await page.goto(`${base}/guardline.html?fixed-step&autoplay&level=1`, { waitUntil: 'load', timeout: TIMEOUT_MS });
     const ready = await waitForState(page, 'ready', `kill trial ${trial}: the start`);
     if (ready.level !== 1) fail(`kill trial ${trial}: the page shows level ${ready.level}, not 1`);
     await page.waitForFunction(() => Module.guardline.state === 'won', { timeout: TIMEOUT_MS, polling: 'raf' });
     const process = browser.process();
     const exited = new Promise((ok) => process.once('exit', ok));
+    pageEnding();
     process.kill('SIGKILL');
     await exited;
     browser = await launch();
     try {
       page = await browser.newPage();
+      watch(page);
       await page.goto(`${base}/guardline.html?fixed-step`, { waitUntil: 'load', timeout: TIMEOUT_MS });
       const after = await waitForState(page, 'ready', `kill trial ${trial}: the start after the kill`);
       if (after.level !== 2) fail(`kill trial ${trial}: after the kill at the win the page shows level ${after.level}, not 2`);
     } finally {
+      pageEnding();
       await browser.close();
     }
   }

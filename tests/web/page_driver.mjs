@@ -11,6 +11,14 @@ const REFERENCE_WIDTH = 1080;
 const REFERENCE_HEIGHT = 1920;
 export const TIMEOUT_MS = 180000;
 
+// When the test ended a page (reload, navigation, closing or killing the browser), on the
+// node clock: the analytics check allows a record to be sent again by a later visit only when a
+// page ended between the two copies.
+export const pageEnds = [];
+export function pageEnding() {
+  pageEnds.push(Date.now());
+}
+
 export function fail(message) {
   console.error('browser test: FAILED: ' + message);
   process.exitCode = 1;
