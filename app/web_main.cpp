@@ -2,13 +2,14 @@
 // data folder on IndexedDB before this runs and preloads the content at /assets.
 //
 // The page reads the game's state from `Module.guardline`: `state` is "loading", "ready" (the
-// first level's chunks are on the ground and `appearFrame` is the frame they appeared in) or
-// "won" (the level was completed); `frame`, `level` (1-based), `scene` (the level's scene),
+// first level's chunks are on the ground and `appearFrame` is the frame they appeared in),
+// "winning" (the level was completed; its save is on its way to IndexedDB) or "won" (the page
+// shows the completed level, saved); `frame`, `level` (1-based), `scene` (the level's scene),
 // `frameMs` (world frame and drawing, averaged), `storageWrites` (finished write-backs of the
 // data folder to IndexedDB), `keepAliveRequests` (requests sent keep-alive, as a leaving page
 // sends them) and `bufferWidth` x `bufferHeight` (the canvas's drawing buffer in device pixels)
-// go with it. A won level's progress is saved by the game itself and written back to IndexedDB
-// before the frame that shows the win is drawn (engine/host/web_host.h).
+// go with it. A won level's progress is saved by the game itself and reaches IndexedDB before the
+// frame that shows the win is drawn (engine/host/web_host.h).
 // Page parameters: `fixed-step` (every frame advances 1/60 s), `level=N` (start at level N, for
 // measuring; the progress is moved there and saved) and `autoplay` (play the level on the ground
 // by its solution script). While a level is autoplayed, `Module.guardlineFrames` collects the
@@ -88,6 +89,7 @@ constexpr const char* ASSETS_DIR = "/assets";
 engine::World* s_world = nullptr;
 bool s_ready = false;
 bool s_won = false;
+int s_wonFrame = 0;  // the frame in which the level was won
 int s_appearFrame = 0;
 int s_token = 0;
 std::string s_scene;                         // the scene of the level on the ground
@@ -100,7 +102,10 @@ std::optional<guardline::ScriptPlayer> s_player;  // the autoplayed level's solu
 
 void Publish(int frame)
 {
-    const char* state = s_won ? "won" : s_ready ? "ready" : "loading";
+    // "won" once the page shows it: the frame that saved the win is drawn only after the save
+    // reached IndexedDB (engine/host/web_host.h).
+    const bool wonShown = s_won && s_wonFrame > 0 && engine::WebHostShownFrame() >= s_wonFrame;
+    const char* state = s_won ? (wonShown ? "won" : "winning") : s_ready ? "ready" : "loading";
     const int level = VXGameplay::GameProgressManager::CurrentLevel() + 1;
     int bufferWidth = 0, bufferHeight = 0;
     engine::WebHostDrawingBufferSize(bufferWidth, bufferHeight);
@@ -173,6 +178,8 @@ void AfterFrame(int frame)
 {
     if (s_player && !s_won)
         guardline_record_frame(engine::WebHostLastWorldMilliseconds(), engine::WebHostLastDrawMilliseconds());
+    if (s_won && s_wonFrame == 0)
+        s_wonFrame = frame;
     // "ready" when the first level's chunks are on the ground, and again when the next level's
     // replace those of a won one.
     VXGameplay::Chunk* chunk = s_world->FindObjectOfType<VXGameplay::Chunk>();
@@ -185,6 +192,7 @@ void AfterFrame(int frame)
     {
         s_ready = true;
         s_won = false;
+        s_wonFrame = 0;
         s_chunk = chunk;
         s_appearFrame = frame;
         const std::string* name = s_world->scenes().NameOf(chunk->gameObject().scene());

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -51,7 +52,15 @@ struct WebHost
     bool quitAtPageEnd = false;
     int storageWrites = 0;  // finished write-backs to IndexedDB
     bool inFrame = false;   // RunFrame is running: its changes are written before it draws
-    int bufferWidth = 0;    // the canvas's drawing buffer, in device pixels
+    // Writes to IndexedDB, by ticket (GuardlineStorage.persist): the last one finished, and the
+    // one that carries the last save of the preference file; frames are not shown before it has
+    // finished (see DrawFrame).
+    int finishedTicket = 0;
+    int saveTicket = 0;
+    double saveStarted = 0.0;  // when the frames began to wait for it (ms)
+    std::filesystem::file_time_type prefsTime{};
+    int shownFrame = 0;   // the last frame drawn
+    int bufferWidth = 0;  // the canvas's drawing buffer, in device pixels
     int bufferHeight = 0;
 };
 
@@ -136,19 +145,34 @@ void OpenAudioAfterGesture(WebHost& s)
 
 extern "C" int engine_web_storage_persist();
 
-extern "C" EMSCRIPTEN_KEEPALIVE void guardline_web_storage_done(int ok)
+extern "C" EMSCRIPTEN_KEEPALIVE void guardline_web_storage_done(int ticket, int ok)
 {
-    if (s_host && ok != 0)
+    if (!s_host)
+        return;
+    s_host->finishedTicket = std::max(s_host->finishedTicket, ticket);
+    if (ok != 0)
         ++s_host->storageWrites;
 }
 
 // Starts writing what changed in the data folder to IndexedDB (web_library.js): one transaction,
 // started before this returns; nothing when nothing changed. Cheap enough for every frame (a walk
-// over the folder's few entries).
+// over the folder's few entries). When the preference file was saved since the last call, the
+// write carrying it is the one the frames wait for.
 void PersistData(WebHost& s)
 {
-    if (!s.options.dataPath.empty())
-        engine_web_storage_persist();
+    if (s.options.dataPath.empty())
+        return;
+    const int ticket = engine_web_storage_persist();
+    std::error_code ec;
+    const auto time = std::filesystem::last_write_time(s.world->prefs().path(), ec);
+    if (ec || time == s.prefsTime)
+        return;
+    s.prefsTime = time;
+    if (ticket > 0)
+    {
+        s.saveTicket = ticket;
+        s.saveStarted = emscripten_get_now();
+    }
 }
 
 // ---- Page lifecycle ----
@@ -233,11 +257,20 @@ void SizeDrawingBuffer(WebHost& s)
     }
 }
 
+// Longest wait of the frames for a save to reach IndexedDB (a storage that stalls must not freeze
+// the screen).
+constexpr double MAX_SAVE_WAIT_MS = 500.0;
+
 void DrawFrame(WebHost& s)
 {
     // Whatever the frame saved (a won level's progress) is on its way to IndexedDB before the
-    // frame that shows its outcome is drawn.
+    // frame is drawn, and no frame is shown until the save has reached it: the canvas keeps the
+    // last frame drawn (a frame without drawing calls changes nothing on the page) for the
+    // millisecond or so that takes. So a player who saw the outcome of a save has it kept, even
+    // when the browser is killed at that moment.
     PersistData(s);
+    if (s.finishedTicket < s.saveTicket && emscripten_get_now() - s.saveStarted < MAX_SAVE_WAIT_MS)
+        return;
     const double start = emscripten_get_now();
     SizeDrawingBuffer(s);
     s.renderer->BeginFrame(s.bufferWidth, s.bufferHeight);
@@ -251,6 +284,7 @@ void DrawFrame(WebHost& s)
     s.renderer->DrawUi(ui, sw, sh);
     s.renderer->EndFrame();
     s.lastDrawMs = emscripten_get_now() - start;
+    s.shownFrame = s.frame;
 }
 
 void Stop(WebHost& s)
@@ -347,6 +381,8 @@ bool StartWebHost(World& world, WebHostOptions options)
     }
     WebHost& s = *host;
     SizeDrawingBuffer(s);
+    std::error_code ec;
+    s.prefsTime = std::filesystem::last_write_time(world.prefs().path(), ec);
     world.onRender = [&s] { DrawFrame(s); };
     s_host = host.release();
     emscripten_set_visibilitychange_callback(s_host, EM_FALSE, &OnVisibilityChange);
@@ -387,6 +423,11 @@ void WebHostPersistNow()
     if (s_host && s_host->inFrame)
         return;
     engine_web_storage_persist();
+}
+
+int WebHostShownFrame()
+{
+    return s_host ? s_host->shownFrame : 0;
 }
 
 void WebHostDrawingBufferSize(int& outWidth, int& outHeight)

@@ -1,7 +1,8 @@
 // The browser host: the window host's counterpart for WebAssembly. The page's canvas is the
 // window (SDL2 over WebGL 2 / GLES 3), the browser drives the frames (emscripten_set_main_loop)
 // and the data folder is kept in the browser's IndexedDB: what a frame wrote there is on its way
-// before that frame is drawn (web_library.js). The drawing buffer matches the canvas's size on
+// before that frame is drawn (web_library.js), and a frame that saved the preference file is shown
+// only once the save has reached IndexedDB. The drawing buffer matches the canvas's size on
 // the page in device pixels (within a cap), while the UI keeps its reference resolution. A hidden
 // page is the game's pause and a page that goes for good (closed, reloaded, navigated away) its
 // quit; requests sent from then on go keep-alive (engine/net/http_client_web.h).
@@ -44,6 +45,10 @@ double WebHostLastDrawMilliseconds();
 
 // Write-backs of the data folder to the browser's storage finished so far.
 int WebHostStorageWrites();
+
+// The last frame drawn on the page (1 = the first frame run); a frame is drawn once the saves it
+// made have reached the browser's storage, so a later frame may be the first to show it.
+int WebHostShownFrame();
 
 // Asks for what changed in the data folder to be written to the browser's storage without
 // waiting for a save point: for writers whose every change counts, such as a journal's appends.

@@ -22,6 +22,7 @@ mergeInto(LibraryManager.library, {
     db: null,      // its IndexedDB database, open from the mount on
     stored: {},    // path -> time stamp (ms) of what is stored, or what a write in flight stores
     inFlight: 0,   // writes started and not finished
+    tickets: 0,    // writes started so far
 
     // Mounts `root` on IndexedDB and reads the stored files back; callback(error or null).
     mount: function (root, callback) {
@@ -57,8 +58,9 @@ mergeInto(LibraryManager.library, {
       return entries;
     },
 
-    // Starts the write of every change since the last one and returns 1, then onDone(ok) when it
-    // has finished; 0 when nothing changed, -1 when no write could be started.
+    // Starts the write of every change since the last one and returns its ticket (1, 2, 3 ... in
+    // the order the writes start, which is the order they finish in), then onDone(ticket, ok)
+    // when it has finished; 0 when nothing changed, -1 when no write could be started.
     persist: function (onDone) {
       var self = GuardlineStorage;
       if (!self.db) return -1;
@@ -96,6 +98,7 @@ mergeInto(LibraryManager.library, {
         delete self.stored[path];
       });
       self.inFlight++;
+      var ticket = ++self.tickets;
       var finished = function (ok, why) {
         self.inFlight--;
         if (!ok) {
@@ -104,22 +107,22 @@ mergeInto(LibraryManager.library, {
           written.forEach(function (path) { delete self.stored[path]; });
           removed.forEach(function (path) { self.stored[path] = -1; });
         }
-        onDone(ok);
+        onDone(ticket, ok);
       };
       transaction.oncomplete = function () { finished(true); };
       transaction.onabort = function () { finished(false, transaction.error || 'aborted'); };
       // Everything is queued: no need to wait for the end of this task to commit.
       if (transaction.commit) transaction.commit();
-      return 1;
+      return ticket;
     },
   },
 
   // Starts writing the data folder's changes to IndexedDB: GuardlineStorage.persist's result; the
-  // host hears of the end of a started write through guardline_web_storage_done(ok).
+  // host hears of the end of a started write through guardline_web_storage_done(ticket, ok).
   engine_web_storage_persist__deps: ['$GuardlineStorage'],
   engine_web_storage_persist: function () {
-    return GuardlineStorage.persist(function (ok) {
-      Module['_guardline_web_storage_done'](ok ? 1 : 0);
+    return GuardlineStorage.persist(function (ticket, ok) {
+      Module['_guardline_web_storage_done'](ticket, ok ? 1 : 0);
     });
   },
 });

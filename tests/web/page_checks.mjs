@@ -232,6 +232,8 @@ export async function killAtWin(launch, base, trials, watch = () => {}) {
     let browser = await launch();
     let page = await browser.newPage();
     watch(page);
+    const said = [];
+    page.on('console', (m) => { if (m.type() !== 'log') said.push(m.text()); });
     await page.goto(`${base}/guardline.html?fixed-step&autoplay&level=1`, { waitUntil: 'load', timeout: TIMEOUT_MS });
     const ready = await waitForState(page, 'ready', `kill trial ${trial}: the start`);
     if (ready.level !== 1) fail(`kill trial ${trial}: the page shows level ${ready.level}, not 1`);
@@ -247,7 +249,9 @@ export async function killAtWin(launch, base, trials, watch = () => {}) {
       watch(page);
       await page.goto(`${base}/guardline.html?fixed-step`, { waitUntil: 'load', timeout: TIMEOUT_MS });
       const after = await waitForState(page, 'ready', `kill trial ${trial}: the start after the kill`);
-      if (after.level !== 2) fail(`kill trial ${trial}: after the kill at the win the page shows level ${after.level}, not 2`);
+      if (after.level !== 2)
+        fail(`kill trial ${trial}: after the kill at the win the page shows level ${after.level}, not 2 ` +
+             `(the killed page said: ${said.join(' | ') || 'nothing'})`);
     } finally {
       pageEnding();
       await browser.close();

@@ -77,7 +77,7 @@ function storage() {
   s.db = db;
   s.stored = s.scan();
   const done = [];
-  const persist = () => s.persist((ok) => done.push(ok));
+  const persist = () => s.persist((ticket, ok) => done.push([ticket, ok]));
   return { s, data, db, clock, persist, done };
 }
 
@@ -88,7 +88,7 @@ test('a change is written in one strict transaction started at once; no change w
   data.write('/data/prefs.json', '{"level": 2}');
   data.write('/data/journal/0001.log', 'a');
   clock.now = 2005;
-  assert.equal(persist(), 1);
+  assert.equal(persist(), 1, 'the first write is not ticket 1');
   assert.equal(db.transactions.length, 1);
   const [t] = db.transactions;
   assert.equal(t.mode, 'readwrite');
@@ -98,7 +98,7 @@ test('a change is written in one strict transaction started at once; no change w
   assert.deepEqual(Object.keys(t.puts), ['/data/journal', '/data/journal/0001.log', '/data/prefs.json']);
   assert.equal(t.puts['/data/prefs.json'].contents, '{"level": 2}');
   t.complete();
-  assert.deepEqual(done, [true]);
+  assert.deepEqual(done, [[1, true]]);
   assert.equal(persist(), 0, 'an unchanged folder was written again');
 });
 
@@ -114,7 +114,7 @@ test('removed files are deleted; a file rewritten within the millisecond of a wr
   // Written, persisted and written again before the clock moves on: the time stamp is the same.
   persist();
   data.write('/data/prefs.json', 'two');
-  assert.equal(persist(), 1, 'the second write of the same millisecond was missed');
+  assert.equal(persist(), 3, 'the second write of the same millisecond was missed');
   const last = db.transactions[db.transactions.length - 1];
   assert.equal(last.puts['/data/prefs.json'].contents, 'two');
   assert.deepEqual(db.transactions[1].deletes, ['/data/prefs.json.tmp']);
@@ -133,8 +133,8 @@ test('a failed write is done again by the next persist, removals included', () =
   clock.now = 1300;
   persist();
   db.transactions[1].fail();
-  assert.deepEqual(done, [true, false]);
-  assert.equal(persist(), 1, 'nothing was written again after the failure');
+  assert.deepEqual(done, [[1, true], [2, false]]);
+  assert.equal(persist(), 3, 'nothing was written again after the failure');
   const retry = db.transactions[2];
   assert.equal(retry.puts['/data/prefs.json'].contents, 'c');
   assert.deepEqual(retry.deletes, ['/data/old.json']);
