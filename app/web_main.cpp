@@ -233,6 +233,9 @@ int main()
     engine::WorldSettings settings;
     settings.dataPath = DATA_DIR;
     settings.assetsPath = ASSETS_DIR;
+    // The page shows the world: the game's look and sound (shadows, reticles, hints, effects) are
+    // on, as in the desktop window.
+    settings.headless = false;
     // The world lives as long as the page: the browser calls its frames after main returns.
     s_world = new engine::World(settings);
 
