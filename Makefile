@@ -27,7 +27,8 @@ test: build
 bench: build
 	@find $(BUILD)/bench -type f -executable -name "*_bench" | sort | while read b; do echo "== $$b"; "$$b"; done
 
-# The CI run: format check, the tests with warnings as errors, a sanitizer pass, a clang build.
+# The CI run: format check, the tests with warnings as errors and checks compiled in, sanitizer
+# passes (address and undefined behaviour; threads), a clang build, the web build.
 ci:
 	@JOBS=$(JOBS) bash scripts/ci
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/exit_status.h"
 #include "app/game_setup.h"
 #include "app/headless_host.h"
 #include "app/input_script.h"
@@ -32,13 +33,20 @@ std::string SceneNameOf(engine::World& world, const engine::Component& component
     return name ? *name : std::string();
 }
 
-// Runs frames until `done` holds or `limit` frames passed; returns the frames run, or -1.
+// A quit asked for by the game or by a signal (SIGINT, SIGTERM): the run ends as a normal quit.
+bool Stopping(engine::World& world)
+{
+    return world.quitRequested() || StopSignalled();
+}
+
+// Runs frames until `done` holds or `limit` frames passed; returns the frames run, or -1 (also
+// when the run is stopping).
 template <class Pred>
 int RunUntil(engine::World& world, int limit, Pred done)
 {
     for (int i = 1; i <= limit; ++i)
     {
-        if (world.quitRequested() || StopSignalled())
+        if (Stopping(world))
             return -1;
         world.RunFrame(1.0 / 60.0);
         if (done())
@@ -89,13 +97,34 @@ int PlayLevels(engine::World& world, const AutoplayOptions& options)
         FinishRun(world);
         return status;
     };
+    // A stop is a normal end, whatever the run was waiting for when it came.
+    auto stopped = [&]
+    {
+        std::fprintf(stderr, "autoplay: stopped\n");
+        return finish(EXIT_NORMAL);
+    };
+
+    // A level whose files have errors (a scene that does not read, a template missing from it)
+    // is not played as if it were whole: the run ends as for any other content error.
+    int contentErrors = engine::Log::ContentErrorCount();
+    auto levelBroken = [&](const std::string& what)
+    {
+        if (engine::Log::ContentErrorCount() == contentErrors)
+            return false;
+        std::fprintf(stderr, "autoplay: %s has content errors (see above)\n", what.c_str());
+        return true;
+    };
 
     // The first level is requested during start-up; wait for its chunks to appear.
     int appeared = RunUntil(world, 600, [&] { return CurrentChunk(world) != nullptr; });
+    if (levelBroken("the first level"))
+        return finish(EXIT_BAD_CONTENT);
+    if (appeared < 0 && Stopping(world))
+        return stopped();
     if (appeared < 0)
     {
         std::fprintf(stderr, "autoplay: no level was built\n");
-        return finish(1);
+        return finish(EXIT_LEVEL_NOT_WON);
     }
     int appearFrame = world.clock().frameCount;
 
@@ -105,7 +134,7 @@ int PlayLevels(engine::World& world, const AutoplayOptions& options)
         if (!chunk)
         {
             std::fprintf(stderr, "autoplay: the level did not come back\n");
-            return finish(1);
+            return finish(EXIT_LEVEL_NOT_WON);
         }
         engine::Handle<VXGameplay::Chunk> chunkHandle(chunk);
         const int level = VXGameplay::GameProgressManager::CurrentLevel();
@@ -116,7 +145,7 @@ int PlayLevels(engine::World& world, const AutoplayOptions& options)
         if (!script)
         {
             std::fprintf(stderr, "autoplay: level %d (%s): %s\n", level + 1, scene.c_str(), error.c_str());
-            return finish(3);
+            return finish(EXIT_BAD_CONTENT);
         }
         ScriptPlayer player(*script, MainCameraProjector());
         won = lost = false;
@@ -124,8 +153,8 @@ int PlayLevels(engine::World& world, const AutoplayOptions& options)
         // Replay: frame 0 of a solution is the frame after the one in which the level's chunks appeared.
         while (!won && !lost && frames < options.maxFramesPerLevel)
         {
-            if (world.quitRequested() || StopSignalled())
-                return finish(1);
+            if (Stopping(world))
+                return stopped();
             const int nextFrame = world.clock().frameCount + 1;
             player.Feed(nextFrame - appearFrame - 1 + SOLUTION_FIRST_FRAME, world.input());
             const auto begin = std::chrono::steady_clock::now();
@@ -136,12 +165,14 @@ int PlayLevels(engine::World& world, const AutoplayOptions& options)
             ++frames;
         }
         const int total = world.clock().frameCount - appearFrame;
+        if (levelBroken("level " + std::to_string(level + 1) + " (" + scene + ")"))
+            return finish(EXIT_BAD_CONTENT);
         if (!won)
         {
             std::printf("level %d (%s): %s after %d frames\n", level + 1, scene.c_str(),
                         lost ? "lost" : "not finished", total);
             std::fflush(stdout);
-            return finish(1);
+            return finish(EXIT_LEVEL_NOT_WON);
         }
         std::printf("level %d (%s): won in %d frames\n", level + 1, scene.c_str(), total);
         std::fflush(stdout);
@@ -149,27 +180,34 @@ int PlayLevels(engine::World& world, const AutoplayOptions& options)
             break;
 
         // Move on through the level-complete screen's continue control, as a player would.
-        if (RunUntil(world, 600, [&] { return world.Find("ContinueButton") != nullptr; }) < 0 ||
-            !ClickControl(world, "ContinueButton"))
+        const int shown = RunUntil(world, 600, [&] { return world.Find("ContinueButton") != nullptr; });
+        if (shown < 0 && Stopping(world))
+            return stopped();
+        if (shown < 0 || !ClickControl(world, "ContinueButton"))
         {
             std::fprintf(stderr, "autoplay: no continue control on the level-complete screen\n");
-            return finish(1);
+            return finish(EXIT_LEVEL_NOT_WON);
         }
         // The old chunks go and the next level's appear.
-        if (RunUntil(world, 600,
-                     [&]
-                     {
-                         VXGameplay::Chunk* c = CurrentChunk(world);
-                         return c && engine::Handle<VXGameplay::Chunk>(c) != chunkHandle &&
-                                !chunkHandle.IsAlive();
-                     }) < 0)
+        const int built = RunUntil(world, 600,
+                                   [&]
+                                   {
+                                       VXGameplay::Chunk* c = CurrentChunk(world);
+                                       return c && engine::Handle<VXGameplay::Chunk>(c) != chunkHandle &&
+                                              !chunkHandle.IsAlive();
+                                   });
+        if (levelBroken("level " + std::to_string(level + 2)))
+            return finish(EXIT_BAD_CONTENT);
+        if (built < 0 && Stopping(world))
+            return stopped();
+        if (built < 0)
         {
             std::fprintf(stderr, "autoplay: the next level was not built\n");
-            return finish(1);
+            return finish(EXIT_LEVEL_NOT_WON);
         }
         appearFrame = world.clock().frameCount;
     }
-    return finish(0);
+    return finish(EXIT_NORMAL);
 }
 
 }  // namespace guardline

@@ -23,9 +23,11 @@ struct AutoplayOptions
     std::function<void(const std::string& scene, double frameSeconds)> onLevelFrame;
 };
 
-// Plays `options.levels` levels from the current one. Returns 0 when every level was won,
-// 1 when one was lost or timed out (the run stops there), 3 when a solution is missing or bad.
-// Ends through the normal quit path, so progress is saved.
+// Plays `options.levels` levels from the current one. Returns EXIT_NORMAL when every level was
+// won, EXIT_LEVEL_NOT_WON when one was lost or timed out (the run stops there), EXIT_BAD_CONTENT
+// when a solution is missing or bad or a level's files report content errors (a scene that does
+// not read, a template missing from it): such a level is not played. Ends through the normal quit
+// path, so progress is saved.
 int PlayLevels(engine::World& world, const AutoplayOptions& options);
 
 }  // namespace guardline

@@ -29,18 +29,24 @@ std::string UsageText()
            "  --seed S                 seed of the random generator\n"
            "  --scene NAME             first scene to load (default: the boot scene)\n"
            "  --autoplay [--levels N]  play N levels (default 7) by their solution scripts\n"
-           "  --screenshot FILE        write a PNG of frame --screenshot-frame N (window only)\n"
-           "  --screenshot-frame N\n"
+           "  --screenshot FILE        write a PNG of frame --screenshot-frame N (window only);\n"
+           "  --screenshot-frame N     repeat both for more pictures of one run, paired in order\n"
+           "  --draw-screenshots-only  window: draw only the screenshot frames (faster pictures of\n"
+           "                           late moments; use with --fixed-frames)\n"
            "  --clock-offset SECONDS   move the wall clock (\"now\") by SECONDS from the device clock\n"
            "  --debug-menu             add the debug menu over the game (button in the top-right corner)\n"
            "  --fixed-frames           window: every frame is 1/60 s of game time, as headless\n"
            "  --analytics-debug        list the analytics events of the last 10 s on screen\n"
+           "  --record FILE            window: write the play's input as a script that\n"
+           "                           --headless --script FILE replays (implies --fixed-frames)\n"
            "  --help                   this text\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args)
 {
     CommandLine cl;
+    std::vector<std::string> shotPaths;
+    std::vector<int> shotFrames;
     auto fail = [](std::string message) { return ParseResult{std::nullopt, std::move(message)}; };
     for (size_t i = 0; i < args.size(); ++i)
     {
@@ -62,10 +68,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
             cl.debugMenu = true;
         else if (a == "--fixed-frames")
             cl.fixedFrames = true;
+        else if (a == "--draw-screenshots-only")
+            cl.drawScreenshotsOnly = true;
         else if (a == "--analytics-debug")
             cl.analyticsDebug = true;
         else if (a == "--data-dir" || a == "--assets" || a == "--script" || a == "--screenshot" ||
-                 a == "--scene")
+                 a == "--scene" || a == "--record")
         {
             auto v = value(a.c_str());
             if (!v || v->empty())
@@ -77,7 +85,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
             else if (a == "--script")
                 cl.scriptPath = *v;
             else if (a == "--screenshot")
-                cl.screenshotPath = *v;
+                shotPaths.push_back(*v);
+            else if (a == "--record")
+                cl.recordPath = *v;
             else
                 cl.scene = *v;
         }
@@ -92,7 +102,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
             else if (a == "--levels")
                 cl.levels = n;
             else
-                cl.screenshotFrame = n;
+                shotFrames.push_back(n);
         }
         else if (a == "--seed")
         {
@@ -116,10 +126,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
         else
             return fail("unknown option '" + a + "'");
     }
-    if (cl.screenshotPath.empty() != !cl.screenshotFrame.has_value())
-        return fail("--screenshot and --screenshot-frame go together");
-    if (!cl.screenshotPath.empty() && cl.headless)
+    if (shotPaths.size() != shotFrames.size())
+        return fail("--screenshot and --screenshot-frame go together, one of each per picture");
+    for (size_t i = 0; i < shotPaths.size(); ++i)
+        cl.screenshots.push_back({shotPaths[i], shotFrames[i]});
+    if (!cl.screenshots.empty() && cl.headless)
         return fail("--screenshot needs the window host (drop --headless)");
+    if (cl.drawScreenshotsOnly && cl.screenshots.empty())
+        return fail("--draw-screenshots-only needs at least one --screenshot");
+    if (!cl.recordPath.empty() && (cl.headless || cl.autoplay))
+        return fail("--record records a play in the window (drop --headless and --autoplay)");
     if (cl.autoplay && !cl.scriptPath.empty())
         return fail("--autoplay replays the shipped solutions; it cannot be combined with --script");
     return {cl, {}};

@@ -8,6 +8,13 @@
 
 namespace guardline
 {
+// A picture of one frame of a window run (1 = the first frame).
+struct Screenshot
+{
+    std::string path;
+    int frame = 1;
+};
+
 struct CommandLine
 {
     bool headless = false;
@@ -19,8 +26,10 @@ struct CommandLine
     std::optional<uint32_t> seed;
     bool autoplay = false;
     int levels = 7;
-    std::string screenshotPath;
-    std::optional<int> screenshotFrame;
+    // Each --screenshot FILE with the --screenshot-frame N of the same rank, in order.
+    std::vector<Screenshot> screenshots;
+    // Window host: rasterise only the screenshot frames (the others run but are not drawn).
+    bool drawScreenshotsOnly = false;
     // Window host: frames of exactly 1/60 s of game time, so that a script replays the same
     // frames every time (screenshots of a given moment).
     bool fixedFrames = false;
@@ -30,6 +39,9 @@ struct CommandLine
     std::optional<int64_t> clockOffsetSeconds;
     bool debugMenu = false;       // the debug overlay in the persistent scene
     bool analyticsDebug = false;  // on-screen listing of analytics events
+    // Window: write the player's input as a replayable script to this file (implies
+    // fixedFrames, so that the replay sees the same frames).
+    std::string recordPath;
 };
 
 struct ParseResult

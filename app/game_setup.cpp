@@ -6,6 +6,7 @@
 #include "analytics/setup/analytics_services.h"
 #include "app/autoplay.h"
 #include "app/headless_host.h"
+#include "app/play_record.h"
 #include "app/service_wiring.h"
 #include "audio/ui/audio_auto_button.h"
 #include "core/ui/register_settings.h"
@@ -152,24 +153,48 @@ bool WindowHostAvailable()
     return engine::DisplayAvailable();
 }
 
-int RunWindow(engine::World& world, const CommandLine& options, const std::optional<InputScript>& script)
+int RunWindow(engine::World& world, const CommandLine& options, const std::optional<InputScript>& script,
+              uint32_t seed)
 {
     if (script)
         world.GetSystem<ScriptFeeder>().SetPlayer(ScriptPlayer(*script, MainCameraProjector()));
+    const bool recording = !options.recordPath.empty();
+    if (recording)
+    {
+        InputRecorder& recorder = world.GetSystem<InputRecorder>();
+        recorder.Begin(seed);
+        world.GetSystem<PlayReport>().Begin();
+        // With --debug-menu the play so far can be written at any moment, not only at the end.
+        AddRecordButton(recorder,
+                        [&recorder, path = options.recordPath](const std::string&)
+                        {
+                            std::string error;
+                            if (!recorder.Write(path, error))
+                                engine::Log::Error(error);
+                        });
+    }
     engine::HostOptions host;
     host.title = "Guardline";
     if (options.frames)
         host.frames = *options.frames;
-    if (options.fixedFrames)
+    // A record replays headless in frames of 1/60 s: the window plays the same frames.
+    if (options.fixedFrames || recording)
         host.fixedFrameTime = 1.0 / 60.0;
-    if (!options.screenshotPath.empty())
-    {
-        host.screenshotPath = options.screenshotPath;
-        host.screenshotFrame = options.screenshotFrame.value_or(1);
-    }
+    for (const Screenshot& shot : options.screenshots)
+        host.screenshots.push_back({shot.path, shot.frame});
+    host.drawScreenshotsOnly = options.drawScreenshotsOnly;
     const int status = engine::RunWindowHost(world, host);
     // The host ends through the quit notification; the preferences are written here.
     world.prefs().Save();
+    if (recording)
+    {
+        std::string error;
+        if (!world.GetSystem<InputRecorder>().Write(options.recordPath, error))
+        {
+            std::fprintf(stderr, "guardline: %s\n", error.c_str());
+            return status == 0 ? 4 : status;
+        }
+    }
     return status;
 }
 

@@ -25,8 +25,10 @@ void EnableAnalyticsDebug(engine::World& world);
 ScriptPlayer::Projector MainCameraProjector();
 // True when this build has a window host and a display can be opened.
 bool WindowHostAvailable();
-// Runs the window host; returns the exit status.
-int RunWindow(engine::World& world, const CommandLine& options, const std::optional<InputScript>& script);
+// Runs the window host; returns the exit status. `seed` is the run's random seed (written in a
+// recorded play's header).
+int RunWindow(engine::World& world, const CommandLine& options, const std::optional<InputScript>& script,
+              uint32_t seed);
 // Plays `levels` levels from the current one by replaying their solution scripts; returns the
 // exit status.
 int RunAutoplay(engine::World& world, int levels);

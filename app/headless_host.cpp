@@ -3,6 +3,8 @@
 #include <atomic>
 #include <csignal>
 
+#include "game/levels/chunk.h"
+
 namespace guardline
 {
 namespace
@@ -40,17 +42,27 @@ int RunHeadless(engine::World& world, const HeadlessOptions& options)
     if (options.script)
         player.emplace(*options.script, options.project);
     int frame = 0;
+    // World frame in which the first level appeared (for scripts counted from the level's start).
+    int appearFrame = -1;
+    auto scriptFrame = [&](int worldFrame)
+    {
+        if (!options.framesFromLevelStart)
+            return worldFrame;
+        return appearFrame < 0 ? 0 : worldFrame - appearFrame - 1;
+    };
     while (!world.quitRequested() && !StopSignalled())
     {
         if (options.frames && frame >= *options.frames)
             break;
         // Without a frame limit a scripted run ends a short while after its last event.
-        if (!options.frames && player && player->Finished(frame - SCRIPT_TAIL_FRAMES))
+        if (!options.frames && player && player->Finished(scriptFrame(frame) - SCRIPT_TAIL_FRAMES))
             break;
         ++frame;
-        if (player)
-            player->Feed(frame, world.input());
+        if (player && scriptFrame(frame) > 0)
+            player->Feed(scriptFrame(frame), world.input());
         world.RunFrame(1.0 / 60.0);
+        if (appearFrame < 0 && options.framesFromLevelStart && world.FindObjectOfType<VXGameplay::Chunk>())
+            appearFrame = frame;
         if (options.afterFrame && !options.afterFrame(world))
             break;
     }

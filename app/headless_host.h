@@ -15,6 +15,9 @@ struct HeadlessOptions
     std::optional<int> frames;          // stop after this many frames
     std::optional<InputScript> script;  // pointer input to replay
     ScriptPlayer::Projector project;    // world point to screen pixels (main camera)
+    // The script's frames count from the first level's start (a recorded play), not from the
+    // run's first frame: frame 0 is the frame after the one in which its chunks appeared.
+    bool framesFromLevelStart = false;
     // Called after every frame; return false to stop.
     std::function<bool(engine::World&)> afterFrame;
 };

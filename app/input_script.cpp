@@ -45,6 +45,30 @@ std::optional<InputScript> ParseInputScript(const std::string& text, const std::
         nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_discarded() || !j.is_object())
             return bad("not a JSON object");
+        if (j.contains("scene"))
+        {
+            if (!script.events.empty() || script.header)
+                return bad("the header (\"scene\", \"level\", \"seed\") can only be the first line");
+            if (!j["scene"].is_string() || j["scene"].get<std::string>().empty())
+                return bad("\"scene\" must be a scene name");
+            ScriptHeader header;
+            header.scene = j["scene"].get<std::string>();
+            if (j.contains("level"))
+            {
+                if (!j["level"].is_number_integer() || j["level"].get<long long>() < 0 ||
+                    j["level"].get<long long>() > 1000000)
+                    return bad("\"level\" must be a level index (a whole number from 0)");
+                header.level = static_cast<int>(j["level"].get<long long>());
+            }
+            if (j.contains("seed"))
+            {
+                if (!j["seed"].is_number_unsigned() || j["seed"].get<unsigned long long>() > 0xffffffffull)
+                    return bad("\"seed\" must be a whole number from 0 to 4294967295");
+                header.seed = static_cast<uint32_t>(j["seed"].get<unsigned long long>());
+            }
+            script.header = std::move(header);
+            continue;
+        }
         ScriptEvent e;
         if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<long long>() < 1 ||
             j["frame"].get<long long>() > 100000000)

@@ -1,7 +1,11 @@
 // Pointer input scripts: JSON lines {"frame": 30, "pointer": "down", "world": [x, y, z]} or
 // {"frame": 30, "pointer": "move", "screen": [x, y]}; pointer is "down", "move" or "up".
+// A recorded play starts with a header line naming where it was made,
+// {"scene": "B03", "level": 0, "seed": 20261223}; its frames then count from that level's
+// start (frame 0 is the frame after the one in which the level's chunks appeared).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,9 +26,18 @@ struct ScriptEvent
     engine::Vector2 screen;
 };
 
+// The first line of a recorded play.
+struct ScriptHeader
+{
+    std::string scene;             // the level's scene when the recording began
+    int level = -1;                // its level index (-1: not given)
+    std::optional<uint32_t> seed;  // the run's random seed
+};
+
 struct InputScript
 {
-    std::vector<ScriptEvent> events;  // sorted by frame, file order within a frame
+    std::optional<ScriptHeader> header;  // only recorded plays have one
+    std::vector<ScriptEvent> events;     // sorted by frame, file order within a frame
     int lastFrame = 0;
 };
 

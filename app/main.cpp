@@ -7,9 +7,11 @@
 
 #include "app/assets_location.h"
 #include "app/command_line.h"
+#include "app/exit_status.h"
 #include "app/game_setup.h"
 #include "app/headless_host.h"
 #include "app/input_script.h"
+#include "app/play_record.h"
 #include "engine/math/random.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
@@ -18,9 +20,9 @@
 
 namespace
 {
-constexpr int EXIT_BAD_ARGUMENTS = 2;
-constexpr int EXIT_BAD_CONTENT = 3;
-constexpr int EXIT_COULD_NOT_SAVE = 4;
+using guardline::EXIT_BAD_ARGUMENTS;
+using guardline::EXIT_BAD_CONTENT;
+using guardline::EXIT_COULD_NOT_SAVE;
 
 // The run's state must be on disk: a save that failed at quit is still pending in the preference
 // store and is tried once more here; when that fails too, the run ends with "could not save".
@@ -106,8 +108,13 @@ int main(int argc, char** argv)
     if (clockOffset)
         engine::WallClock::SetOffsetMilliseconds(*clockOffset * 1000);
 
-    engine::Random::InitState(
-        static_cast<int>(cl.seed.value_or(headless ? HEADLESS_SEED : static_cast<uint32_t>(time(nullptr)))));
+    const uint32_t defaultSeed = headless ? HEADLESS_SEED : static_cast<uint32_t>(time(nullptr));
+    uint32_t seed = cl.seed.value_or(defaultSeed);
+    // A recorded play replays from the level and with the seed it names.
+    const bool replayingRecord = script && script->header;
+    if (replayingRecord)
+        seed = guardline::ConfigureReplay(*script->header, cl.seed, defaultSeed);
+    engine::Random::InitState(static_cast<int>(seed));
     guardline::RegisterAllTypes();
 
     engine::WorldSettings settings;
@@ -142,9 +149,19 @@ int main(int argc, char** argv)
         options.frames = cl.frames;
         options.script = script;
         options.project = guardline::MainCameraProjector();
+        options.framesFromLevelStart = replayingRecord;
+        guardline::PlayReport* report = nullptr;
+        if (replayingRecord)
+        {
+            report = &world.GetSystem<guardline::PlayReport>();
+            report->Begin(script->header->scene);
+            options.afterFrame = [report](engine::World&) { return !report->MismatchedScene(); };
+        }
         int frames = guardline::RunHeadless(world, options);
+        if (report && report->MismatchedScene())
+            return Finish(world, EXIT_BAD_CONTENT, dataDir);
         std::printf("guardline: headless run of %d frames done (data in %s)\n", frames, dataDir.c_str());
         return Finish(world, 0, dataDir);
     }
-    return Finish(world, guardline::RunWindow(world, cl, script), dataDir);
+    return Finish(world, guardline::RunWindow(world, cl, script, seed), dataDir);
 }

@@ -30,6 +30,7 @@
 #include "app/autoplay.h"
 #include "app/game_setup.h"
 #include "app/input_script.h"
+#include "app/play_record.h"
 #include "core/save_data/save_data_manager.h"
 #include "core/services/core_access.h"
 #include "core/services/nexum.h"
@@ -222,7 +223,8 @@ int main()
 {
     std::error_code ec;
     std::filesystem::create_directories(DATA_DIR, ec);
-    engine::Random::InitState(static_cast<int>(time(nullptr)));
+    const auto seed = static_cast<uint32_t>(time(nullptr));
+    engine::Random::InitState(static_cast<int>(seed));
     guardline::RegisterAllTypes();
 
     // Every append of the analytics journal is on its way to IndexedDB at once: a page killed
@@ -239,6 +241,8 @@ int main()
     // The world lives as long as the page: the browser calls its frames after main returns.
     s_world = new engine::World(settings);
 
+    // The play is recorded from the start; "?debug-menu" offers it as a download.
+    guardline::EnableBrowserRecording(*s_world, seed);
     const std::string scene = guardline::FirstSceneName();
     if (!guardline::LoadFirstScene(*s_world, scene))
     {
@@ -246,6 +250,8 @@ int main()
         guardline_publish("failed", 0, 0, 0, 0.0, "", 0, 0, 0, 0);
         return 3;
     }
+    if (guardline_has_parameter("debug-menu") != 0)
+        guardline::AddDebugMenu(*s_world);
     auto onWin = engine::Delegate<void()>::FromCallable(&s_token, [] { s_won = true; });
     GameplayEvents::LevelComplete.Subscribe(onWin);
 

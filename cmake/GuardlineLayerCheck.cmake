@@ -72,6 +72,7 @@ function(_guardline_direct_links target out)
 endfunction()
 
 function(guardline_write_layer_map)
+  guardline_make_include_roots()
   get_property(_libs GLOBAL PROPERTY GUARDLINE_LIBRARIES)
   set(_text "# Written by cmake/GuardlineLayerCheck.cmake at configure time.\n")
   string(APPEND _text "set(GUARDLINE_LAYER_LIBRARIES \"${_libs}\")\n")

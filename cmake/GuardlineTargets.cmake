@@ -7,6 +7,11 @@ option(GUARDLINE_WERROR "Treat compiler warnings as errors" OFF)
 # Fuzzing build (clang): every target gets libFuzzer's coverage hooks and the sanitizers, and
 # tests/fuzz builds the fuzzers themselves.
 option(GUARDLINE_FUZZ "Build the libFuzzer fuzz targets (clang)" OFF)
+# ThreadSanitizer build: for the tests labelled "threads" (CI builds only those).
+option(GUARDLINE_SANITIZE_THREAD "Build with the thread sanitizer" OFF)
+if(GUARDLINE_SANITIZE_THREAD AND (GUARDLINE_SANITIZE OR GUARDLINE_FUZZ))
+  message(FATAL_ERROR "GUARDLINE_SANITIZE_THREAD cannot be combined with GUARDLINE_SANITIZE or GUARDLINE_FUZZ")
+endif()
 if(GUARDLINE_WERROR)
   list(APPEND GUARDLINE_WARNINGS -Werror)
 endif()
@@ -23,6 +28,10 @@ function(guardline_configure target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all
                                              -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(GUARDLINE_SANITIZE_THREAD)
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
   if(GUARDLINE_FUZZ)
     # clang 14 cannot emit its function-type check in coroutines ("Cannot represent a difference
@@ -70,14 +79,11 @@ function(guardline_library name)
   set_property(GLOBAL APPEND PROPERTY GUARDLINE_LIBRARIES ${name})
 endfunction()
 
-# Fills <build>/include/NAME with links to the library's folders (or, with HEADERS, to those
-# files) and records them for the layer check: the target properties GUARDLINE_DIRS (folders of
-# its files, relative to the project) and GUARDLINE_FILES (its listed files, when it has HEADERS).
-# The root is made afresh at every configure, so a folder or header the library dropped is gone.
+# Records the library's folders and files for its include root and the layer check: the target
+# properties GUARDLINE_DIRS (folders of its files, relative to the project) and GUARDLINE_FILES
+# (its listed files, when it has HEADERS). The root's links are made once every library is known
+# (guardline_make_include_roots, at the end of the configure step).
 function(_guardline_include_root name sources headers out)
-  set(_root ${PROJECT_BINARY_DIR}/include/${name})
-  file(REMOVE_RECURSE ${_root})  # removes the links, never what they point at
-  file(MAKE_DIRECTORY ${_root})
   set(_dirs "")
   set(_files "")
   foreach(_file ${sources} ${headers})
@@ -96,16 +102,66 @@ function(_guardline_include_root name sources headers out)
     endif()
   endforeach()
   if(headers)
-    foreach(_rel ${_files})
-      if(_rel MATCHES "\\.(h|hpp|inl)$")
-        get_filename_component(_dir ${_rel} DIRECTORY)
-        file(MAKE_DIRECTORY ${_root}/${_dir})
-        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${_rel} ${_root}/${_rel} SYMBOLIC)
-      endif()
-    endforeach()
     set_target_properties(${name} PROPERTIES GUARDLINE_FILES "${_files}")
-  else()
-    # Only the outermost folders: a link to engine/physics already shows engine/physics/detail.
+    set_property(GLOBAL APPEND PROPERTY GUARDLINE_LISTED_FILES ${_files})
+  endif()
+  set_target_properties(${name} PROPERTIES GUARDLINE_DIRS "${_dirs}")
+  set(${out} ${PROJECT_BINARY_DIR}/include/${name} PARENT_SCOPE)
+endfunction()
+
+# Links the folder `rel` (relative to the project) into `root`, leaving out the files that
+# libraries listing their HEADERS own: a folder holding none of them is one link, any other is
+# made in the root and its entries are linked one by one. New files in such a folder make the
+# build configure again.
+function(_guardline_link_folder root rel listed)
+  set(_shared FALSE)
+  foreach(_file ${listed})
+    string(FIND "${_file}" "${rel}/" _at)
+    if(_at EQUAL 0)
+      set(_shared TRUE)
+      break()
+    endif()
+  endforeach()
+  if(NOT _shared)
+    get_filename_component(_parent ${rel} DIRECTORY)
+    file(MAKE_DIRECTORY ${root}/${_parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${rel} ${root}/${rel} SYMBOLIC)
+    return()
+  endif()
+  file(MAKE_DIRECTORY ${root}/${rel})
+  file(GLOB _entries RELATIVE ${PROJECT_SOURCE_DIR} LIST_DIRECTORIES true CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/${rel}/*)
+  foreach(_entry ${_entries})
+    if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${_entry})
+      _guardline_link_folder(${root} ${_entry} "${listed}")
+    elseif(NOT _entry IN_LIST listed)
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${_entry} ${root}/${_entry} SYMBOLIC)
+    endif()
+  endforeach()
+endfunction()
+
+# Makes every library's include root afresh (so a folder or header a library dropped is gone):
+# links to its listed headers when it has HEADERS, else to its outermost folders (a link to
+# engine/physics already shows engine/physics/detail) without the files other libraries list.
+function(guardline_make_include_roots)
+  get_property(_libs GLOBAL PROPERTY GUARDLINE_LIBRARIES)
+  get_property(_listed GLOBAL PROPERTY GUARDLINE_LISTED_FILES)
+  foreach(_lib ${_libs})
+    set(_root ${PROJECT_BINARY_DIR}/include/${_lib})
+    file(REMOVE_RECURSE ${_root})  # removes the links, never what they point at
+    file(MAKE_DIRECTORY ${_root})
+    get_target_property(_files ${_lib} GUARDLINE_FILES)
+    get_target_property(_dirs ${_lib} GUARDLINE_DIRS)
+    if(_files)
+      foreach(_rel ${_files})
+        if(_rel MATCHES "\\.(h|hpp|inl)$")
+          get_filename_component(_dir ${_rel} DIRECTORY)
+          file(MAKE_DIRECTORY ${_root}/${_dir})
+          file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${_rel} ${_root}/${_rel} SYMBOLIC)
+        endif()
+      endforeach()
+      continue()
+    endif()
     foreach(_dir ${_dirs})
       set(_inner FALSE)
       foreach(_other ${_dirs})
@@ -115,14 +171,10 @@ function(_guardline_include_root name sources headers out)
         endif()
       endforeach()
       if(NOT _inner)
-        get_filename_component(_parent ${_dir} DIRECTORY)
-        file(MAKE_DIRECTORY ${_root}/${_parent})
-        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${_dir} ${_root}/${_dir} SYMBOLIC)
+        _guardline_link_folder(${_root} ${_dir} "${_listed}")
       endif()
     endforeach()
-  endif()
-  set_target_properties(${name} PROPERTIES GUARDLINE_DIRS "${_dirs}")
-  set(${out} ${_root} PARENT_SCOPE)
+  endforeach()
 endfunction()
 
 # guardline_layer(NAME): a layer folder whose sub-folders each hold one library NAME_<folder>
@@ -141,13 +193,23 @@ function(guardline_layer name)
   target_link_libraries(guardline_${name} INTERFACE ${_targets})
 endfunction()
 
-# guardline_add_test(NAME SOURCES ... LIBS ... [TIMEOUT s] [LABELS ...]): one GoogleTest
-# executable registered with CTest as a single test with a timeout.
+# guardline_add_test(NAME SOURCES ... LIBS ... [TIMEOUT s] [LABELS ...] [EACH_CASE]): one
+# GoogleTest executable registered with CTest with a timeout: as one test, or with EACH_CASE as
+# one CTest test per GoogleTest case ("NAME.Suite.Case"), so that the cases of a long suite run
+# side by side. A test that links the HTTP client, its loopback test peers or the events
+# (engine_net, test_common_net, engine_events) is labelled "threads" too: CI runs those under
+# the thread sanitizer.
 find_package(GTest QUIET)
+include(GoogleTest)
 function(guardline_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_CASE" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
+  endif()
+  if(GUARDLINE_SANITIZE_THREAD)
+    # Under the thread sanitizer contended atomics (the event hub's many-thread cases) run many
+    # times slower, and more so on a busy machine.
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 5")
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
@@ -161,10 +223,29 @@ function(guardline_add_test name)
     # Under node the tests read their fixtures from the real file system.
     target_link_options(${name} PRIVATE -sNODERAWFS=1)
   endif()
+  set(_labels ${ARG_LABELS})
+  foreach(_threaded engine_net test_common_net engine_events)
+    if(_threaded IN_LIST ARG_LIBS)
+      list(APPEND _labels threads)
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _labels)
+  if(ARG_EACH_CASE AND NOT EMSCRIPTEN)
+    # The cases are listed by running the executable when ctest starts (a build does not run
+    # it); each case is its own process, so suite-wide set-up runs once per case.
+    set(_properties TIMEOUT ${ARG_TIMEOUT})
+    if(_labels)
+      list(APPEND _properties LABELS "${_labels}")
+    endif()
+    gtest_discover_tests(${name} TEST_PREFIX "${name}." EXTRA_ARGS --gtest_brief=1
+                         NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ${_properties})
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
-  if(ARG_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  if(_labels)
+    set_tests_properties(${name} PROPERTIES LABELS "${_labels}")
   endif()
 endfunction()
 

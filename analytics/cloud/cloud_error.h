@@ -23,13 +23,16 @@ enum class CloudErrorKind : uint8_t
     BAD_ANSWER,       // a success status with a body that is not what the API promises
 };
 
-// A failure as the caller sees it. Texts are redacted: they never carry keys, tokens or signatures.
+// A failure as the caller sees it. No text of a service's answer is kept but its error code or
+// type (a short token, redacted): the message is our own words (the status and the answer's
+// length, or what was wrong with it), or the transport's. Texts never carry keys, tokens or
+// signatures.
 struct CloudError
 {
     CloudErrorKind kind = CloudErrorKind::NONE;
     int httpStatus = 0;      // 0 when no answer arrived
     std::string code;        // the service's error code ("ResourceNotFoundException", "190")
-    std::string message;     // human-readable, bounded in length
+    std::string message;     // human-readable, bounded in length, never the answer's own text
     bool retryable = false;  // trying the same call again later may succeed
     bool timedOut = false;
 
@@ -48,6 +51,9 @@ CloudError TransportFailure(const engine::HttpResponse& response);
 // An INVALID_REQUEST error with `message`.
 CloudError InvalidRequest(std::string message);
 
+// A second line of defence for the few texts an error keeps (the transport's message, the short
+// codes and types of an answer); an answer's free text is never kept at all, since no list of
+// shapes can cover every encoding a server may echo a secret in.
 // `text` with every occurrence of each non-empty secret replaced by "<redacted>" in each shape it can
 // come back in (raw, percent-encoded with either hex case, form-encoded, JSON-escaped, Base64 with or
 // without padding and in the URL-safe alphabet), the value of any

@@ -57,10 +57,10 @@ bool CognitoCredentials::IsValidIdentityPoolId(std::string_view id)
 
 CognitoCredentials::CognitoCredentials(engine::HttpClient& http, CognitoSettings settings,
                                        Detail::EpochClock clock)
-    : m_http(http),
-      m_settings(std::move(settings)),
+    : m_settings(std::move(settings)),
       m_clock(std::move(clock)),
-      m_identityId(m_settings.identityId)
+      m_identityId(m_settings.identityId),
+      m_scope(http)
 {
     if (!m_clock)
     {
@@ -71,10 +71,7 @@ CognitoCredentials::CognitoCredentials(engine::HttpClient& http, CognitoSettings
                      : m_settings.endpoint;
 }
 
-CognitoCredentials::~CognitoCredentials()
-{
-    *m_alive = false;
-}
+CognitoCredentials::~CognitoCredentials() = default;
 
 std::optional<AwsCredentials> CognitoCredentials::CurrentCredentials() const
 {
@@ -91,7 +88,7 @@ void CognitoCredentials::GetCredentials(CredentialsCallback done)
     {
         CredentialsResult result;
         result.credentials = std::move(*current);
-        m_http.Post([done = std::move(done), result = std::move(result)] { done(result); });
+        m_scope.Post([done = std::move(done), result = std::move(result)] { done(result); });
         return;
     }
     m_waiting.push_back(std::move(done));
@@ -111,15 +108,9 @@ void CognitoCredentials::StartFetch()
     if (!IsValidIdentityPoolId(m_settings.identityPoolId))
     {
         // Deferred like every other answer, so the caller is never re-entered.
-        std::weak_ptr<bool> alive = m_alive;
-        m_http.Post(
-            [this, alive]
-            {
-                if (!alive.expired())
-                {
-                    Finish(
-                        NoCredentials(InvalidRequest("the identity pool id is not of the form region:uuid")));
-                }
+        m_scope.Post(
+            [this] {
+                Finish(NoCredentials(InvalidRequest("the identity pool id is not of the form region:uuid")));
             });
         return;
     }
@@ -155,15 +146,7 @@ void CognitoCredentials::Post(std::string target, std::string body,
         {"X-Amz-Target", std::move(target)},
     };
     request.body = std::move(body);
-    std::weak_ptr<bool> alive = m_alive;
-    m_http.Send(std::move(request),
-                [alive, handle = std::move(handle)](const engine::HttpResponse& response)
-                {
-                    if (!alive.expired())
-                    {
-                        handle(response);
-                    }
-                });
+    m_scope.Send(std::move(request), std::move(handle));
 }
 
 void CognitoCredentials::OnGetId(const engine::HttpResponse& response)

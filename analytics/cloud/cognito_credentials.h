@@ -64,14 +64,13 @@ private:
     void Finish(CloudError error);
     CloudError Redacted(CloudError error) const;
 
-    engine::HttpClient& m_http;
     CognitoSettings m_settings;
     Detail::EpochClock m_clock;
     std::string m_endpoint;
     std::string m_identityId;
     std::optional<AwsCredentials> m_credentials;
     std::vector<CredentialsCallback> m_waiting;  // non-empty exactly while a fetch runs
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::HttpRequestScope m_scope;            // last: its callbacks use the members above
 };
 
 }  // namespace VXAnalytics::Cloud

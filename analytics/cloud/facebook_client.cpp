@@ -79,7 +79,7 @@ std::string FacebookClient::FormEncode(std::string_view text)
 }
 
 FacebookClient::FacebookClient(engine::HttpClient& http, FacebookSettings settings)
-    : m_http(http), m_settings(std::move(settings))
+    : m_settings(std::move(settings)), m_scope(http)
 {
     while (!m_settings.baseUrl.empty() && m_settings.baseUrl.back() == '/')
     {
@@ -87,10 +87,7 @@ FacebookClient::FacebookClient(engine::HttpClient& http, FacebookSettings settin
     }
 }
 
-FacebookClient::~FacebookClient()
-{
-    *m_alive = false;
-}
+FacebookClient::~FacebookClient() = default;
 
 std::string FacebookClient::BuildForm(const FacebookActivity& activity, std::string& outProblem) const
 {
@@ -210,7 +207,7 @@ void FacebookClient::SendActivity(const FacebookActivity& activity,
     {
         FacebookResult result;
         result.error = InvalidRequest(std::move(problem));
-        m_http.Post([done = std::move(done), result = std::move(result)] { done(result); });
+        m_scope.Post([done = std::move(done), result = std::move(result)] { done(result); });
         return;
     }
     engine::HttpRequest request;
@@ -228,15 +225,8 @@ void FacebookClient::SendActivity(const FacebookActivity& activity,
         }
     }
     request.body = std::move(body);
-    std::weak_ptr<bool> alive = m_alive;
-    m_http.Send(std::move(request),
-                [this, alive, done = std::move(done)](const engine::HttpResponse& response)
-                {
-                    if (!alive.expired())
-                    {
-                        done(ResultFrom(response));
-                    }
-                });
+    m_scope.Send(std::move(request), [this, done = std::move(done)](const engine::HttpResponse& response)
+                 { done(ResultFrom(response)); });
 }
 
 FacebookResult FacebookClient::ResultFrom(const engine::HttpResponse& response) const
@@ -260,34 +250,35 @@ FacebookResult FacebookClient::ResultFrom(const engine::HttpResponse& response) 
     }
     CloudError& error = result.error;
     error.httpStatus = response.status;
+    error.message = Detail::DescribeAnswer(response);
     const Value* graphError = answer ? answer->Find("error") : nullptr;
     if (graphError == nullptr || !graphError->IsMap())
     {
         error.kind = CloudErrorKind::HTTP;
-        error.message = "HTTP status " + std::to_string(response.status);
         error.retryable = response.status >= 500;
         return result;
     }
+    // The error's code, subcode, type and trace id are kept; its message, free text, is not.
     error.kind = CloudErrorKind::SERVICE;
     const Value* code = graphError->Find("code");
     const std::optional<int64_t> number = code ? code->AsInt64() : std::nullopt;
     error.code = number ? std::to_string(*number) : std::string();
     error.retryable = number && IsTemporaryGraphCode(static_cast<int>(*number));
-    if (const std::string* message = Detail::StringMember(*graphError, "message"))
-    {
-        error.message = RedactSecrets(*message, {fullToken, m_settings.clientToken});
-    }
     if (const Value* subcode = graphError->Find("error_subcode"))
     {
         result.errorSubcode = subcode->AsInt().value_or(0);
     }
     if (const std::string* type = Detail::StringMember(*graphError, "type"))
     {
-        result.errorType = RedactSecrets(*type, {fullToken, m_settings.clientToken});
+        result.errorType = Detail::ServiceToken(*type, {fullToken, m_settings.clientToken});
+    }
+    if (!result.errorType.empty())
+    {
+        error.message += ", type " + result.errorType;
     }
     if (const std::string* trace = Detail::StringMember(*graphError, "fbtrace_id"))
     {
-        result.fbtraceId = trace->substr(0, 64);
+        result.fbtraceId = Detail::ServiceToken(*trace, {fullToken, m_settings.clientToken});
     }
     return result;
 }

@@ -99,9 +99,8 @@ public:
 private:
     FacebookResult ResultFrom(const engine::HttpResponse& response) const;
 
-    engine::HttpClient& m_http;
     FacebookSettings m_settings;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::HttpRequestScope m_scope;  // last: its callbacks use the members above
 };
 
 }  // namespace VXAnalytics::Cloud

@@ -18,9 +18,6 @@ namespace
 
 using VXCore::Utils::Value;
 
-// Collector texts are short JSON; a longer one is cut, and none can carry our secret back out.
-constexpr std::size_t ERROR_TEXT_LIMIT = 200;
-
 std::vector<std::string_view> SplitParts(std::string_view text)
 {
     std::vector<std::string_view> parts;
@@ -66,7 +63,7 @@ std::string GameAnalyticsClient::Sign(std::string_view secretKey, std::string_vi
 
 GameAnalyticsClient::GameAnalyticsClient(engine::HttpClient& http, GameAnalyticsSettings settings,
                                          Detail::EpochClock clock)
-    : m_http(http), m_settings(std::move(settings)), m_clock(std::move(clock))
+    : m_settings(std::move(settings)), m_clock(std::move(clock)), m_scope(http)
 {
     if (!m_clock)
     {
@@ -78,10 +75,7 @@ GameAnalyticsClient::GameAnalyticsClient(engine::HttpClient& http, GameAnalytics
     }
 }
 
-GameAnalyticsClient::~GameAnalyticsClient()
-{
-    *m_alive = false;
-}
+GameAnalyticsClient::~GameAnalyticsClient() = default;
 
 int64_t GameAnalyticsClient::ClientTs() const
 {
@@ -93,7 +87,7 @@ void GameAnalyticsClient::Post(std::string_view route, std::string json,
                                std::function<void(CloudError)> refused)
 {
     auto refuse = [this, &refused](std::string why)
-    { m_http.Post([refused = std::move(refused), why = std::move(why)] { refused(InvalidRequest(why)); }); };
+    { m_scope.Post([refused = std::move(refused), why = std::move(why)] { refused(InvalidRequest(why)); }); };
     if (m_settings.gameKey.empty() || m_settings.secretKey.empty())
     {
         refuse("the game key and secret key must be set");
@@ -128,15 +122,7 @@ void GameAnalyticsClient::Post(std::string_view route, std::string json,
         request.headers.emplace_back("Content-Encoding", "gzip");
     }
     request.body = std::move(body);
-    std::weak_ptr<bool> alive = m_alive;
-    m_http.Send(std::move(request),
-                [alive, handle = std::move(handle)](const engine::HttpResponse& response)
-                {
-                    if (!alive.expired())
-                    {
-                        handle(response);
-                    }
-                });
+    m_scope.Send(std::move(request), std::move(handle));
 }
 
 CloudError GameAnalyticsClient::ErrorFrom(const engine::HttpResponse& response) const
@@ -155,11 +141,10 @@ CloudError GameAnalyticsClient::ErrorFrom(const engine::HttpResponse& response) 
         error.message = "the collector refused the game key or the signature";
         return error;
     }
+    // The collector's 400 carries no code of its own, only its text, which is not ours to log.
     error.kind = response.status == 400 ? CloudErrorKind::SERVICE : CloudErrorKind::HTTP;
     error.code = response.status == 400 ? "400" : "";
-    std::string text = response.body.substr(0, ERROR_TEXT_LIMIT);
-    error.message = RedactSecrets(text.empty() ? "HTTP status " + std::to_string(response.status) : text,
-                                  {m_settings.secretKey});
+    error.message = Detail::DescribeAnswer(response);
     return error;
 }
 
@@ -231,8 +216,8 @@ void GameAnalyticsClient::SendEvents(const Value& events, std::function<void(con
     std::optional<std::string> json = events.IsList() ? Detail::EncodeJson(events) : std::nullopt;
     if (!json || events.Size() == 0)
     {
-        m_http.Post([refused]
-                    { refused(InvalidRequest("events must be a non-empty list that encodes as JSON")); });
+        m_scope.Post([refused]
+                     { refused(InvalidRequest("events must be a non-empty list that encodes as JSON")); });
         return;
     }
     Post(

@@ -76,7 +76,7 @@ struct GaInitResult
 // The answer to an events batch.
 struct GaSubmitResult
 {
-    CloudError error;  // SERVICE "400" with the collector's text, "401" for a bad key or signature
+    CloudError error;  // SERVICE "400" for a refused batch, "401" for a bad key or signature
 };
 
 // Main thread only. Holds a reference to the HTTP client, which must outlive it; answers still in
@@ -134,13 +134,12 @@ private:
               std::function<void(CloudError)> refused);
     CloudError ErrorFrom(const engine::HttpResponse& response) const;
 
-    engine::HttpClient& m_http;
     GameAnalyticsSettings m_settings;
     Detail::EpochClock m_clock;
     bool m_initialised = false;
     bool m_enabled = false;
     double m_offsetSeconds = 0.0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::HttpRequestScope m_scope;  // last: its callbacks use the members above
 };
 
 }  // namespace VXAnalytics::Cloud

@@ -9,6 +9,7 @@
 #include "analytics/cloud/aws_sigv4.h"
 #include "analytics/cloud/kinesis_hash_key.h"
 #include "engine/net/crypto.h"
+#include "engine/net/url.h"
 
 namespace VXAnalytics::Cloud
 {
@@ -70,7 +71,7 @@ struct KinesisClient::DescribeState
 
 KinesisClient::KinesisClient(engine::HttpClient& http, ICredentialsSource& credentials,
                              KinesisSettings settings, Detail::EpochClock clock)
-    : m_http(http), m_credentials(credentials), m_settings(std::move(settings)), m_clock(std::move(clock))
+    : m_credentials(credentials), m_settings(std::move(settings)), m_clock(std::move(clock)), m_scope(http)
 {
     if (!m_clock)
     {
@@ -78,16 +79,15 @@ KinesisClient::KinesisClient(engine::HttpClient& http, ICredentialsSource& crede
     }
     m_endpoint = m_settings.endpoint.empty() ? "https://kinesis." + m_settings.region + ".amazonaws.com/"
                                              : m_settings.endpoint;
-    if (std::optional<Detail::UrlParts> parts = Detail::SplitUrl(m_endpoint))
+    // The Host header is signed: it must be the authority the HTTP client connects to, read by
+    // the same parser. An endpoint that does not read is refused by the client when sent.
+    if (std::optional<engine::Url> url = engine::ParseUrl(m_endpoint))
     {
-        m_host = parts->authority;
+        m_host = url->authority;
     }
 }
 
-KinesisClient::~KinesisClient()
-{
-    *m_alive = false;
-}
+KinesisClient::~KinesisClient() = default;
 
 std::string KinesisClient::CheckPutRecordsLimits(const std::string& streamName,
                                                  const std::vector<KinesisRecord>& records)
@@ -136,7 +136,7 @@ void KinesisClient::Call(std::string operation, const Value& request,
     {
         KinesisCallResult result;
         result.error = InvalidRequest("the request is not a JSON object");
-        m_http.Post([done = std::move(done), result = std::move(result)] { done(result); });
+        m_scope.Post([done = std::move(done), result = std::move(result)] { done(result); });
         return;
     }
     SendSigned(std::move(operation), std::move(*body), std::move(done));
@@ -145,14 +145,9 @@ void KinesisClient::Call(std::string operation, const Value& request,
 void KinesisClient::SendSigned(std::string operation, std::string body,
                                std::function<void(const KinesisCallResult&)> done)
 {
-    std::weak_ptr<bool> alive = m_alive;
-    auto send = [this, alive, operation = std::move(operation), body = std::move(body),
+    auto send = [this, operation = std::move(operation), body = std::move(body),
                  done = std::move(done)](const CredentialsResult& credentials) mutable
     {
-        if (alive.expired())
-        {
-            return;
-        }
         if (credentials.error.Failed())
         {
             KinesisCallResult result;
@@ -169,38 +164,34 @@ void KinesisClient::SendSigned(std::string operation, std::string body,
         request.body = std::move(body);
         const std::string secret = credentials.credentials.secretKey;
         const std::string token = credentials.credentials.sessionToken;
-        m_http.Send(std::move(request),
-                    [this, alive, done, secret, token](const engine::HttpResponse& response)
-                    {
-                        if (alive.expired())
-                        {
-                            return;
-                        }
-                        KinesisCallResult result;
-                        result.secretKey = secret;
-                        result.sessionToken = token;
-                        if (response.transportError)
-                        {
-                            result.error = TransportFailure(response);
-                        }
-                        else if (!response.Ok())
-                        {
-                            result.error = Detail::AwsErrorFromResponse(response, {secret, token});
-                            if (RejectsCredentials(result.error.code))
-                            {
-                                m_credentials.InvalidateCredentials();
-                            }
-                        }
-                        else if (std::optional<Value> answer = Detail::DecodeJsonObject(response.body))
-                        {
-                            result.answer = std::move(*answer);
-                        }
-                        else
-                        {
-                            result.error = Detail::BadAnswer(response, "the answer is not a JSON object");
-                        }
-                        done(result);
-                    });
+        m_scope.Send(std::move(request),
+                     [this, done, secret, token](const engine::HttpResponse& response)
+                     {
+                         KinesisCallResult result;
+                         result.secretKey = secret;
+                         result.sessionToken = token;
+                         if (response.transportError)
+                         {
+                             result.error = TransportFailure(response);
+                         }
+                         else if (!response.Ok())
+                         {
+                             result.error = Detail::AwsErrorFromResponse(response, {secret, token});
+                             if (RejectsCredentials(result.error.code))
+                             {
+                                 m_credentials.InvalidateCredentials();
+                             }
+                         }
+                         else if (std::optional<Value> answer = Detail::DecodeJsonObject(response.body))
+                         {
+                             result.answer = std::move(*answer);
+                         }
+                         else
+                         {
+                             result.error = Detail::BadAnswer(response, "the answer is not a JSON object");
+                         }
+                         done(result);
+                     });
     };
     if (std::optional<AwsCredentials> current = m_credentials.CurrentCredentials())
     {
@@ -209,7 +200,8 @@ void KinesisClient::SendSigned(std::string operation, std::string body,
         send(ready);
         return;
     }
-    m_credentials.GetCredentials(std::move(send));
+    // The source may answer after this client has gone.
+    m_credentials.GetCredentials(m_scope.Guard(std::move(send)));
 }
 
 void KinesisClient::DescribeStream(std::string streamName,
@@ -222,7 +214,7 @@ void KinesisClient::DescribeStream(std::string streamName,
     {
         state->result.error =
             InvalidRequest("stream name must be 1 to 128 characters of letters, digits, '_', '.' and '-'");
-        m_http.Post([state] { state->done(state->result); });
+        m_scope.Post([state] { state->done(state->result); });
         return;
     }
     DescribePage(std::move(state));
@@ -236,9 +228,8 @@ void KinesisClient::DescribePage(std::shared_ptr<DescribeState> state)
     {
         request["ExclusiveStartShardId"] = state->result.shards.back().shardId;
     }
-    std::weak_ptr<bool> alive = m_alive;
     Call("DescribeStream", request,
-         [this, alive, state](const KinesisCallResult& call)
+         [this, state](const KinesisCallResult& call)
          {
              DescribeStreamResult& result = state->result;
              ++result.pages;
@@ -299,10 +290,7 @@ void KinesisClient::DescribePage(std::shared_ptr<DescribeState> state)
                  fail(Detail::BadAnswer(context, "DescribeStream did not finish within the page limit"));
                  return;
              }
-             if (!alive.expired())
-             {
-                 DescribePage(state);
-             }
+             DescribePage(state);
          });
 }
 
@@ -313,7 +301,7 @@ void KinesisClient::PutRecords(std::string streamName, std::vector<KinesisRecord
     {
         PutRecordsResult result;
         result.error = InvalidRequest(std::move(problem));
-        m_http.Post([done = std::move(done), result = std::move(result)] { done(result); });
+        m_scope.Post([done = std::move(done), result = std::move(result)] { done(result); });
         return;
     }
     Value request = Value::MakeMap();
@@ -332,60 +320,57 @@ void KinesisClient::PutRecords(std::string streamName, std::vector<KinesisRecord
         list.Push(std::move(entry));
     }
     const std::size_t count = records.size();
-    Call("PutRecords", request,
-         [count, done = std::move(done)](const KinesisCallResult& call)
-         {
-             PutRecordsResult result;
-             if (call.error.Failed())
-             {
-                 result.error = call.error;
-                 done(result);
-                 return;
-             }
-             engine::HttpResponse context;
-             context.status = 200;
-             const Value* entries = call.answer.Find("Records");
-             if (entries == nullptr || !entries->IsList() || entries->Size() != count)
-             {
-                 result.error =
-                     Detail::BadAnswer(context, "PutRecords answer does not list one result per record");
-                 done(result);
-                 return;
-             }
-             for (const Value& entry : *entries->AsList())
-             {
-                 PutRecordOutcome outcome;
-                 const std::string* errorCode = Detail::StringMember(entry, "ErrorCode");
-                 const std::string* sequence = Detail::StringMember(entry, "SequenceNumber");
-                 const std::string* shardId = Detail::StringMember(entry, "ShardId");
-                 if (errorCode != nullptr && !errorCode->empty())
-                 {
-                     outcome.errorCode = *errorCode;
-                     if (const std::string* message = Detail::StringMember(entry, "ErrorMessage"))
-                     {
-                         outcome.errorMessage = RedactSecrets(*message, {call.secretKey, call.sessionToken});
-                     }
-                     outcome.retryable = Detail::IsRetryableAwsError(*errorCode, 0);
-                     ++result.failedRecordCount;
-                 }
-                 else if (sequence != nullptr && shardId != nullptr)
-                 {
-                     outcome.ok = true;
-                     outcome.sequenceNumber = *sequence;
-                     outcome.shardId = *shardId;
-                 }
-                 else
-                 {
-                     result = PutRecordsResult{};
-                     result.error =
-                         Detail::BadAnswer(context, "PutRecords answer has an entry of neither kind");
-                     done(result);
-                     return;
-                 }
-                 result.records.push_back(std::move(outcome));
-             }
-             done(result);
-         });
+    Call(
+        "PutRecords", request,
+        [count, done = std::move(done)](const KinesisCallResult& call)
+        {
+            PutRecordsResult result;
+            if (call.error.Failed())
+            {
+                result.error = call.error;
+                done(result);
+                return;
+            }
+            engine::HttpResponse context;
+            context.status = 200;
+            const Value* entries = call.answer.Find("Records");
+            if (entries == nullptr || !entries->IsList() || entries->Size() != count)
+            {
+                result.error =
+                    Detail::BadAnswer(context, "PutRecords answer does not list one result per record");
+                done(result);
+                return;
+            }
+            for (const Value& entry : *entries->AsList())
+            {
+                PutRecordOutcome outcome;
+                const std::string* errorCode = Detail::StringMember(entry, "ErrorCode");
+                const std::string* sequence = Detail::StringMember(entry, "SequenceNumber");
+                const std::string* shardId = Detail::StringMember(entry, "ShardId");
+                if (errorCode != nullptr && !errorCode->empty())
+                {
+                    outcome.errorCode = Detail::ServiceToken(*errorCode, {call.secretKey, call.sessionToken});
+                    outcome.retryable = Detail::IsRetryableAwsError(outcome.errorCode, 0);
+                    ++result.failedRecordCount;
+                }
+                else if (sequence != nullptr && shardId != nullptr)
+                {
+                    outcome.ok = true;
+                    outcome.sequenceNumber = *sequence;
+                    outcome.shardId = *shardId;
+                }
+                else
+                {
+                    result = PutRecordsResult{};
+                    result.error =
+                        Detail::BadAnswer(context, "PutRecords answer has an entry of neither kind");
+                    done(result);
+                    return;
+                }
+                result.records.push_back(std::move(outcome));
+            }
+            done(result);
+        });
 }
 
 }  // namespace VXAnalytics::Cloud

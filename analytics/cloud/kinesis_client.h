@@ -64,7 +64,7 @@ struct PutRecordOutcome
     std::string sequenceNumber;  // on success
     std::string shardId;         // on success
     std::string errorCode;       // on failure: ProvisionedThroughputExceededException or InternalFailure
-    std::string errorMessage;
+                                 // (the entry's ErrorMessage, free text, is not kept)
     bool retryable = false;
 };
 
@@ -129,13 +129,12 @@ private:
                     std::function<void(const KinesisCallResult&)> done);
     void DescribePage(std::shared_ptr<DescribeState> state);
 
-    engine::HttpClient& m_http;
     ICredentialsSource& m_credentials;
     KinesisSettings m_settings;
     Detail::EpochClock m_clock;
     std::string m_endpoint;
-    std::string m_host;  // Host header, signed
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::string m_host;                // Host header, signed
+    engine::HttpRequestScope m_scope;  // last: its callbacks use the members above
 };
 
 }  // namespace VXAnalytics::Cloud

@@ -11,11 +11,7 @@
 
 #include "analytics/pipeline/provider.h"
 #include "engine/scene/handle.h"
-
-namespace engine
-{
-class Text;
-}
+#include "engine/ui/fwd.h"
 
 namespace VXAnalytics::Analytics
 {

@@ -1,24 +1,12 @@
 #include "analytics/pipeline/analytics_manager.h"
 
 #include <algorithm>
-#include <typeindex>
 
+#include "analytics/pipeline/dynamic_type.h"
 #include "analytics/schemas/schemas.h"
 
 namespace VXAnalytics::Analytics
 {
-namespace
-{
-// The most derived type of the object behind a pointer (dereferenced first, so that typeid
-// reads an object rather than a call).
-template <class P>
-std::type_index DynamicType(const P& pointer)
-{
-    const auto& object = *pointer;
-    return typeid(object);
-}
-}  // namespace
-
 AnalyticsManager::AnalyticsManager(SchemaProviderFactory dataStreamProvider)
     : m_dataStreamProvider(std::move(dataStreamProvider))
 {

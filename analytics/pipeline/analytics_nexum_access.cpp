@@ -1,21 +1,9 @@
 #include "analytics/pipeline/analytics_nexum_access.h"
 
-#include <typeindex>
+#include "analytics/pipeline/dynamic_type.h"
 
 namespace VXAnalytics::Analytics
 {
-namespace
-{
-// The most derived type of the object behind a pointer (dereferenced first, so that typeid
-// reads an object rather than a call).
-template <class P>
-std::type_index DynamicType(const P& pointer)
-{
-    const auto& object = *pointer;
-    return typeid(object);
-}
-}  // namespace
-
 AnalyticsNexumAccess::AnalyticsNexumAccess(std::shared_ptr<AnalyticsHandler> analyticsHandler,
                                            std::shared_ptr<AnalyticsManager> analyticsManager)
     : m_analyticsHandler(std::move(analyticsHandler)), m_analyticsManager(std::move(analyticsManager))

@@ -1,6 +1,9 @@
 #include "analytics/providers/analytic_provider_local_storage.h"
 
+#include <algorithm>
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include "analytics/providers/service_sdks.h"
 #include "core/save_data/builtin_buckets.h"
@@ -54,7 +57,7 @@ void AnalyticProviderLocalStorage::Initialise(IDelegate* delegate)
     const int32_t stored = VXCore::Nexum::Core()->GetInt(Bucket::ITEM_COUNT, 0);
     // A count outside the bound is damage, not data: never walk more pages than can exist.
     m_numPages = stored < 0 ? 0 : (stored > MAX_PAGES ? MAX_PAGES : stored);
-    m_pageOfRecord.clear();
+    m_pages.Clear();
     m_indexComplete = m_numPages == 0;
 }
 
@@ -80,7 +83,7 @@ void AnalyticProviderLocalStorage::MakeRoom(int32_t incoming)
     excess = static_cast<int32_t>(texts.size()) + incoming - MAX_PAGES;
     const std::size_t dropped = excess > 0 ? std::min(static_cast<std::size_t>(excess), texts.size()) : 0;
     core->DeleteKeys(Bucket::ITEM_JSON, oldKeys);
-    m_pageOfRecord.clear();
+    m_pages.Clear();
     m_numPages = 0;
     for (std::size_t i = dropped; i < texts.size(); ++i)
     {
@@ -89,7 +92,7 @@ void AnalyticProviderLocalStorage::MakeRoom(int32_t incoming)
         const std::string id = success ? RecordId(record) : std::string();
         core->SetString(Bucket::ITEM_JSON, texts[i], PageKey(m_numPages));
         if (!id.empty())
-            m_pageOfRecord[id] = m_numPages;
+            m_pages.Set(id, m_numPages);
         ++m_numPages;
     }
     m_indexComplete = true;
@@ -139,7 +142,7 @@ bool AnalyticProviderLocalStorage::SaveEvents(const std::vector<Value>& eventQue
         if (record.IsMap() && JsonSerializer::JsonEncode(record, text))
         {
             core->SetString(Bucket::ITEM_JSON, text, PageKey(m_numPages));
-            m_pageOfRecord[id] = m_numPages;
+            m_pages.Set(id, m_numPages);
         }
         else
             ++skipped;
@@ -161,8 +164,8 @@ void AnalyticProviderLocalStorage::HandleGameSettingsUpdated()
     std::vector<std::string> unreadable;
     std::vector<std::string> duplicates;
     bool rewritten = false;
-    m_pageOfRecord.clear();
-    m_pageOfRecord.reserve(static_cast<std::size_t>(m_numPages));
+    m_pages.Clear();
+    m_pages.Reserve(static_cast<std::size_t>(m_numPages));
     // Pages are read in place from the bucket (no copy of each text).
     VXCore::SaveData::SaveDataManager* manager = core->GetSaveDataManager();
     VXCore::SaveData::BucketBase* bucket = manager ? manager->GetBucketForKey(Bucket::ITEM_JSON) : nullptr;
@@ -191,7 +194,7 @@ void AnalyticProviderLocalStorage::HandleGameSettingsUpdated()
             continue;
         }
         std::string id = RecordId(record);
-        if (!id.empty() && m_pageOfRecord.count(id) != 0)
+        if (!id.empty() && m_pages.Find(id) >= 0)
         {
             // Ids are made once per record: a second page of one is a copy of a record already
             // read (stored again after a kill), and sending it twice would be counted twice.
@@ -208,7 +211,7 @@ void AnalyticProviderLocalStorage::HandleGameSettingsUpdated()
                 core->SetString(Bucket::ITEM_JSON, updated, subKey);
             rewritten = true;
         }
-        m_pageOfRecord[id] = page;
+        m_pages.Set(id, page);
         kept.push_back(std::move(record));
     }
     if (!unreadable.empty())
@@ -230,20 +233,44 @@ void AnalyticProviderLocalStorage::HandleGameSettingsUpdated()
 
 void AnalyticProviderLocalStorage::ForgetRecords(const std::vector<std::string>& ids)
 {
-    std::vector<std::string> pages;
-    pages.reserve(ids.size());
+    // The pages to go, marked by number: the bucket is then swept once, reading each key's page
+    // number, with no key text built or looked up per record.
+    std::vector<char> forget;
+    std::size_t count = 0;
+    int32_t next = -1;  // records are mostly forgotten in the order they were stored
     for (const std::string& id : ids)
     {
-        auto it = m_pageOfRecord.find(id);
-        if (it == m_pageOfRecord.end())
+        const int32_t page = m_pages.Find(id, next);
+        if (page < 0)
             continue;
-        pages.push_back(PageKey(it->second));
-        m_pageOfRecord.erase(it);
+        const auto index = static_cast<std::size_t>(page);
+        if (forget.size() <= index)
+            forget.resize(std::max<std::size_t>(index + 1, static_cast<std::size_t>(m_numPages)), 0);
+        forget[index] = 1;
+        ++count;
+        m_pages.ErasePage(page);
+        next = page + 1;
     }
-    if (pages.empty())
+    if (count == 0)
         return;
     VXCore::CoreAccess* core = VXCore::Nexum::Core();
-    core->DeleteKeys(Bucket::ITEM_JSON, pages);
+    VXCore::SaveData::SaveDataManager* manager = core->GetSaveDataManager();
+    if (VXCore::SaveData::BucketBase* bucket =
+            manager ? manager->GetBucketForKey(Bucket::ITEM_JSON) : nullptr)
+    {
+        const std::string_view prefix = Bucket::ITEM_JSON;
+        bucket->DeleteKeysIf(
+            [&](std::string_view key)
+            {
+                if (key.size() <= prefix.size() || key.substr(0, prefix.size()) != prefix)
+                    return false;
+                std::size_t page = 0;
+                const char* first = key.data() + prefix.size();
+                const char* last = key.data() + key.size();
+                const auto [end, error] = std::from_chars(first, last, page);
+                return error == std::errc() && end == last && page < forget.size() && forget[page] != 0;
+            });
+    }
     ResetWhenEmpty();
     // The stream has them: their pages must not come back after a crash.
     core->SaveBucketData();
@@ -251,7 +278,7 @@ void AnalyticProviderLocalStorage::ForgetRecords(const std::vector<std::string>&
 
 void AnalyticProviderLocalStorage::ResetWhenEmpty()
 {
-    if (!m_indexComplete || !m_pageOfRecord.empty() || m_numPages == 0)
+    if (!m_indexComplete || m_pages.Size() != 0 || m_numPages == 0)
         return;
     m_numPages = 0;
     VXCore::Nexum::Core()->SetInt(Bucket::ITEM_COUNT, 0);

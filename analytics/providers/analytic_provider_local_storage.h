@@ -11,16 +11,17 @@
 // store never keeps two pages of one id (a second page of an id is a copy of the same record,
 // removed when the store is re-loaded).
 //
-// Cost: SaveEvents, HandleGameSettingsUpdated and ForgetRecords are linear in the number of
-// pages touched (plus the save of the bucket). The store keeps the newest MAX_PAGES pages and logs
-// what it drops. Main thread only; works through Nexum::Core() (nothing is kept while no save
+// Cost: SaveEvents and HandleGameSettingsUpdated are linear in the pages touched, ForgetRecords in
+// the ids given plus one pass over the bucket (each plus the save of the bucket); none allocates
+// or hashes a key text per record. The store keeps the newest MAX_PAGES pages and logs what it
+// drops. Main thread only; works through Nexum::Core() (nothing is kept while no save
 // store is registered, which is logged).
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "analytics/providers/detail/record_page_index.h"
 #include "core/utils/value.h"
 
 namespace VXAnalytics::Analytics
@@ -65,8 +66,8 @@ public:
 
     int32_t NumPages() const { return m_numPages; }
     // Records this run knows to be stored (written by it or re-loaded).
-    std::size_t KnownRecordCount() const { return m_pageOfRecord.size(); }
-    bool IsStored(const std::string& id) const { return m_pageOfRecord.count(id) != 0; }
+    std::size_t KnownRecordCount() const { return m_pages.Size(); }
+    bool IsStored(const std::string& id) const { return m_pages.Find(id) >= 0; }
 
 private:
     // Drops the oldest pages so that `incoming` more fit under MAX_PAGES, renumbering the rest.
@@ -76,9 +77,9 @@ private:
 
     int32_t m_numPages = 0;
     IDelegate* m_delegate = nullptr;
-    // Id -> page of every stored record this run has seen.
-    std::unordered_map<std::string, int32_t> m_pageOfRecord;
-    // True when m_pageOfRecord covers every stored page (after a re-load, or an empty start).
+    // Id <-> page of every stored record this run has seen.
+    Detail::RecordPageIndex m_pages;
+    // True when m_pages covers every stored page (after a re-load, or an empty start).
     bool m_indexComplete = false;
 };
 

@@ -1,5 +1,6 @@
 #include "analytics/providers/analytics_settings.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,8 +40,10 @@ constexpr Entry ENTRIES[] = {
 // A settings file that holds a secret should be the user's alone; says so once per run.
 void WarnIfShared(const std::string& filePath, const AnalyticsSettings& settings)
 {
-    static bool s_warned = false;
-    if (s_warned || (settings.gaSecretKey.empty() && settings.facebookClientToken.empty()))
+    // Worlds on several threads may load their settings at once.
+    static std::atomic<bool> s_warned{false};
+    if (s_warned.load(std::memory_order_relaxed) ||
+        (settings.gaSecretKey.empty() && settings.facebookClientToken.empty()))
         return;
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -49,7 +52,8 @@ void WarnIfShared(const std::string& filePath, const AnalyticsSettings& settings
         fs::perms::group_read | fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
     if (ec || (perms & SHARED) == fs::perms::none)
         return;
-    s_warned = true;
+    if (s_warned.exchange(true))
+        return;
     engine::Log::Warning("analytics settings: " + filePath +
                          " holds secrets but other users can read or change it; make it private (chmod 600)");
 }

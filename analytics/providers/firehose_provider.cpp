@@ -28,7 +28,10 @@ using VXCore::Utils::Value;
 
 FirehoseProvider::FirehoseProvider(AnalyticsSettings settings, std::shared_ptr<engine::HttpClient> http,
                                    bool createDispatcher)
-    : m_settings(std::move(settings)), m_http(std::move(http)), m_random(std::random_device{}())
+    : m_settings(std::move(settings)),
+      m_http(std::move(http)),
+      m_random(std::random_device{}()),
+      m_scope(*m_http)
 {
     CognitoIdentityRegion = m_settings.region;
     if (createDispatcher)
@@ -62,7 +65,6 @@ FirehoseProvider::FirehoseProvider(AnalyticsSettings settings, std::shared_ptr<e
 
 FirehoseProvider::~FirehoseProvider()
 {
-    *m_alive = false;
     // Whatever was never flushed is still worth keeping for the next launch (the owner normally
     // calls StoreUnsent while the save store is still registered; this is the last chance, and
     // without a save store the journal keeps them).
@@ -76,6 +78,12 @@ void FirehoseProvider::OpenJournal()
     const std::string& folder = engine::Application::persistentDataPath();
     if (folder.empty())
         return;
+#ifdef __EMSCRIPTEN__
+    // The page's files live in memory until the host writes them back to IndexedDB: without a
+    // host that does so at every change of the journal, the journal would come back stale.
+    if (!RecordJournal::HasChangedHook())
+        return;
+#endif
     std::vector<Value> replayed =
         m_journal.Open((std::filesystem::path(folder) / RecordJournal::FILE_NAME).string());
     // They were made before anything this run makes: they go first, and stay journaled.
@@ -209,13 +217,10 @@ void FirehoseProvider::Store(const std::vector<Value>& records)
 void FirehoseProvider::DescribeStream()
 {
     ++m_stats.discoveryAttempts;
-    std::weak_ptr<bool> alive = m_alive;
+    // The stream client is ours: it calls back only while it (and so this) lives.
     _kinesisFirehoseClient->DescribeStream(m_settings.streamName,
-                                           [this, alive](const Cloud::DescribeStreamResult& result)
-                                           {
-                                               if (!alive.expired())
-                                                   OnDescribeStream(result);
-                                           });
+                                           [this](const Cloud::DescribeStreamResult& result)
+                                           { OnDescribeStream(result); });
 }
 
 void FirehoseProvider::OnDescribeStream(const Cloud::DescribeStreamResult& result)
@@ -259,13 +264,7 @@ void FirehoseProvider::RetryDiscovery(const std::string& why)
                                         "endpoint at a pause";
     engine::Log::Warning("analytics: " + why + "; trying again in " + seconds + " s; until then " +
                          meanwhile);
-    std::weak_ptr<bool> alive = m_alive;
-    m_http->PostAfter(delay,
-                      [this, alive]
-                      {
-                          if (!alive.expired())
-                              DescribeStream();
-                      });
+    m_scope.PostAfter(delay, [this] { DescribeStream(); });
 }
 
 void FirehoseProvider::PutRecordBatch(std::vector<Value> records)
@@ -326,11 +325,10 @@ void FirehoseProvider::SendPut(std::vector<std::string> data, std::shared_ptr<st
     }
     ++m_stats.putRequests;
     m_inFlight.push_back(maps);
-    std::weak_ptr<bool> alive = m_alive;
     _kinesisFirehoseClient->PutRecords(m_settings.streamName, std::move(entries),
-                                       [this, alive, maps](const Cloud::PutRecordsResult& result)
+                                       [this, maps](const Cloud::PutRecordsResult& result)
                                        {
-                                           if (!alive.expired() && Answered(maps))
+                                           if (Answered(maps))
                                                OnPutRecords(result, *maps);
                                        });
 }
@@ -397,35 +395,39 @@ void FirehoseProvider::SendEventsToHTTP(std::vector<Value> records)
     request.maxResponseBytes = 64u * 1024u;
     ++m_stats.httpsPosts;
     m_inFlight.push_back(maps);
-    std::weak_ptr<bool> alive = m_alive;
-    m_http->Send(std::move(request),
-                 [this, alive, maps](const engine::HttpResponse& response)
-                 {
-                     if (alive.expired() || !Answered(maps))
-                         return;
-                     // The gateway answers a JSON object; anything else on a 2xx (a portal's page, a
-                     // proxy's) says nothing about the records.
-                     bool isJson = false;
-                     const bool delivered =
-                         response.Ok() && JsonSerializer::JsonDecode(response.body, isJson).IsMap() && isJson;
-                     if (delivered)
-                     {
-                         std::vector<std::string> posted;
-                         posted.reserve(maps->size());
-                         for (const Value& record : *maps)
-                             posted.push_back(AnalyticProviderLocalStorage::RecordId(record));
-                         m_journal.Settle(posted);
-                         m_localStorage.ForgetRecords(posted);
-                         return;
-                     }
-                     engine::Log::Warning("analytics: fallback post failed (" +
-                                          (response.transportError ? std::string("no answer")
-                                           : response.Ok() ? "HTTP " + std::to_string(response.status) +
-                                                                 " without the gateway's JSON answer"
-                                                           : "HTTP " + std::to_string(response.status)) +
-                                          "); " + std::to_string(maps->size()) + " records kept locally");
-                     Store(*maps);
-                 });
+    const engine::HttpRequestId id = m_scope.Send(
+        std::move(request),
+        [this, maps](const engine::HttpResponse& response)
+        {
+            if (!Answered(maps))
+                return;
+            // The gateway answers a JSON object; anything else on a 2xx (a portal's page, a
+            // proxy's) says nothing about the records.
+            bool isJson = false;
+            const bool delivered =
+                response.Ok() && JsonSerializer::JsonDecode(response.body, isJson).IsMap() && isJson;
+            if (delivered)
+            {
+                std::vector<std::string> posted;
+                posted.reserve(maps->size());
+                for (const Value& record : *maps)
+                    posted.push_back(AnalyticProviderLocalStorage::RecordId(record));
+                m_journal.Settle(posted);
+                m_localStorage.ForgetRecords(posted);
+                return;
+            }
+            engine::Log::Warning("analytics: fallback post failed (" +
+                                 (response.transportError ? std::string("no answer")
+                                  : response.Ok()         ? "HTTP " + std::to_string(response.status) +
+                                                        " without the gateway's JSON answer"
+                                                  : "HTTP " + std::to_string(response.status)) +
+                                 "); " + std::to_string(maps->size()) + " records kept locally");
+            Store(*maps);
+        });
+    // A post that outlives the page (the browser's keep-alive fetch at its end) is never sent
+    // again: the next visit replaying it could deliver it twice, so the journal lets it go now.
+    if (m_http->Outlives(id))
+        Settle(*maps);
 }
 
 bool FirehoseProvider::WaitForPendingRequests(double maxSeconds)

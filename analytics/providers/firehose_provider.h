@@ -3,16 +3,19 @@
 // them in batches to the Kinesis data stream (identity-pool credentials, our own signed client).
 // While the application is suspended the cache is posted to the HTTPS fallback endpoint instead;
 // when the stream cannot be used, and whenever a put or post fails, records go to the local event
-// store, which is re-sent once shard discovery succeeds (tried again with a growing pause while
-// it fails, AnalyticsSettings::discoveryRetrySeconds). A stored record leaves the store only when the put (or
-// post) that carried it succeeded. Every record carries a unique "event_info_id" (added when it is cached) so
-// that a consumer can drop a record it got twice.
+// store, which is re-sent once shard discovery succeeds (tried again after a pause that grows
+// while it fails, AnalyticsSettings::discoveryRetrySeconds). A stored record leaves the store
+// only when the put (or post) that carried it succeeded. Every record carries a unique
+// "event_info_id" (added when it is cached) so that a consumer can drop a record it got twice.
 //
 // Records held only in memory (the cache, and the batches waiting for an answer) are kept in the
 // journal in the data folder (record_journal.h) from the moment they are cached until they are
 // delivered or stored: a killed process loses none, and the next start takes them up again
 // ahead of its own records. A post counts as delivered only when the endpoint answers 2xx with a
-// JSON object, as its gateway does (a captive portal's page is not a delivery).
+// JSON object, as its gateway does (a captive portal's page is not a delivery). A post that
+// outlives the process (the browser's keep-alive fetch at a page's end, HttpClient::Outlives)
+// leaves the journal when it is sent: its answer may never be heard, and the browser delivers it
+// after the page is gone; sending it again next visit could deliver it twice.
 //
 // Main thread only. Shares one engine::HttpClient with the other analytics services; its
 // completions arrive through AnalyticsHttpDispatcher (or whoever polls the client). Answers still
@@ -158,7 +161,7 @@ private:
     std::vector<std::string> m_partitionKeyHashes;
     std::mt19937 m_random;
     Stats m_stats;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::HttpRequestScope m_scope;  // last: its callbacks use the members above
 };
 
 }  // namespace VXAnalytics::Analytics

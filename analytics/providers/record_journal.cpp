@@ -118,6 +118,11 @@ RecordJournal::ChangedHook RecordJournal::SetChangedHook(ChangedHook hook)
     return previous;
 }
 
+bool RecordJournal::HasChangedHook()
+{
+    return static_cast<bool>(Hook());
+}
+
 RecordJournal::~RecordJournal()
 {
     Close();

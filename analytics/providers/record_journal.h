@@ -23,6 +23,8 @@
 // Hosts whose files live elsewhere (the browser keeps the data folder in IndexedDB) learn of
 // every change through ChangedHook: it is called once after each append, truncation and
 // replacement has reached the file, and is the one place where "this append is done" is said.
+// The browser build's provider opens the journal only once such a hook is installed: a journal
+// written back later than it changed would come back stale, and send again what was sent since.
 //
 // Main thread only (the provider's thread). A journal that cannot be opened or written logs once
 // and goes on without a file: the records then live in memory only, as they would without it.
@@ -54,6 +56,8 @@ public:
     using ChangedHook = std::function<void(const std::string& path)>;
     // Installs (or clears, with nullptr) the hook; returns the previous one.
     static ChangedHook SetChangedHook(ChangedHook hook);
+    // Whether a hook is installed.
+    static bool HasChangedHook();
 
     // What Open() found in the file an earlier run left.
     struct ReplayReport

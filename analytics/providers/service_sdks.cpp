@@ -32,7 +32,7 @@ std::string NewLowerCaseGuid()
 
 GameAnalyticsSdk::GameAnalyticsSdk(std::shared_ptr<engine::HttpClient> http,
                                    const AnalyticsSettings& settings, std::string userId)
-    : m_http(std::move(http))
+    : m_http(std::move(http)), m_scope(*m_http)
 {
     if (!settings.GameAnalyticsEnabled())
         return;
@@ -46,10 +46,7 @@ GameAnalyticsSdk::GameAnalyticsSdk(std::shared_ptr<engine::HttpClient> http,
     m_session.buildVersion = engine::Application::version();
 }
 
-GameAnalyticsSdk::~GameAnalyticsSdk()
-{
-    *m_alive = false;
-}
+GameAnalyticsSdk::~GameAnalyticsSdk() = default;
 
 void GameAnalyticsSdk::Initialize()
 {
@@ -62,12 +59,10 @@ void GameAnalyticsSdk::Initialize()
 void GameAnalyticsSdk::StartInit()
 {
     ++m_initAttempts;
-    std::weak_ptr<bool> alive = m_alive;
+    // The client is ours: it calls back only while it (and so this) lives.
     m_client->Init(m_session,
-                   [this, alive](const Cloud::GaInitResult& result)
+                   [this](const Cloud::GaInitResult& result)
                    {
-                       if (alive.expired())
-                           return;
                        if (result.error.Failed())
                        {
                            // No answer, throttling or a server fault are worth asking again, after a
@@ -83,12 +78,7 @@ void GameAnalyticsSdk::StartInit()
                                (again ? "; trying again in " + std::to_string(delay) + " s" : std::string()));
                            if (again)
                            {
-                               m_http->PostAfter(delay,
-                                                 [this, alive]
-                                                 {
-                                                     if (!alive.expired())
-                                                         StartInit();
-                                                 });
+                               m_scope.PostAfter(delay, [this] { StartInit(); });
                                return;
                            }
                        }
@@ -118,11 +108,10 @@ void GameAnalyticsSdk::SendPending()
         batch.Push(std::move(event));
     m_pending.clear();
     m_eventsSent += batch.Size();
-    std::weak_ptr<bool> alive = m_alive;
     m_client->SendEvents(batch,
-                         [alive](const Cloud::GaSubmitResult& result)
+                         [](const Cloud::GaSubmitResult& result)
                          {
-                             if (!alive.expired() && result.error.Failed())
+                             if (result.error.Failed())
                                  engine::Log::Warning("analytics: GameAnalytics refused events (" +
                                                       result.error.Describe() + ")");
                          });
@@ -163,7 +152,7 @@ void GameAnalyticsSdk::NewDesignEvent(const std::string& eventId)
 
 FacebookSdk::FacebookSdk(std::shared_ptr<engine::HttpClient> http, const AnalyticsSettings& settings,
                          std::string anonId)
-    : m_http(std::move(http)), m_anonId(std::move(anonId))
+    : m_http(std::move(http)), m_anonId(std::move(anonId)), m_scope(*m_http)
 {
     if (!settings.FacebookEnabled())
         return;
@@ -176,21 +165,15 @@ FacebookSdk::FacebookSdk(std::shared_ptr<engine::HttpClient> http, const Analyti
         m_anonId = NewLowerCaseGuid();
 }
 
-FacebookSdk::~FacebookSdk()
-{
-    *m_alive = false;
-}
+FacebookSdk::~FacebookSdk() = default;
 
 void FacebookSdk::Init(std::function<void()> onInitComplete)
 {
     if (!m_client)
         return;
-    std::weak_ptr<bool> alive = m_alive;
-    m_http->Post(
-        [this, alive, done = std::move(onInitComplete)]
+    m_scope.Post(
+        [this, done = std::move(onInitComplete)]
         {
-            if (alive.expired())
-                return;
             m_initialized = true;
             if (done)
                 done();
@@ -229,11 +212,10 @@ bool FacebookSdk::Send(Cloud::FacebookAppEvent event)
     if (m_client->BuildForm(activity, problem).empty())
         return false;
     ++m_activitiesSent;
-    std::weak_ptr<bool> alive = m_alive;
     m_client->SendActivity(activity,
-                           [alive](const Cloud::FacebookResult& result)
+                           [](const Cloud::FacebookResult& result)
                            {
-                               if (!alive.expired() && result.error.Failed())
+                               if (result.error.Failed())
                                    engine::Log::Warning("analytics: Facebook refused an app event (" +
                                                         result.error.Describe() + ")");
                            });

@@ -3,7 +3,8 @@
 // providers and the kit's Analytics component call (initialise, progression and design events;
 // initialise, is-initialised, activate, log app event). A service whose settings are empty is off:
 // it never initialises and sends nothing. Main thread only; completions come through the shared
-// engine::HttpClient's Poll. Failures are logged without secrets and otherwise ignored.
+// engine::HttpClient's Poll (which must not be null). Failures are logged without secrets and
+// otherwise ignored.
 
 #include <cstddef>
 #include <deque>
@@ -69,7 +70,7 @@ private:
     int m_initAttempts = 0;
     std::deque<VXCore::Utils::Value> m_pending;
     std::size_t m_eventsSent = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::HttpRequestScope m_scope;  // last: its callbacks use the members above
 };
 
 // Facebook app events: initialise completes on the next poll (like the SDK, asynchronously),
@@ -104,7 +105,7 @@ private:
     std::string m_anonId;
     bool m_initialized = false;
     std::size_t m_activitiesSent = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    engine::HttpRequestScope m_scope;  // last: its callbacks use the members above
 };
 
 }  // namespace VXAnalytics::Analytics

@@ -117,8 +117,8 @@ void OpenSchema::SetAsNewInstance()
 void OpenSchema::ApplySpecialParams()
 {
     BaseSchema::ApplySpecialParams();
-    if (s_jointKey)
-        SetDictValue<Types::EventJointID>(*s_jointKey);
+    if (const std::optional<std::string>& key = s_jointKey; key)
+        SetDictValue<Types::EventJointID>(*key);
 }
 
 }  // namespace VXAnalytics::Analytics

@@ -14,6 +14,7 @@
 
 #include "analytics/schemas/analytic_parameter_types.h"
 #include "core/utils/value.h"
+#include "engine/runtime/world_local.h"
 
 namespace VXAnalytics::Analytics
 {
@@ -95,7 +96,7 @@ public:
     // The current join id, or nullopt before the first open record was added.
     static const std::optional<std::string>& JointKey() { return s_jointKey; }
     // Forgets the join id (a fresh analytics manager, or a test).
-    static void ResetJointKey() { s_jointKey.reset(); }
+    static void ResetJointKey() { s_jointKey->reset(); }
 
     void ApplySpecialParams() override;
 
@@ -103,7 +104,7 @@ protected:
     using BaseSchema::BaseSchema;
 
 private:
-    inline static std::optional<std::string> s_jointKey;
+    inline static engine::WorldLocal<std::optional<std::string>> s_jointKey;
 };
 
 // ---- Template definitions ----

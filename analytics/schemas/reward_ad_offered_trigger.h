@@ -2,13 +2,8 @@
 // Counts offers of a rewarded video in the open "ad_reward_offered" record, at the component's
 // first frame and/or each time it is enabled, as its template says.
 
+#include "engine/content/fwd.h"
 #include "engine/scene/component.h"
-
-namespace engine
-{
-template <class T>
-class TypeBuilder;
-}
 
 namespace VXAnalytics::Analytics
 {

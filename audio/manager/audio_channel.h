@@ -12,15 +12,10 @@
 
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
+#include "engine/content/fwd.h"
 #include "engine/routines/routine.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
-
-namespace engine
-{
-template <class T>
-class TypeBuilder;
-}
 
 namespace VXAudio
 {

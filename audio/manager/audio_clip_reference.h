@@ -4,12 +4,7 @@
 #include <memory>
 
 #include "engine/audio/audio_clip.h"
-
-namespace engine
-{
-template <class T>
-class TypeBuilder;
-}
+#include "engine/content/fwd.h"
 
 namespace VXAudio
 {

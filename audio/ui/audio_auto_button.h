@@ -7,13 +7,8 @@
 // the sound-effects channel, so it is silent while effects are switched off. Main thread only.
 #pragma once
 
+#include "engine/content/fwd.h"
 #include "engine/scene/component.h"
-
-namespace engine
-{
-template <class T>
-class TypeBuilder;
-}
 
 namespace VXAudio
 {

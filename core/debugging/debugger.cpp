@@ -13,6 +13,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/runtime/world.h"
+#include "engine/runtime/world_local.h"
 
 namespace VXCore::Debugging
 {
@@ -35,14 +36,23 @@ struct DebuggerState
     std::set<std::string> ignoreDebug;
     std::unique_ptr<std::FILE, LogFileCloser> logFile;
     std::string logPath;
-    std::vector<std::string> registeredNames;
     engine::Handle<AssertManager> assertManager;
 };
 
+// The log of one world (it writes into that world's data folder), so that worlds on separate
+// threads keep separate logs.
 DebuggerState& State()
 {
-    static DebuggerState s_state;
+    static engine::WorldLocal<DebuggerState> s_state;
     return s_state;
+}
+
+// The framework's channel names: registered with the types, before any world runs, and read by
+// every world's Init.
+std::vector<std::string>& RegisteredNames()
+{
+    static auto* names = new std::vector<std::string>;
+    return *names;
 }
 
 int64_t EpochMilliseconds()
@@ -146,12 +156,12 @@ const char* Debugger::GetColour(int colour)
 
 void Debugger::RegisterSystemNames(std::vector<std::string> names)
 {
-    State().registeredNames = std::move(names);
+    RegisteredNames() = std::move(names);
 }
 
 const std::vector<std::string>& Debugger::GetRegisteredSystemNames()
 {
-    return State().registeredNames;
+    return RegisteredNames();
 }
 
 void Debugger::Init(const std::vector<std::string>& gameSystems)
@@ -169,7 +179,7 @@ void Debugger::Init(const std::vector<std::string>& gameSystems)
             state.systems.push_back(std::move(system));
         }
     };
-    addChannels(state.registeredNames);
+    addChannels(RegisteredNames());
     addChannels(gameSystems);
     state.initialised = true;
 

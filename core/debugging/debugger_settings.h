@@ -7,12 +7,7 @@
 #include <vector>
 
 #include "engine/content/asset.h"
-
-namespace engine
-{
-template <class T>
-class TypeBuilder;
-}
+#include "engine/content/fwd.h"
 
 namespace VXCore::Debugging
 {

@@ -181,7 +181,8 @@ void BucketBase::LoadFromDisk()
         {
             char number[32];
             const auto end =
-                std::to_chars(number, number + sizeof number, engine::PlayerPrefs::GetFloat(key)).ptr;
+                engine::compat::to_chars(number, number + sizeof number, engine::PlayerPrefs::GetFloat(key))
+                    .ptr;
             KeepAside(std::string(number, end), "is a number, not a bucket's text");
             break;
         }

@@ -72,6 +72,17 @@ public:
     // Removes every stored key of the list in one pass (linear in the bucket's size plus the
     // list's); marks the bucket when any was present. Returns the number removed.
     std::size_t DeleteKeys(const std::vector<std::string>& keys);
+    // Removes every stored key that `remove` (called with each key, as a std::string_view)
+    // accepts, in one pass and without a list of keys; marks the bucket when any was present.
+    // Returns the number removed.
+    template <class Pred>
+    std::size_t DeleteKeysIf(Pred remove)
+    {
+        const std::size_t removed = m_data.EraseIf(remove);
+        if (removed > 0)
+            m_needsSaveToDisk = true;
+        return removed;
+    }
     // Clears the values, deletes the preference entry and marks the bucket.
     void DeleteAll();
     // Writes the entry when the bucket changed since the last save, then clears the pending flag.

@@ -31,7 +31,7 @@ std::optional<float> ParseFloat(const std::string& text)
     const char* end = begin + text.size();
     if (begin != end && *begin == '+')
         ++begin;
-    auto [ptr, ec] = std::from_chars(begin, end, value);
+    auto [ptr, ec] = engine::compat::from_chars(begin, end, value);
     if (ec != std::errc() || ptr != end || begin == end)
         return std::nullopt;
     return value;

@@ -65,7 +65,7 @@ engine::GameObject* Bootstrap::CreateManagerObject(const char* name)
 
 void Bootstrap::Awake()
 {
-    Bootstrap* live = s_instance.Get();
+    Bootstrap* live = s_instance->Get();
     if (live && live != this)
     {
         m_isDuplicate = true;
@@ -314,8 +314,8 @@ void Bootstrap::OnDestroy()
     while (!m_keptAlive.empty())
         m_keptAlive.pop_back();
     Debugger::CloseFileStream();
-    if (s_instance.Get() == this)
-        s_instance.Reset();
+    if (s_instance->Get() == this)
+        s_instance->Reset();
 }
 
 }  // namespace VXCore

@@ -21,15 +21,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/content/fwd.h"
+#include "engine/runtime/world_local.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
-
-namespace engine
-{
-class DataAsset;
-template <class T>
-class TypeBuilder;
-}  // namespace engine
 
 namespace VXCore
 {
@@ -76,7 +71,7 @@ public:
     // The hooks of the layers above the core (process-wide; set before the first scene loads).
     static BootstrapHooks& Hooks();
     // The live start-up component, or nullptr.
-    static Bootstrap* Instance() { return s_instance.Get(); }
+    static Bootstrap* Instance() { return s_instance->Get(); }
 
     // ---- Configuration (scene fields; setters for code that builds the object by hand before
     //      activating it) ----
@@ -183,7 +178,7 @@ private:
     // Makes a persistent manager object under the managers' parent.
     engine::GameObject* CreateManagerObject(const char* name);
 
-    inline static engine::Handle<Bootstrap> s_instance;
+    inline static engine::WorldLocal<engine::Handle<Bootstrap>> s_instance;
 
     std::shared_ptr<CoreUIInterface> m_coreUIInterface;
     std::shared_ptr<Debugging::CoreDebuggingInterface> m_coreDebuggingInterface;

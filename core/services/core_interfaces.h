@@ -6,13 +6,7 @@
 #include <vector>
 
 #include "engine/content/asset.h"
-
-namespace engine
-{
-class Template;
-template <class T>
-class TypeBuilder;
-}  // namespace engine
+#include "engine/content/fwd.h"
 
 namespace VXCore
 {

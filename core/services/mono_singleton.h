@@ -11,7 +11,8 @@
 // goes) Instance() reads as empty again and the next use finds or creates a new one, which is
 // initialised anew. Once the application is quitting no new instance is created. A second T
 // created while one is live destroys itself (at the end of the frame: a component cannot be
-// freed inside its own creation) and is never initialised. Main thread only.
+// freed inside its own creation) and is never initialised. The instance and its flags are held
+// per world (engine::WorldLocal): Instance() answers for the calling thread's current world.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 
 #include "engine/platform/application.h"
 #include "engine/runtime/world.h"
+#include "engine/runtime/world_local.h"
 
 namespace VXCore
 {
@@ -37,9 +39,9 @@ public:
     // quit has begun (when none is left) and when no world runs.
     static T* Instance();
     // The live instance without finding or creating one.
-    static T* PeekInstance() { return s_instance.Get(); }
+    static T* PeekInstance() { return s_instance->Get(); }
     // True while a live instance exists.
-    static bool HasInstance() { return s_instance.IsAlive(); }
+    static bool HasInstance() { return s_instance->IsAlive(); }
     // Forgets the instance and the quitting flag (tests; a World's end does this by itself).
     static void ResetForTests();
 
@@ -68,10 +70,11 @@ private:
     static bool IsQuitting();
     static void InitialiseOnce(T* instance);
 
-    inline static engine::Handle<T> s_instance;
-    inline static bool s_isInitialized = false;
+    // Per world, so that each world (each simulation, each test) has its own instance.
+    inline static engine::WorldLocal<engine::Handle<T>> s_instance;
+    inline static engine::WorldLocal<bool> s_isInitialized;
     // World serial whose quit notification has reached a T; 0 when none.
-    inline static uint32_t s_quittingWorld = 0;
+    inline static engine::WorldLocal<uint32_t> s_quittingWorld;
     bool m_isTemporaryInstance = false;
     bool m_isDuplicate = false;
 };
@@ -82,7 +85,8 @@ bool MonoSingleton<T>::IsQuitting()
     engine::World* world = engine::World::Current();
     if (!world)
         return true;
-    return (s_quittingWorld != 0 && s_quittingWorld == world->serial()) || engine::Application::isQuitting();
+    const uint32_t quitting = s_quittingWorld;
+    return (quitting != 0 && quitting == world->serial()) || engine::Application::isQuitting();
 }
 
 template <class T>
@@ -101,7 +105,7 @@ void MonoSingleton<T>::InitialiseOnce(T* instance)
 template <class T>
 T* MonoSingleton<T>::Instance()
 {
-    T* instance = s_instance.Get();
+    T* instance = s_instance->Get();
     if (!instance)
     {
         // A dead instance (its world or object is gone) takes its initialisation with it.
@@ -129,7 +133,7 @@ template <class T>
 void MonoSingleton<T>::Awake()
 {
     T* self = static_cast<T*>(this);
-    T* current = s_instance.Get();
+    T* current = s_instance->Get();
     if (current && current != self)
     {
         m_isDuplicate = true;
@@ -154,9 +158,9 @@ void MonoSingleton<T>::OnApplicationQuit()
 template <class T>
 void MonoSingleton<T>::OnDestroy()
 {
-    if (!m_isDuplicate && s_instance.Get() == static_cast<T*>(this))
+    if (!m_isDuplicate && s_instance->Get() == static_cast<T*>(this))
     {
-        s_instance.Reset();
+        s_instance->Reset();
         s_isInitialized = false;
     }
 }
@@ -164,7 +168,7 @@ void MonoSingleton<T>::OnDestroy()
 template <class T>
 void MonoSingleton<T>::ResetForTests()
 {
-    s_instance.Reset();
+    s_instance->Reset();
     s_isInitialized = false;
     s_quittingWorld = 0;
 }

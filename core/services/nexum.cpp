@@ -1,11 +1,16 @@
 #include "core/services/nexum.h"
 
+#include "engine/runtime/world_local.h"
+
 namespace VXCore
 {
 Nexum& Nexum::Instance()
 {
-    static Nexum* s_instance = new Nexum();
-    return *s_instance;
+    // One facade per world: each world's start-up registers its own services, and they go with
+    // the world. Never destroyed as a static, so that objects torn down during static destruction
+    // can still ask it (they get the fallback).
+    static auto* s_instance = new engine::WorldLocal<Nexum>();
+    return s_instance->get();
 }
 
 CoreAccess* Nexum::Core()

@@ -4,13 +4,21 @@
 //
 // Core() is never null: before registration it is an access object without services, whose
 // getters give their defaults and whose setters do nothing. Analytics(), Audio() and Haptics()
-// are null until their service registers. Main thread only.
+// are null until their service registers. The facade belongs to the calling thread's current
+// world (engine::WorldLocal): each world registers its own services, which go with the world;
+// without a world one process-wide facade is used (main-thread code only).
 #pragma once
 
 #include <memory>
 
 #include "core/services/core_access.h"
 #include "core/services/service_access.h"
+
+namespace engine
+{
+template <class>
+class WorldLocal;
+}  // namespace engine
 
 namespace VXCore
 {
@@ -48,6 +56,8 @@ public:
     static void Reset();
 
 private:
+    template <class>
+    friend class engine::WorldLocal;
     Nexum() = default;
 
     std::unique_ptr<AnalyticsAccess> m_analyticsAccess;

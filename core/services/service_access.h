@@ -13,11 +13,8 @@
 #include <vector>
 
 #include "core/utils/value.h"
+#include "engine/scene/fwd.h"
 
-namespace engine
-{
-class GameObject;
-}
 namespace VXAnalytics::Analytics
 {
 class BaseSchema;

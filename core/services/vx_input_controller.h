@@ -9,12 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/content/fwd.h"
 #include "engine/scene/component.h"
-
-namespace engine
-{
-class Template;
-}
 
 namespace VXCore
 {

@@ -11,13 +11,9 @@
 #include <string>
 
 #include "core/services/service_access.h"
+#include "engine/content/fwd.h"
+#include "engine/scene/fwd.h"
 #include "engine/scene/handle.h"
-
-namespace engine
-{
-class GameObject;
-class Template;
-}  // namespace engine
 
 namespace VXCore
 {

@@ -5,6 +5,7 @@
 #include "core/services/core_events.h"
 #include "core/services/nexum.h"
 #include "core/ui/ui_events.h"
+#include "engine/animation/animator.h"
 #include "engine/content/type_registry.h"
 #include "engine/runtime/world.h"
 #include "engine/scene/game_object.h"
@@ -45,6 +46,10 @@ void PopUpBase::InitialiseBase(Callback closedCallback)
     m_initialised = true;
     ++s_popupsActive;
     m_uiAnimator = engine::Handle<UIAnimator>(GetComponent<UIAnimator>());
+    // A dialog animates in real time: it may stand over a paused or slowed game, and its outro
+    // must still finish for it to close.
+    for (engine::Animator* animator : gameObject().GetComponentsInChildren<engine::Animator>(true))
+        animator->SetUpdateMode(engine::AnimatorUpdateMode::UNSCALED_TIME);
     UIEvents::SendPopUpShownEvent(s_popupsActive);
     CoreEvents::SystemBackPressed.Subscribe(this, &PopUpBase::HandleBackPressed);
     // Every shown pop-up keeps its "player_popup" record open until it closes.

@@ -16,6 +16,7 @@
 #include "core/ui/ui_animator.h"
 #include "engine/content/resources.h"
 #include "engine/platform/log.h"
+#include "engine/runtime/world_local.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 
@@ -97,7 +98,7 @@ private:
     void HandleBackPressed();
     void FinishClose();
 
-    inline static int s_popupsActive = 0;
+    inline static engine::WorldLocal<int> s_popupsActive;
     bool m_initialised = false;
     bool m_closeFinished = false;
 };

@@ -12,7 +12,8 @@ void PopUpForceConnection::Reflect(engine::TypeBuilder<PopUpForceConnection>& b)
 
 void PopUpForceConnection::Update()
 {
-    m_timer -= engine::Time::deltaTime();
+    // Real time: the check goes on while the game stands still behind the dialog.
+    m_timer -= engine::Time::unscaledDeltaTime();
     if (m_timer > 0.0f)
         return;
     // Close once: a check during a long outro would otherwise restart it every second.

@@ -15,6 +15,13 @@ std::string TemplateName(const ScreenManager::ScreenTemplate& screen)
 {
     return screen ? "'" + screen->path() + "'" : std::string("(none)");
 }
+
+// A replace on an empty stack: reported, nothing created.
+Screen* EmptyStack(const std::string& with)
+{
+    engine::Log::Error("ScreenManager: cannot replace with " + with + ": the screen stack is empty");
+    return nullptr;
+}
 }  // namespace
 
 // ---- Canvas ----
@@ -112,37 +119,17 @@ Screen* ScreenManager::PushScreen(const ScreenTemplate& screen, bool pushBehind)
     return newScreen;
 }
 
+// The path overloads check the stack before they load the template, so that an empty stack
+// costs no load and its error names the path.
 Screen* ScreenManager::ReplaceScreen(const std::string& screenDir, bool pushBehind)
 {
-    if (m_screenStack.empty())
-    {
-        engine::Log::Error("ScreenManager: cannot replace with '" + screenDir +
-                           "': the screen stack is empty");
-        return nullptr;
-    }
-    return ReplaceScreen(GetScreenModel(screenDir), pushBehind);
+    return m_screenStack.empty() ? EmptyStack("'" + screenDir + "'")
+                                 : ReplaceScreen(GetScreenModel(screenDir), pushBehind);
 }
 
 Screen* ScreenManager::ReplaceScreen(const ScreenTemplate& screen, bool pushBehind)
 {
-    if (m_screenStack.empty())
-    {
-        engine::Log::Error("ScreenManager: cannot replace with " + TemplateName(screen) +
-                           ": the screen stack is empty");
-        return nullptr;
-    }
-    Screen* newScreen = CreateScreen(screen, "replace");
-    if (!newScreen)
-        return nullptr;
-    engine::Handle<Screen> popped = m_screenStack.back();
-    m_screenStack.pop_back();
-    Screen* prevScreen = popped.Get();
-    if (pushBehind && prevScreen)
-        newScreen->transform().SetSiblingIndex(prevScreen->transform().GetSiblingIndex());
-    m_screensToDestory.push_back(popped);
-    m_screenStack.emplace_back(newScreen);
-    DoScreenSwap(prevScreen, newScreen);
-    return newScreen;
+    return ReplaceDownTo(screen, GetScreenStackCount() - 1, pushBehind);
 }
 
 Screen* ScreenManager::ReplaceAllScreens(const std::string& screenDir)
@@ -157,27 +144,25 @@ Screen* ScreenManager::ReplaceAllScreens(const ScreenTemplate& screen)
 
 Screen* ScreenManager::ReplaceScreenAtStackLevel(const std::string& screenDir, int stackLevel)
 {
-    if (m_screenStack.empty())
-    {
-        engine::Log::Error("ScreenManager: cannot replace with '" + screenDir +
-                           "': the screen stack is empty");
-        return nullptr;
-    }
-    return ReplaceScreenAtStackLevel(GetScreenModel(screenDir), stackLevel);
+    return m_screenStack.empty() ? EmptyStack("'" + screenDir + "'")
+                                 : ReplaceScreenAtStackLevel(GetScreenModel(screenDir), stackLevel);
 }
 
 Screen* ScreenManager::ReplaceScreenAtStackLevel(const ScreenTemplate& screen, int stackLevel)
 {
+    return ReplaceDownTo(screen, stackLevel, false);
+}
+
+Screen* ScreenManager::ReplaceDownTo(const ScreenTemplate& screen, int stackLevel, bool pushBehind)
+{
     if (m_screenStack.empty())
-    {
-        engine::Log::Error("ScreenManager: cannot replace with " + TemplateName(screen) +
-                           ": the screen stack is empty");
-        return nullptr;
-    }
+        return EmptyStack(TemplateName(screen));
     Screen* newScreen = CreateScreen(screen, "replace");
     if (!newScreen)
         return nullptr;
     Screen* prevScreen = GetCurrentScreen();
+    if (pushBehind && prevScreen)
+        newScreen->transform().SetSiblingIndex(prevScreen->transform().GetSiblingIndex());
     const size_t keep = static_cast<size_t>(stackLevel < 0 ? 0 : stackLevel);
     while (m_screenStack.size() > keep)
     {

@@ -13,15 +13,10 @@
 #include <vector>
 
 #include "core/services/mono_singleton.h"
+#include "engine/content/fwd.h"
 #include "engine/math/vector2.h"
 #include "engine/scene/handle.h"
-
-namespace engine
-{
-class Canvas;
-class CanvasScaler;
-class Template;
-}  // namespace engine
+#include "engine/ui/fwd.h"
 
 namespace VXUserInterface
 {
@@ -72,6 +67,9 @@ protected:
 private:
     // A new instance of `screen` under the canvas, or nullptr (error logged naming `what`).
     Screen* CreateScreen(const ScreenTemplate& screen, const char* what);
+    // The one body of the replaces: creates `screen`, destroys the screens above `stackLevel`
+    // (the top one for ReplaceScreen), pushes it; `pushBehind` draws it behind the old top.
+    Screen* ReplaceDownTo(const ScreenTemplate& screen, int stackLevel, bool pushBehind);
     void DoScreenSwap(Screen* prevScreen, Screen* newScreen);
 
     engine::Handle<engine::Canvas> m_canvas;

@@ -780,8 +780,8 @@ private:
             }
         }
         float value = 0.0f;
-        const std::from_chars_result result =
-            std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general);
+        const std::from_chars_result result = engine::compat::from_chars(
+            digits.data(), digits.data() + digits.size(), value, std::chars_format::general);
         if (result.ptr != digits.data() + digits.size())
         {
             return false;

@@ -530,7 +530,7 @@ private:
         char text[40];
         // 15 significant digits, correctly rounded from the binary value.
         const std::to_chars_result result =
-            std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific, 14);
+            engine::compat::to_chars(text, text + sizeof(text), value, std::chars_format::scientific, 14);
         Commit(PutScientificText(Reserve(NUMBER_ROOM), text, result.ptr));
         return true;
     }
@@ -551,7 +551,7 @@ private:
         // binary value: 0.00001f must read "1E-05", not "9.99999974737875E-06".
         char text[40];
         const std::to_chars_result result =
-            std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific);
+            engine::compat::to_chars(text, text + sizeof(text), value, std::chars_format::scientific);
         Commit(PutScientificText(Reserve(NUMBER_ROOM), text, result.ptr));
         return true;
     }

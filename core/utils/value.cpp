@@ -307,7 +307,7 @@ Value& Value::operator[](std::string_view key)
 {
     if (!IsMap())
     {
-        assert(IsNull() && "operator[](key) on a value that is neither null nor a map");
+        ENGINE_ASSERT(IsNull(), "operator[](key) on a value that is neither null nor a map");
         m_data.emplace<Map>();
     }
     return std::get<Map>(m_data)[key];
@@ -323,7 +323,7 @@ Value& Value::Push(Value element)
 {
     if (!IsList())
     {
-        assert(IsNull() && "Push on a value that is neither null nor a list");
+        ENGINE_ASSERT(IsNull(), "Push on a value that is neither null nor a list");
         m_data.emplace<List>();
     }
     List& list = std::get<List>(m_data);

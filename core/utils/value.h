@@ -7,7 +7,6 @@
 // time per tree (the framework uses them on the main thread).
 #pragma once
 
-#include <cassert>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +19,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "engine/debug/assert.h"
 
 namespace VXCore::Utils
 {
@@ -344,14 +345,14 @@ inline const Value* Value::At(std::size_t index) const
 inline Value& Value::operator[](std::size_t index)
 {
     List* list = AsList();
-    assert(list != nullptr && index < list->size());
+    ENGINE_ASSERT(list != nullptr && index < list->size(), "Value index on a non-list or out of range");
     return (*list)[index];
 }
 
 inline const Value& Value::operator[](std::size_t index) const
 {
     const List* list = AsList();
-    assert(list != nullptr && index < list->size());
+    ENGINE_ASSERT(list != nullptr && index < list->size(), "Value index on a non-list or out of range");
     return (*list)[index];
 }
 

@@ -250,6 +250,14 @@ void DebugMenuDebugPage::AddFunctionButtonsToList()
     for (const auto& [label, colour] : colours)
         m_debugButtons.push_back(
             {label, [c = colour] { SetCameraBackground(c); }, engine::Color::black, colour});
+    for (const Config::DebugButtonConfig& extra : ExtraButtons())
+        m_debugButtons.push_back(extra);
+}
+
+std::vector<VorlixDebugMenu::DebugButtonConfig>& DebugMenuDebugPage::ExtraButtons()
+{
+    static std::vector<VorlixDebugMenu::DebugButtonConfig> buttons;
+    return buttons;
 }
 
 void DebugMenuDebugPage::AddInputFieldsToList()

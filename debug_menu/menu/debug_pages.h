@@ -85,6 +85,9 @@ class DebugMenuDebugPage : public VorlixDebugPage
 public:
     // Whether the menu's open button shows its visuals (applied when the panel is toggled).
     inline static bool s_buttonVisible = true;
+    // Buttons that the layers above add at the end of this page (the executable's "Download
+    // Play" of a recorded play); set before the menu is created.
+    static std::vector<VorlixDebugMenu::DebugButtonConfig>& ExtraButtons();
 
     void AddFunctionButtonsToList() override;
     void AddInputFieldsToList() override;

@@ -1,10 +1,7 @@
 #pragma once
 
-namespace engine
-{
-class World;
-class GameObject;
-}  // namespace engine
+#include "engine/runtime/fwd.h"
+#include "engine/scene/fwd.h"
 
 namespace VXDebug::DebugMenu
 {

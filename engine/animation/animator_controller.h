@@ -24,11 +24,10 @@
 
 #include "engine/animation/animation_clip.h"
 #include "engine/content/asset.h"
+#include "engine/content/fwd.h"
 
 namespace engine
 {
-class AssetDatabase;
-
 struct AnimatorControllerState
 {
     std::string name;

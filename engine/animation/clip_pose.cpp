@@ -165,10 +165,17 @@ void ClipPose::WriteSlot(Slot& s)
     }
     if (s.mask & EULER_BITS)
     {
-        Vector3 e = t.localEulerAngles();
-        t.SetLocalRotation(Quaternion::Euler(blend(AnimatedChannel::EULER_X, e.x),
-                                             blend(AnimatedChannel::EULER_Y, e.y),
-                                             blend(AnimatedChannel::EULER_Z, e.z)));
+        // Exactly the rotation written last (operator== is only approximate): nobody else turned it.
+        const Quaternion q = t.localRotation();
+        const Quaternion& h = s.eulerHintRotation;
+        const bool unchanged = s.hasEulerHint && q.x == h.x && q.y == h.y && q.z == h.z && q.w == h.w;
+        const Vector3 e = unchanged ? s.eulerHint : t.localEulerAngles();
+        const Vector3 angles{blend(AnimatedChannel::EULER_X, e.x), blend(AnimatedChannel::EULER_Y, e.y),
+                             blend(AnimatedChannel::EULER_Z, e.z)};
+        t.SetLocalRotation(Quaternion::Euler(angles.x, angles.y, angles.z));
+        s.hasEulerHint = true;
+        s.eulerHint = angles;
+        s.eulerHintRotation = t.localRotation();
     }
     else if (s.mask & ROTATION_BITS)
     {

@@ -9,12 +9,11 @@
 
 #include "engine/animation/animated_property.h"
 #include "engine/animation/animation_clip.h"
+#include "engine/scene/fwd.h"
 #include "engine/scene/handle.h"
 
 namespace engine
 {
-class Transform;
-
 // Per-root binding cache and pose accumulator. Bindings are made on the first sample of each
 // clip (child lookups by path), kept until Reset. Main thread only.
 class ClipPose
@@ -40,6 +39,13 @@ private:
         float sumWeight[BUILTIN_CHANNELS] = {};
         uint32_t mask = 0;
         bool touched = false;
+        // The angles last written through the Euler channels and the rotation they made: while
+        // the object still has that rotation, they are its angles (no conversion back from the
+        // quaternion, which costs three atan2 and may pick another set of angles for the same
+        // rotation).
+        bool hasEulerHint = false;
+        Vector3 eulerHint;
+        Quaternion eulerHintRotation;
     };
     struct CustomChannel
     {

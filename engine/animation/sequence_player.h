@@ -25,12 +25,11 @@
 #include "engine/animation/animation_clip.h"
 #include "engine/animation/clip_pose.h"
 #include "engine/content/asset.h"
+#include "engine/content/fwd.h"
 #include "engine/scene/component.h"
 
 namespace engine
 {
-class AssetDatabase;
-
 enum class SequenceTrackKind
 {
     ANIMATION,

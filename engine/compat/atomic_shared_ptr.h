@@ -1,64 +1,73 @@
-// std::atomic<std::shared_ptr<T>> for standard libraries that lack it (older libc++, such as the
-// one of the WebAssembly toolchain): the same members over the std::atomic_* free functions of
-// shared_ptr. Where the library has the specialization this header only includes <atomic>.
+// engine::compat::atomic<std::shared_ptr<T>>: the standard library's std::atomic<std::shared_ptr<T>>
+// where it has one, else the same members over the std::atomic_* free functions of shared_ptr
+// (older libc++, such as the one of the WebAssembly toolchain). Code that needs an atomic
+// shared pointer names this one, so that nothing is added to namespace std.
 #pragma once
 
 #include <atomic>
 #include <memory>
 
-#if !defined(__cpp_lib_atomic_shared_ptr)
-namespace std
+namespace engine::compat
 {
+#if defined(__cpp_lib_atomic_shared_ptr)
 template <class T>
-struct atomic<shared_ptr<T>>
+using atomic = std::atomic<T>;
+#else
+// Only the shared_ptr form is given here.
+template <class T>
+struct atomic;
+
+template <class T>
+struct atomic<std::shared_ptr<T> >
 {
-    using value_type = shared_ptr<T>;
+    using value_type = std::shared_ptr<T>;
 
     constexpr atomic() noexcept = default;
-    atomic(shared_ptr<T> desired) noexcept : m_value(std::move(desired)) {}
+    atomic(std::shared_ptr<T> desired) noexcept : m_value(std::move(desired)) {}
     atomic(const atomic&) = delete;
     atomic& operator=(const atomic&) = delete;
 
-    shared_ptr<T> load(memory_order order = memory_order_seq_cst) const noexcept
+    std::shared_ptr<T> load(std::memory_order order = std::memory_order_seq_cst) const noexcept
     {
-        return atomic_load_explicit(&m_value, order);
+        return std::atomic_load_explicit(&m_value, order);
     }
-    void store(shared_ptr<T> desired, memory_order order = memory_order_seq_cst) noexcept
+    void store(std::shared_ptr<T> desired, std::memory_order order = std::memory_order_seq_cst) noexcept
     {
-        atomic_store_explicit(&m_value, std::move(desired), order);
+        std::atomic_store_explicit(&m_value, std::move(desired), order);
     }
-    shared_ptr<T> exchange(shared_ptr<T> desired, memory_order order = memory_order_seq_cst) noexcept
+    std::shared_ptr<T> exchange(std::shared_ptr<T> desired,
+                                std::memory_order order = std::memory_order_seq_cst) noexcept
     {
-        return atomic_exchange_explicit(&m_value, std::move(desired), order);
+        return std::atomic_exchange_explicit(&m_value, std::move(desired), order);
     }
-    bool compare_exchange_strong(shared_ptr<T>& expected, shared_ptr<T> desired, memory_order success,
-                                 memory_order failure) noexcept
+    bool compare_exchange_strong(std::shared_ptr<T>& expected, std::shared_ptr<T> desired,
+                                 std::memory_order success, std::memory_order failure) noexcept
     {
-        return atomic_compare_exchange_strong_explicit(&m_value, &expected, std::move(desired), success,
-                                                       failure);
+        return std::atomic_compare_exchange_strong_explicit(&m_value, &expected, std::move(desired), success,
+                                                            failure);
     }
-    bool compare_exchange_strong(shared_ptr<T>& expected, shared_ptr<T> desired,
-                                 memory_order order = memory_order_seq_cst) noexcept
+    bool compare_exchange_strong(std::shared_ptr<T>& expected, std::shared_ptr<T> desired,
+                                 std::memory_order order = std::memory_order_seq_cst) noexcept
     {
         return compare_exchange_strong(expected, std::move(desired), order, order);
     }
-    bool compare_exchange_weak(shared_ptr<T>& expected, shared_ptr<T> desired, memory_order success,
-                               memory_order failure) noexcept
+    bool compare_exchange_weak(std::shared_ptr<T>& expected, std::shared_ptr<T> desired,
+                               std::memory_order success, std::memory_order failure) noexcept
     {
-        return atomic_compare_exchange_weak_explicit(&m_value, &expected, std::move(desired), success,
-                                                     failure);
+        return std::atomic_compare_exchange_weak_explicit(&m_value, &expected, std::move(desired), success,
+                                                          failure);
     }
-    bool compare_exchange_weak(shared_ptr<T>& expected, shared_ptr<T> desired,
-                               memory_order order = memory_order_seq_cst) noexcept
+    bool compare_exchange_weak(std::shared_ptr<T>& expected, std::shared_ptr<T> desired,
+                               std::memory_order order = std::memory_order_seq_cst) noexcept
     {
         return compare_exchange_weak(expected, std::move(desired), order, order);
     }
-    operator shared_ptr<T>() const noexcept { return load(); }
-    void operator=(shared_ptr<T> desired) noexcept { store(std::move(desired)); }
-    bool is_lock_free() const noexcept { return atomic_is_lock_free(&m_value); }
+    operator std::shared_ptr<T>() const noexcept { return load(); }
+    void operator=(std::shared_ptr<T> desired) noexcept { store(std::move(desired)); }
+    bool is_lock_free() const noexcept { return std::atomic_is_lock_free(&m_value); }
 
 private:
-    shared_ptr<T> m_value;
+    std::shared_ptr<T> m_value;
 };
-}  // namespace std
 #endif
+}  // namespace engine::compat

@@ -1,5 +1,5 @@
-// <bit> with std::bit_cast also where the standard library lacks it (older libc++, such as the one
-// of the WebAssembly toolchain), over the compiler's built-in.
+// engine::compat::bit_cast: std::bit_cast where the standard library has it, else the same over
+// the compiler's built-in (older libc++, such as the one of the WebAssembly toolchain).
 #pragma once
 
 #include <bit>
@@ -7,14 +7,18 @@
 
 #if !defined(__cpp_lib_bit_cast)
 #include <type_traits>
+#endif
 
-namespace std
+namespace engine::compat
 {
+#if defined(__cpp_lib_bit_cast)
+using std::bit_cast;
+#else
 template <class To, class From>
-requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
-         is_trivially_copyable_v<From>) constexpr To bit_cast(const From& from) noexcept
+requires(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> &&
+         std::is_trivially_copyable_v<From>) constexpr To bit_cast(const From& from) noexcept
 {
     return __builtin_bit_cast(To, from);
 }
-}  // namespace std
 #endif
+}  // namespace engine::compat

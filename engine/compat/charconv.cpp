@@ -227,46 +227,41 @@ std::from_chars_result FloatFromChars(const char* first, const char* last, doubl
 {
     return Parse(first, last, value, format);
 }
-}  // namespace engine::compat
 
 #if defined(ENGINE_COMPAT_FLOAT_CHARCONV)
-namespace std
+std::to_chars_result to_chars(char* first, char* last, float value)
 {
-using engine::compat::FloatFromChars;
-using engine::compat::FloatToChars;
-
-to_chars_result to_chars(char* first, char* last, float value)
-{
-    return FloatToChars(first, last, value, chars_format::general, -1);
+    return FloatToChars(first, last, value, std::chars_format::general, -1);
 }
-to_chars_result to_chars(char* first, char* last, double value)
+std::to_chars_result to_chars(char* first, char* last, double value)
 {
-    return FloatToChars(first, last, value, chars_format::general, -1);
+    return FloatToChars(first, last, value, std::chars_format::general, -1);
 }
-to_chars_result to_chars(char* first, char* last, float value, chars_format format)
+std::to_chars_result to_chars(char* first, char* last, float value, std::chars_format format)
 {
     return FloatToChars(first, last, value, format, -1);
 }
-to_chars_result to_chars(char* first, char* last, double value, chars_format format)
+std::to_chars_result to_chars(char* first, char* last, double value, std::chars_format format)
 {
     return FloatToChars(first, last, value, format, -1);
 }
 // A negative precision means 6 here, as in printf.
-to_chars_result to_chars(char* first, char* last, float value, chars_format format, int precision)
+std::to_chars_result to_chars(char* first, char* last, float value, std::chars_format format, int precision)
 {
     return FloatToChars(first, last, value, format, precision < 0 ? 6 : precision);
 }
-to_chars_result to_chars(char* first, char* last, double value, chars_format format, int precision)
+std::to_chars_result to_chars(char* first, char* last, double value, std::chars_format format, int precision)
 {
     return FloatToChars(first, last, value, format, precision < 0 ? 6 : precision);
 }
-from_chars_result from_chars(const char* first, const char* last, float& value, chars_format format)
+std::from_chars_result from_chars(const char* first, const char* last, float& value, std::chars_format format)
 {
     return FloatFromChars(first, last, value, format);
 }
-from_chars_result from_chars(const char* first, const char* last, double& value, chars_format format)
+std::from_chars_result from_chars(const char* first, const char* last, double& value,
+                                  std::chars_format format)
 {
     return FloatFromChars(first, last, value, format);
 }
-}  // namespace std
 #endif
+}  // namespace engine::compat

@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "engine/content/asset.h"
+#include "engine/runtime/fwd.h"
 
 namespace engine
 {
-class World;
-
 // Loads an asset of one type from a file path (already resolved). Returns nullptr after
 // reporting an error naming the file.
 using AssetLoaderFn =

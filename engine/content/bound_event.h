@@ -18,12 +18,11 @@
 #include <vector>
 
 #include "engine/content/type_registry.h"
+#include "engine/scene/fwd.h"
 #include "engine/scene/handle.h"
 
 namespace engine
 {
-class Component;
-class GameObject;
 class BoundEvent;
 
 template <>

@@ -23,12 +23,11 @@
 
 #include "engine/content/resources.h"
 #include "engine/content/type_registry.h"
+#include "engine/runtime/fwd.h"
 #include "engine/scene/game_object.h"
 
 namespace engine
 {
-class World;
-
 namespace content
 {
 // Reads and parses a JSON file (comments allowed). On failure `outError` says why, with the

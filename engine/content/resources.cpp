@@ -31,6 +31,26 @@ SceneHandle SceneFor(World& world, Transform* parent)
 {
     return parent ? parent->gameObject().scene() : world.scenes().ActiveHandle();
 }
+
+// One live copy of `source` in the current world, in the scene of `parent` (or the active one):
+// built suspended, its root named "<name>(Clone)" and placed by `place` (parenting, pose), then
+// activated, so that Awake and OnEnable see the final hierarchy and pose.
+template <class Place>
+GameObject* InstantiateCopy(const Template& source, Transform* parent, Place place)
+{
+    World* world = World::Current();
+    if (!world)
+        return nullptr;
+    std::vector<GameObject*> objects;
+    GameObject* root = BuildCopy(source, *world, SceneFor(*world, parent), objects);
+    if (root)
+    {
+        root->SetName(root->name() + "(Clone)");
+        place(root->transform());
+    }
+    world->ActivateLoaded(objects);
+    return root;
+}
 }  // namespace
 
 Template::Template() : m_impl(std::make_unique<Impl>()) {}
@@ -45,38 +65,24 @@ Template::~Template()
 
 GameObject* Template::Instantiate(Transform* parent, bool worldPositionStays) const
 {
-    World* world = World::Current();
-    if (!world)
-        return nullptr;
-    std::vector<GameObject*> objects;
-    GameObject* root = BuildCopy(*this, *world, SceneFor(*world, parent), objects);
-    if (root)
-    {
-        root->SetName(root->name() + "(Clone)");
-        if (parent)
-            root->transform().SetParent(parent, worldPositionStays);
-    }
-    world->ActivateLoaded(objects);
-    return root;
+    return InstantiateCopy(*this, parent,
+                           [&](Transform& root)
+                           {
+                               if (parent)
+                                   root.SetParent(parent, worldPositionStays);
+                           });
 }
 
 GameObject* Template::Instantiate(const Vector3& position, const Quaternion& rotation,
                                   Transform* parent) const
 {
-    World* world = World::Current();
-    if (!world)
-        return nullptr;
-    std::vector<GameObject*> objects;
-    GameObject* root = BuildCopy(*this, *world, SceneFor(*world, parent), objects);
-    if (root)
-    {
-        root->SetName(root->name() + "(Clone)");
-        if (parent)
-            root->transform().SetParent(parent, false);
-        root->transform().SetPositionAndRotation(position, rotation);
-    }
-    world->ActivateLoaded(objects);
-    return root;
+    return InstantiateCopy(*this, parent,
+                           [&](Transform& root)
+                           {
+                               if (parent)
+                                   root.SetParent(parent, false);
+                               root.SetPositionAndRotation(position, rotation);
+                           });
 }
 
 GameObject* Template::model() const

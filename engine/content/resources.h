@@ -7,12 +7,10 @@
 #include "engine/content/asset.h"
 #include "engine/content/asset_database.h"
 #include "engine/runtime/world.h"
+#include "engine/scene/fwd.h"
 
 namespace engine
 {
-class GameObject;
-class Transform;
-
 // A parsed template file: objects, components and fields, ready to be instantiated any number
 // of times. Its model (an inactive instance kept out of every scene) lets callers inspect the
 // template's components without instantiating it.

@@ -29,12 +29,11 @@
 #include <vector>
 
 #include "engine/events/event.h"
+#include "engine/runtime/fwd.h"
 #include "engine/scene/game_object.h"
 
 namespace engine
 {
-class World;
-
 enum class LoadSceneMode
 {
     Single,

@@ -7,6 +7,7 @@
 #include "engine/content/type_registry.h"
 
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <typeinfo>
 
@@ -326,6 +327,78 @@ bool ReadNumber(const Json& v, double& out, LoadContext& ctx)
     return true;
 }
 
+namespace
+{
+// A whole number of a field whose range is [min, max]: a JSON integer, or a number written with
+// a point or an exponent that has no fraction (3.0, 1e3). Anything else, in or out of range, is
+// reported: no fraction is dropped and no number wraps.
+template <class I>
+bool ReadWholeNumber(const Json& v, I min, I max, I& out, LoadContext& ctx)
+{
+    const auto outOfRange = [&]
+    {
+        ctx.Error(v.dump() + " is out of the range of the field (" + std::to_string(min) + " to " +
+                  std::to_string(max) + ")");
+        return false;
+    };
+    if (v.is_number_unsigned())
+    {
+        const auto u = v.get<unsigned long long>();
+        if (u > static_cast<unsigned long long>(max))
+            return outOfRange();
+        out = static_cast<I>(u);
+        return true;
+    }
+    if (v.is_number_integer())
+    {
+        const auto i = v.get<long long>();
+        if (i < 0 ? (min >= 0 || i < static_cast<long long>(min))
+                  : static_cast<unsigned long long>(i) > static_cast<unsigned long long>(max))
+            return outOfRange();
+        out = static_cast<I>(i);
+        return true;
+    }
+    double d = 0;
+    if (!ReadNumber(v, d, ctx))
+        return false;
+    if (d != std::trunc(d))
+    {
+        ctx.Error("expected a whole number, got " + v.dump());
+        return false;
+    }
+    // max + 1 is a power of two, so double(max) + 1 is exactly the first value above the range.
+    if (d < static_cast<double>(min) || d >= static_cast<double>(max) + 1.0)
+        return outOfRange();
+    out = static_cast<I>(d);
+    return true;
+}
+}  // namespace
+
+bool ReadSignedInteger(const Json& v, long long min, long long max, long long& out, LoadContext& ctx)
+{
+    return ReadWholeNumber(v, min, max, out, ctx);
+}
+
+bool ReadUnsignedInteger(const Json& v, unsigned long long max, unsigned long long& out, LoadContext& ctx)
+{
+    return ReadWholeNumber(v, 0ull, max, out, ctx);
+}
+
+bool ReadFloat(const Json& v, float& out, LoadContext& ctx)
+{
+    double d = 0;
+    if (!ReadNumber(v, d, ctx))
+        return false;
+    // Narrowing a double beyond the float range is undefined, and an infinity is no field value.
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    {
+        ctx.Error(v.dump() + " is out of the range of a float");
+        return false;
+    }
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool ReadFloats(const Json& v, float* out, int minCount, int maxCount, LoadContext& ctx, int* outCount)
 {
     auto expected = [&]
@@ -352,7 +425,8 @@ bool ReadFloats(const Json& v, float* out, int minCount, int maxCount, LoadConte
             ctx.Error(expected());
             return false;
         }
-        values[i] = e.get<float>();
+        if (!ReadFloat(e, values[i], ctx))
+            return false;
     }
     // Only a fully valid value is written, so a bad one leaves the field's default.
     for (int i = 0; i < n; ++i)
@@ -556,13 +630,16 @@ bool FieldCodec<Curve>::Read(const Json& v, Curve& out, LoadContext& ctx)
                 ctx.Error("a curve key needs numeric \"time\" and \"value\"");
                 return false;
             }
-            frame.time = k["time"].get<float>();
-            frame.value = k["value"].get<float>();
+            if (!detail::ReadFloat(k["time"], frame.time, ctx) ||
+                !detail::ReadFloat(k["value"], frame.value, ctx))
+                return false;
             smooth = !k.contains("inTangent") && !k.contains("outTangent");
-            if (k.contains("inTangent") && k["inTangent"].is_number())
-                frame.inTangent = k["inTangent"].get<float>();
-            if (k.contains("outTangent") && k["outTangent"].is_number())
-                frame.outTangent = k["outTangent"].get<float>();
+            if (k.contains("inTangent") && k["inTangent"].is_number() &&
+                !detail::ReadFloat(k["inTangent"], frame.inTangent, ctx))
+                return false;
+            if (k.contains("outTangent") && k["outTangent"].is_number() &&
+                !detail::ReadFloat(k["outTangent"], frame.outTangent, ctx))
+                return false;
         }
         else
         {

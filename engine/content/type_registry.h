@@ -23,6 +23,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json_fwd.hpp>
@@ -44,13 +45,11 @@
 #include "engine/math/vector3.h"
 #include "engine/math/vector4.h"
 #include "engine/scene/component.h"
+#include "engine/scene/fwd.h"
 #include "engine/scene/handle.h"
 
 namespace engine
 {
-class Component;
-class GameObject;
-class Transform;
 class LoadContext;
 
 using Json = nlohmann::json;
@@ -177,6 +176,11 @@ struct FieldCodec;  // static bool Read(const Json&, T& out, LoadContext&)
 namespace detail
 {
 bool ReadNumber(const Json& v, double& out, LoadContext& ctx);
+// A whole number in [min, max] (errors reported: a fraction, a value out of range).
+bool ReadSignedInteger(const Json& v, long long min, long long max, long long& out, LoadContext& ctx);
+bool ReadUnsignedInteger(const Json& v, unsigned long long max, unsigned long long& out, LoadContext& ctx);
+// A number within the float range (errors reported).
+bool ReadFloat(const Json& v, float& out, LoadContext& ctx);
 bool ReadFloats(const Json& v, float* out, int minCount, int maxCount, LoadContext& ctx, int* outCount);
 Component* FindComponentOfType(GameObject& object, const std::function<bool(Component*)>& match);
 GameObject* HandleTargetObject(const Json& v, LoadContext& ctx, Component** outComponent);
@@ -211,16 +215,41 @@ struct FieldCodec<std::string>
 {
     static bool Read(const Json& v, std::string& out, LoadContext& ctx);
 };
+// Numbers: a whole number within its type's range for an integer field, a number within the
+// float range for a float field; anything else is an error naming the value (nothing is rounded,
+// truncated or wrapped into the field).
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>>
 {
     static bool Read(const Json& v, T& out, LoadContext& ctx)
     {
-        double d = 0;
-        if (!detail::ReadNumber(v, d, ctx))
-            return false;
-        out = static_cast<T>(d);
-        return true;
+        if constexpr (std::is_same_v<T, float>)
+            return detail::ReadFloat(v, out, ctx);
+        else if constexpr (std::is_floating_point_v<T>)
+        {
+            double d = 0;
+            if (!detail::ReadNumber(v, d, ctx))
+                return false;
+            out = static_cast<T>(d);
+            return true;
+        }
+        else if constexpr (std::is_signed_v<T>)
+        {
+            long long value = 0;
+            if (!detail::ReadSignedInteger(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(),
+                                           value, ctx))
+                return false;
+            out = static_cast<T>(value);
+            return true;
+        }
+        else
+        {
+            unsigned long long value = 0;
+            if (!detail::ReadUnsignedInteger(v, std::numeric_limits<T>::max(), value, ctx))
+                return false;
+            out = static_cast<T>(value);
+            return true;
+        }
     }
 };
 template <class E>

@@ -191,7 +191,7 @@ private:
     }
 
     // Mutable for Load(), whose compare-exchange never changes the stored value.
-    mutable std::atomic<std::shared_ptr<const List>> m_handlers;
+    mutable compat::atomic<std::shared_ptr<const List>> m_handlers;
 };
 
 }  // namespace engine

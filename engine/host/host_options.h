@@ -2,16 +2,27 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace engine
 {
+// One picture a run writes: the frame drawn as `frame` (1 = the first frame run), as a PNG.
+struct ScreenshotRequest
+{
+    std::string path;
+    int frame = 1;
+};
+
 struct HostOptions
 {
     int width = 540;  // window size in window pixels
     int height = 960;
     std::string title = "Guardline";
-    std::string screenshotPath;  // empty: no screenshot
-    int screenshotFrame = -1;    // frame number (1 = the first frame run) to capture
+    std::vector<ScreenshotRequest> screenshots;  // pictures to write, in any order
+    // Draw only the frames of `screenshots`: every other frame still runs (the world, its UI
+    // layout and render lists are the same) but is not rasterised or shown. For pictures of
+    // late moments of a long run, with fixedFrameTime so that frames do not depend on speed.
+    bool drawScreenshotsOnly = false;
     int frames = -1;  // stop after this many frames (through the quit path); <= 0 runs until closed
     bool vsync = true;
     bool audio = true;          // open an audio device when the audio part is built

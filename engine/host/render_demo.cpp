@@ -3,6 +3,7 @@
 //
 //   guardline_render_demo [--screenshot FILE] [--screenshot-frame N] [--frames N] [--hidden]
 //                         [--assets DIR] [--scene NAME] [--caption TEXT]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,14 +21,16 @@ int main(int argc, char** argv)
     options.title = "Guardline render demo";
     std::string assets = std::string(GUARDLINE_ASSETS_DIR) + "/test_render";
     std::string scene = "RenderSample";
+    std::string screenshotPath;
+    int screenshotFrame = 1;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--screenshot" && hasValue)
-            options.screenshotPath = argv[++i];
+            screenshotPath = argv[++i];
         else if (arg == "--screenshot-frame" && hasValue)
-            options.screenshotFrame = std::atoi(argv[++i]);
+            screenshotFrame = std::atoi(argv[++i]);
         else if (arg == "--frames" && hasValue)
             options.frames = std::atoi(argv[++i]);
         else if (arg == "--assets" && hasValue)
@@ -44,8 +47,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (!options.screenshotPath.empty() && options.screenshotFrame < 1)
-        options.screenshotFrame = 1;
+    if (!screenshotPath.empty())
+        options.screenshots.push_back({screenshotPath, std::max(1, screenshotFrame)});
     options.vsync = options.frames <= 0;  // timed runs need not wait for the display
 
     engine::RegisterRenderTypes();

@@ -10,11 +10,10 @@
 
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
+#include "engine/runtime/fwd.h"
 
 namespace engine
 {
-class World;
-
 struct UiVertex
 {
     float x, y;  // screen pixels, origin top-left

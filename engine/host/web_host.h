@@ -12,11 +12,10 @@
 #include <string>
 
 #include "engine/host/host_options.h"
+#include "engine/runtime/fwd.h"
 
 namespace engine
 {
-class World;
-
 struct WebHostOptions
 {
     HostOptions host;

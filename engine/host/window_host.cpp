@@ -226,17 +226,27 @@ int RunWindowHost(World& world, const HostOptions& options)
         const SDL_AudioDeviceID audio = OpenAudio(world, options.audio);
 
         HostState state{world, window};
+        // Whether the frame being run is rasterised; an undrawn frame still builds its render
+        // lists and UI geometry, so that nothing the drawing touches differs between the two.
+        bool drawThisFrame = true;
         world.onRender = [&]
         {
             int dw = 0, dh = 0;
             SDL_GL_GetDrawableSize(window, &dw, &dh);
-            renderer->BeginFrame(dw, dh);
+            if (drawThisFrame)
+                renderer->BeginFrame(dw, dh);
             for (Camera* camera : Camera::allCameras())
-                renderer->DrawScene(BuildRenderList(*camera));
+            {
+                const RenderList list = BuildRenderList(*camera);
+                if (drawThisFrame)
+                    renderer->DrawScene(list);
+            }
             const int sw = world.input().screenWidth();
             const int sh = world.input().screenHeight();
             UiGeometry ui;
             BuildUiGeometry(world, sw, sh, ui);
+            if (!drawThisFrame)
+                return;
             if (!options.overlayText.empty())
             {
                 // Sized for the logical screen: 1/40 of its height, with a dark backing.
@@ -276,19 +286,29 @@ int RunWindowHost(World& world, const HostOptions& options)
                                  : frame == 1               ? 1.0 / 60.0
                                                             : static_cast<double>(now - last) / frequency;
             last = now;
+            const bool shotFrame =
+                std::any_of(options.screenshots.begin(), options.screenshots.end(),
+                            [frame](const ScreenshotRequest& r) { return r.frame == frame; });
+            drawThisFrame = !options.drawScreenshotsOnly || shotFrame;
             world.RunFrame(delta);
 
             // The back buffer still holds this frame until the swap.
-            if (frame == options.screenshotFrame && !options.screenshotPath.empty())
+            if (shotFrame)
             {
                 int w = 0, h = 0;
                 const std::vector<uint8_t> pixels = renderer->ReadPixels(w, h);
-                if (WritePng(options.screenshotPath, pixels, w, h))
-                    Log::Info("screenshot written to " + options.screenshotPath);
-                else
-                    status = 1;
+                for (const ScreenshotRequest& shot : options.screenshots)
+                {
+                    if (shot.frame != frame)
+                        continue;
+                    if (WritePng(shot.path, pixels, w, h))
+                        Log::Info("screenshot written to " + shot.path);
+                    else
+                        status = 1;
+                }
             }
-            SDL_GL_SwapWindow(window);
+            if (drawThisFrame)
+                SDL_GL_SwapWindow(window);
             if (options.frames > 0 && frame >= options.frames)
                 break;
             if (rate > 0)

@@ -4,11 +4,10 @@
 #pragma once
 
 #include "engine/host/host_options.h"
+#include "engine/runtime/fwd.h"
 
 namespace engine
 {
-class World;
-
 // Runs `world` in a window until the window closes, SIGINT/SIGTERM arrives, the game quits or
 // `options.frames` frames have run; every end goes through World::SendApplicationQuit. Returns
 // 0 on a normal end and 1 (with a message on stderr) when no window or GL 3.3 context can be

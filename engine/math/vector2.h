@@ -3,10 +3,10 @@
 // 2D vector (UI positions, screen points, planar gameplay). Equality is approximate: two vectors
 // are equal when the squared distance between them is below 1e-10.
 
-#include <cassert>
 #include <cmath>
 #include <iosfwd>
 
+#include "engine/debug/assert.h"
 #include "engine/math/mathf.h"
 
 namespace engine
@@ -33,13 +33,13 @@ struct Vector2
     // Component by index: 0 is x, 1 is y.
     constexpr float& operator[](int i)
     {
-        assert(i >= 0 && i < 2 && "Vector2 index out of range");
+        ENGINE_ASSERT(i >= 0 && i < 2, "Vector2 index out of range");
         return i == 0 ? x : y;
     }
     // Component by index: 0 is x, 1 is y.
     constexpr float operator[](int i) const
     {
-        assert(i >= 0 && i < 2 && "Vector2 index out of range");
+        ENGINE_ASSERT(i >= 0 && i < 2, "Vector2 index out of range");
         return i == 0 ? x : y;
     }
 

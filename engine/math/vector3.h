@@ -4,10 +4,10 @@
 // component formula, so Cross(up, forward) == right. Equality is approximate: squared distance
 // below 1e-10.
 
-#include <cassert>
 #include <cmath>
 #include <iosfwd>
 
+#include "engine/debug/assert.h"
 #include "engine/math/mathf.h"
 #include "engine/math/vector2.h"
 
@@ -42,13 +42,13 @@ struct Vector3
     // Component by index: 0 x, 1 y, 2 z.
     constexpr float& operator[](int i)
     {
-        assert(i >= 0 && i < 3 && "Vector3 index out of range");
+        ENGINE_ASSERT(i >= 0 && i < 3, "Vector3 index out of range");
         return i == 0 ? x : (i == 1 ? y : z);
     }
     // Component by index: 0 x, 1 y, 2 z.
     constexpr float operator[](int i) const
     {
-        assert(i >= 0 && i < 3 && "Vector3 index out of range");
+        ENGINE_ASSERT(i >= 0 && i < 3, "Vector3 index out of range");
         return i == 0 ? x : (i == 1 ? y : z);
     }
 

@@ -3,10 +3,10 @@
 // 4D vector (homogeneous points, matrix columns and rows). Equality is approximate: squared
 // distance below 1e-10.
 
-#include <cassert>
 #include <cmath>
 #include <iosfwd>
 
+#include "engine/debug/assert.h"
 #include "engine/math/mathf.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
@@ -45,13 +45,13 @@ struct Vector4
     // Component by index: 0 x, 1 y, 2 z, 3 w.
     constexpr float& operator[](int i)
     {
-        assert(i >= 0 && i < 4 && "Vector4 index out of range");
+        ENGINE_ASSERT(i >= 0 && i < 4, "Vector4 index out of range");
         return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w));
     }
     // Component by index: 0 x, 1 y, 2 z, 3 w.
     constexpr float operator[](int i) const
     {
-        assert(i >= 0 && i < 4 && "Vector4 index out of range");
+        ENGINE_ASSERT(i >= 0 && i < 4, "Vector4 index out of range");
         return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w));
     }
 

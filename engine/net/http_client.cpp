@@ -1,16 +1,14 @@
 // HttpClient: one worker thread drives libcurl's multi interface; completions are queued and
 // handed to the polling thread.
 //
-// Sections: helpers (headers, loopback test, curl set-up), the worker loop, the public calls.
+// Sections: helpers (curl set-up), the worker loop, the public calls.
 
 #include "engine/net/http_client.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -18,9 +16,11 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
+#include "engine/net/url.h"
 #include "engine/platform/log.h"
 
 namespace engine
@@ -51,51 +51,6 @@ long ToMilliseconds(double seconds, double fallbackSeconds)
 
 }  // namespace
 
-// CheckUrl, also telling whether the host is a loopback one.
-static std::string CheckUrlHost(const std::string& url, bool& outLoopback)
-{
-    outLoopback = false;
-    CURLU* parsed = curl_url();
-    if (parsed == nullptr)
-    {
-        return "out of memory";
-    }
-    std::string scheme;
-    std::string host;
-    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-    {
-        curl_url_cleanup(parsed);
-        return "malformed URL";
-    }
-    char* part = nullptr;
-    if (curl_url_get(parsed, CURLUPART_SCHEME, &part, 0) == CURLUE_OK && part != nullptr)
-    {
-        scheme = part;
-        curl_free(part);
-    }
-    part = nullptr;
-    if (curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK && part != nullptr)
-    {
-        host = part;
-        curl_free(part);
-    }
-    curl_url_cleanup(parsed);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    outLoopback = IsLoopbackHost(host);
-    if (scheme != "https" && !(scheme == "http" && outLoopback))
-    {
-        return "only https is allowed (plain http only to loopback addresses)";
-    }
-    return {};
-}
-
-std::string CheckUrl(const std::string& url)
-{
-    bool loopback = false;
-    return CheckUrlHost(url, loopback);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Shared state and transfers
 
@@ -106,6 +61,7 @@ struct Transfer
 {
     HttpRequestId id = 0;
     HttpRequest request;
+    std::string url;  // the request's URL as ParseUrl read it
     HttpCallback callback;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
@@ -208,11 +164,15 @@ std::string SetUpTransfer(Transfer& transfer)
         return "unsupported HTTP method";
     }
 
-    bool loopback = false;
-    if (std::string why = CheckUrlHost(request.url, loopback); !why.empty())
+    if (std::string why = CheckUrl(request.url); !why.empty())
     {
         return why;
     }
+    // curl is handed the URL as it was read, so that it cannot reach another host than the one
+    // checked (user info and fragments never get this far).
+    const std::optional<Url> url = ParseUrl(request.url);
+    const bool loopback = IsLoopbackHost(url->host);
+    transfer.url = url->RequestText();
 
     if (!HeadersWellFormed(request.headers))
     {
@@ -225,7 +185,7 @@ std::string SetUpTransfer(Transfer& transfer)
         return "could not create a transfer";
     }
     CURL* easy = transfer.easy;
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -613,6 +573,12 @@ std::size_t HttpClient::InFlight() const
 {
     std::lock_guard lock(m_state->mutex);
     return m_state->inFlight;
+}
+
+bool HttpClient::Outlives(HttpRequestId) const
+{
+    // A desktop process takes its transfers with it.
+    return false;
 }
 
 }  // namespace engine

@@ -102,16 +102,69 @@ public:
     // Requests sent whose callback has not run yet (running, or finished and waiting for Poll()).
     std::size_t InFlight() const;
 
+    // True when request `id` went out so that it completes even if this process or page ends
+    // first (the browser's keep-alive fetches of a leaving page, http_client_web.h): its answer
+    // may never be heard, and sending it again later could deliver it twice. Always false on
+    // the desktop, and for a request whose answer has arrived.
+    bool Outlives(HttpRequestId id) const;
+
 private:
     std::unique_ptr<detail::HttpClientState> m_state;
+};
+
+// Ties callbacks to the life of their caller: requests and tasks sent through a scope never call
+// back once the scope is gone (destroyed, or Cancel()ed for what was sent before). An object that
+// keeps a scope as a member, declared after what its callbacks use, can hand the client callbacks
+// that use `this`. Callbacks that come back by another way (through a credentials source or
+// another service's client) are wrapped by Guard(). The client must outlive the scope. Main thread
+// only: the thread that polls the client, which is where callbacks run and scopes go. Copy and
+// move are deleted on purpose: the callbacks hold on to this scope's token, not to the object.
+class HttpRequestScope
+{
+public:
+    explicit HttpRequestScope(HttpClient& client);
+    ~HttpRequestScope();
+    HttpRequestScope(const HttpRequestScope&) = delete;
+    HttpRequestScope& operator=(const HttpRequestScope&) = delete;
+
+    // HttpClient::Send, Post and PostAfter, with the callback dropped (never called) once the
+    // scope is gone. The callback object itself is released when the client delivers or drops it.
+    HttpRequestId Send(HttpRequest request, HttpCallback callback);
+    void Post(std::function<void()> task);
+    void PostAfter(double seconds, std::function<void()> task);
+
+    // `callback` (any callable) made to do nothing once the scope is gone.
+    template <class Callback>
+    auto Guard(Callback callback) const
+    {
+        return [token = std::weak_ptr<const Token>(m_token),
+                callback = std::move(callback)](auto&&... args) mutable
+        {
+            if (!token.expired())
+                callback(std::forward<decltype(args)>(args)...);
+        };
+    }
+
+    // Drops the callbacks of everything sent through the scope so far; later sends call back as usual.
+    void Cancel();
+
+    HttpClient& Client() const { return m_client; }
+
+private:
+    struct Token
+    {
+    };
+    HttpClient& m_client;
+    std::shared_ptr<const Token> m_token;
 };
 
 // True when `host` (as written in a URL, IPv6 with or without brackets) names this machine's
 // loopback interface: 127.0.0.0/8, ::1 or localhost.
 bool IsLoopbackHost(std::string_view host);
 
-// Empty when `url` may be requested: well formed, https, or plain http to a loopback host; else
-// why not. Send() applies the same rule; settings check their endpoints with it when they load.
+// Empty when `url` may be requested: read by ParseUrl (engine/net/url.h), https, or plain http to
+// a loopback host; else why not. Both clients' Send() apply it, and settings check their
+// endpoints with it when they load.
 std::string CheckUrl(const std::string& url);
 
 }  // namespace engine

@@ -8,7 +8,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -65,27 +64,6 @@ int s_nextToken = 1;
 bool s_leaving = false;
 std::size_t s_keepAliveBytes = 0;
 std::size_t s_keepAliveSent = 0;
-
-// The scheme (lower case) and host of an absolute URL; false when it has neither.
-bool SplitUrl(std::string_view url, std::string& scheme, std::string& host)
-{
-    const std::size_t colon = url.find("://");
-    if (colon == std::string_view::npos || colon == 0)
-        return false;
-    scheme.assign(url.substr(0, colon));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    std::string_view rest = url.substr(colon + 3);
-    rest = rest.substr(0, rest.find_first_of("/?#"));
-    if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos)
-        rest = rest.substr(at + 1);
-    if (!rest.empty() && rest.front() == '[')
-        rest = rest.substr(0, rest.find(']') + 1);
-    else if (const std::size_t port = rest.rfind(':'); port != std::string_view::npos)
-        rest = rest.substr(0, port);
-    host.assign(rest);
-    return !host.empty();
-}
 
 std::string CheckRequest(const HttpRequest& request)
 {
@@ -240,16 +218,6 @@ std::size_t HttpKeepAliveRequestsSent()
     return s_keepAliveSent;
 }
 
-std::string CheckUrl(const std::string& url)
-{
-    std::string scheme, host;
-    if (!SplitUrl(url, scheme, host))
-        return "malformed URL";
-    if (scheme != "https" && !(scheme == "http" && IsLoopbackHost(host)))
-        return "only https is allowed (plain http only to loopback addresses)";
-    return {};
-}
-
 HttpClient::HttpClient() : m_state(std::make_unique<detail::HttpClientState>()) {}
 
 HttpClient::~HttpClient()
@@ -351,6 +319,12 @@ bool HttpClient::WaitIdle(double)
 std::size_t HttpClient::InFlight() const
 {
     return m_state->inFlight;
+}
+
+bool HttpClient::Outlives(HttpRequestId id) const
+{
+    const auto it = m_state->running.find(id);
+    return it != m_state->running.end() && it->second->keepAlive;
 }
 
 }  // namespace engine

@@ -7,6 +7,8 @@ guardline_library(engine_net
     base64.cpp
     http_headers.cpp
     loopback_host.cpp
+    url.cpp
+    http_request_scope.cpp
   LIBS
     engine_log
 )

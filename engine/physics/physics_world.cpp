@@ -29,6 +29,7 @@ using namespace detail;
 PhysicsWorld::PhysicsWorld(World& world)
     : WorldSystem(world),
       m_bullet(std::make_unique<BulletBodies>(*this, m_colliders)),
+      m_sync(world.transformChanges()),
       m_contacts(world, m_colliders, m_tree, *m_bullet)
 {
     m_bullet->SetGravity(m_gravity);

@@ -9,11 +9,12 @@
 // Trigger contacts: a pair counts when at least one collider is a trigger, at least one has an
 // attached rigid body (kinematic counts) and they do not belong to the same body. The first step
 // of an overlap sends OnTriggerEnter, every later overlapping step OnTriggerStay, the first step
-// apart OnTriggerExit. Each message goes to every component (enabled or not) of the collider's
-// object and, when the collider's body sits on another object, of that body's object, with the
-// other collider as argument. A contact whose collider is disabled, deactivated or destroyed ends
-// without an exit. The order of the messages within a step is fixed by the order of
-// registration and of the pairs' making (see detail/trigger_contacts.h), never by memory layout.
+// apart OnTriggerExit. Each message goes to every started component (enabled or not) of the
+// collider's object and, when the collider's body sits on another object, of that body's object,
+// with the other collider as argument; a component hears nothing before its Start. A contact
+// whose collider is disabled, deactivated or destroyed ends without an exit. The order of the
+// messages within a step is fixed by the order of registration and of the pairs' making (see
+// detail/trigger_contacts.h), never by memory layout.
 //
 // The world is three parts over one table of registered colliders (detail::ColliderTable, keyed
 // by ColliderId): detail::TransformSync finds the colliders whose transforms changed,

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 #include "engine/platform/log.h"
@@ -21,6 +22,14 @@ constexpr Uint16 PULSE_HIGH_FREQUENCY = 0x9000;
 constexpr Uint32 PULSE_MILLISECONDS = 35;
 // Without a controller, look for a newly plugged one at most this often (seconds of real time).
 constexpr double RESCAN_INTERVAL = 1.0;
+
+// The device is one per process while worlds may run on several threads: one lock guards the
+// subsystem flags, the shared view's controller and the recorders.
+std::mutex& DeviceMutex()
+{
+    static std::mutex s_mutex;
+    return s_mutex;
+}
 
 std::vector<HapticPulseRecorder*>& Recorders()
 {
@@ -77,11 +86,13 @@ std::optional<int> HapticFeedbackConstants::Find(std::string_view fieldName)
 
 HapticPulseRecorder::HapticPulseRecorder()
 {
+    std::lock_guard<std::mutex> lock(DeviceMutex());
     Recorders().push_back(this);
 }
 
 HapticPulseRecorder::~HapticPulseRecorder()
 {
+    std::lock_guard<std::mutex> lock(DeviceMutex());
     auto& recorders = Recorders();
     recorders.erase(std::remove(recorders.begin(), recorders.end(), this), recorders.end());
 }
@@ -103,16 +114,19 @@ HapticView::~HapticView()
 
 bool HapticView::HasController() const
 {
+    std::lock_guard<std::mutex> lock(DeviceMutex());
     return m_controller != nullptr;
 }
 
 bool HapticView::ControllerSubsystemStarted()
 {
+    std::lock_guard<std::mutex> lock(DeviceMutex());
     return s_subsystemStarted;
 }
 
 void HapticView::SetControllerRumbleEnabled(bool enabled)
 {
+    std::lock_guard<std::mutex> lock(DeviceMutex());
     s_rumbleEnabled = enabled;
 }
 
@@ -158,6 +172,7 @@ bool HapticView::PerformHapticFeedback(int feedbackConstant)
         pulse.frame = world->clock().frameCount;
         pulse.realtimeSinceStartup = world->clock().realtimeSinceStartup;
     }
+    std::lock_guard<std::mutex> lock(DeviceMutex());
     if (EnsureController())
         pulse.deliveredToController =
             SDL_GameControllerRumble(static_cast<SDL_GameController*>(m_controller), PULSE_LOW_FREQUENCY,

@@ -6,7 +6,8 @@
 // On the desktop the view drives the rumble of the first connected game controller (SDL2). The
 // controller subsystem is initialised on the first pulse and never before, so programs and
 // tests that give no pulse never touch SDL; without a controller (headless machines, CI) pulses
-// reach only the recorders. Main thread only.
+// reach only the recorders. Any thread: the device, its view and the recorders are one per
+// process and locked (a recorder's pulse list is read by its owner once the pulses are done).
 #pragma once
 
 #include <cstdint>

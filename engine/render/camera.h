@@ -8,6 +8,7 @@
 // that part; their z is the distance in world units in front of the camera plane.
 #pragma once
 
+#include "engine/content/fwd.h"
 #include "engine/math/color.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/ray.h"
@@ -17,9 +18,6 @@
 
 namespace engine
 {
-template <class T>
-class TypeBuilder;
-
 // What a camera clears before it draws.
 enum class CameraClearFlags
 {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/content/fwd.h"
 #include "engine/math/color.h"
 #include "engine/math/curve.h"
 #include "engine/math/vector3.h"
@@ -12,9 +13,6 @@
 
 namespace engine
 {
-template <class T>
-class TypeBuilder;
-
 class LineRenderer : public RendererComponent
 {
 public:

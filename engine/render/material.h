@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "engine/content/asset.h"
+#include "engine/content/fwd.h"
 #include "engine/math/color.h"
 
 namespace engine
 {
-template <class T>
-class TypeBuilder;
-
 // A copyable value and a shareable asset. Renderers share one (sharedMaterial) or own a copy
 // (material); changing a shared material changes every renderer that uses it.
 class Material : public DataAsset

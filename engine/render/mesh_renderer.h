@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/content/fwd.h"
 #include "engine/math/color.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -13,9 +14,6 @@
 
 namespace engine
 {
-template <class T>
-class TypeBuilder;
-
 // Base of every component that draws (mesh, skinned mesh, line and sprite renderers).
 class RendererComponent : public Component
 {

@@ -14,14 +14,13 @@
 #include "engine/math/rect.h"
 #include "engine/math/vector3.h"
 #include "engine/render/camera.h"
+#include "engine/render/fwd.h"
 #include "engine/render/mesh.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/runtime/fwd.h"
 
 namespace engine
 {
-class World;
-class LineRenderer;
-
 // The colour drawn where a mesh, material or sprite is missing.
 inline constexpr Color MISSING_CONTENT_COLOR = Color::magenta;
 

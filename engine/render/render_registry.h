@@ -6,14 +6,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/render/fwd.h"
 #include "engine/runtime/world_system.h"
 
 namespace engine
 {
-class Camera;
-class RendererComponent;
-class LineRenderer;
-
 class RenderRegistry final : public WorldSystem
 {
 public:

@@ -6,15 +6,13 @@
 
 #include <string>
 
+#include "engine/content/fwd.h"
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
 #include "engine/render/mesh_renderer.h"
 
 namespace engine
 {
-template <class T>
-class TypeBuilder;
-
 // Which plane of its transform a sprite lies in.
 enum class SpriteFacing
 {

@@ -28,7 +28,7 @@ Routine::~Routine()
         m_handle.destroy();
 }
 
-std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept
+compat::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept
 {
     promise_type& p = h.promise();
     if (p.continuation)
@@ -40,7 +40,7 @@ std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept
     }
     if (p.root)
         p.root->finished = true;
-    return std::noop_coroutine();
+    return compat::noop_coroutine();
 }
 
 void Routine::promise_type::unhandled_exception() noexcept
@@ -55,7 +55,7 @@ bool Routine::SchedulerAwaiter::await_ready() const noexcept
     return false;
 }
 
-void Routine::SchedulerAwaiter::await_suspend(std::coroutine_handle<> h) noexcept
+void Routine::SchedulerAwaiter::await_suspend(compat::coroutine_handle<> h) noexcept
 {
     RoutineState* state = promise->root;
     if (!state)
@@ -79,7 +79,7 @@ void Routine::SchedulerAwaiter::await_suspend(std::coroutine_handle<> h) noexcep
     state->world->routines().Suspend(*state, wait, seconds, std::move(predicate));
 }
 
-std::coroutine_handle<> Routine::InlineAwaiter::await_suspend(std::coroutine_handle<> h) noexcept
+compat::coroutine_handle<> Routine::InlineAwaiter::await_suspend(compat::coroutine_handle<> h) noexcept
 {
     // The child frame stays owned by this awaiter (inside the parent's frame); it only learns
     // where to continue and which chain it belongs to.
@@ -91,7 +91,7 @@ std::coroutine_handle<> Routine::InlineAwaiter::await_suspend(std::coroutine_han
     return frame;
 }
 
-void Routine::JoinAwaiter::await_suspend(std::coroutine_handle<> h) noexcept
+void Routine::JoinAwaiter::await_suspend(compat::coroutine_handle<> h) noexcept
 {
     RoutineState* state = promise->root;
     if (!state)

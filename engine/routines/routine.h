@@ -71,7 +71,7 @@ class [[nodiscard]] Routine
 {
 public:
     struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = compat::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : m_handle(h) {}
@@ -100,7 +100,7 @@ private:
 struct Routine::FinalAwaiter
 {
     bool await_ready() noexcept { return false; }
-    std::coroutine_handle<> await_suspend(Handle h) noexcept;
+    compat::coroutine_handle<> await_suspend(Handle h) noexcept;
     void await_resume() noexcept {}
 };
 
@@ -112,7 +112,7 @@ struct Routine::SchedulerAwaiter
     std::function<bool()> predicate;
     promise_type* promise = nullptr;
     bool await_ready() const noexcept;
-    void await_suspend(std::coroutine_handle<>) noexcept;
+    void await_suspend(compat::coroutine_handle<>) noexcept;
     void await_resume() const noexcept {}
 };
 struct Routine::InlineAwaiter
@@ -120,7 +120,7 @@ struct Routine::InlineAwaiter
     Routine child;
     promise_type* parent = nullptr;
     bool await_ready() const noexcept { return !child.IsValid(); }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<>) noexcept;
+    compat::coroutine_handle<> await_suspend(compat::coroutine_handle<>) noexcept;
     void await_resume() const noexcept {}
 };
 struct Routine::JoinAwaiter
@@ -128,17 +128,17 @@ struct Routine::JoinAwaiter
     Coroutine other;
     promise_type* promise = nullptr;
     bool await_ready() const noexcept { return !other.IsRunning(); }
-    void await_suspend(std::coroutine_handle<>) noexcept;
+    void await_suspend(compat::coroutine_handle<>) noexcept;
     void await_resume() const noexcept {}
 };
 
 struct Routine::promise_type
 {
-    RoutineState* root = nullptr;          // scheduler record of the running chain
-    std::coroutine_handle<> continuation;  // the routine that awaits this one inline
+    RoutineState* root = nullptr;             // scheduler record of the running chain
+    compat::coroutine_handle<> continuation;  // the routine that awaits this one inline
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
+    compat::suspend_always initial_suspend() noexcept { return {}; }
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept;

@@ -33,8 +33,8 @@ struct RoutineState
     uint64_t id = 0;
     ObjectId owner;
     Component* ownerPtr = nullptr;
-    Routine::Handle top;              // outermost frame
-    std::coroutine_handle<> current;  // innermost suspended frame: what to resume
+    Routine::Handle top;                 // outermost frame
+    compat::coroutine_handle<> current;  // innermost suspended frame: what to resume
     RoutineWait wait = RoutineWait::None;
     double resumeAt = 0;
     int waitFrame = 0;  // frame at which the wait began

@@ -69,6 +69,17 @@ void Time::SetTimeScale(float scale)
         w->clock().timeScale = std::max(0.0f, scale);
 }
 
+void Time::SetGamePaused(bool paused)
+{
+    if (World* w = World::Current())
+        w->clock().gamePaused = paused;
+}
+
+bool Time::gamePaused()
+{
+    return C().gamePaused;
+}
+
 void Time::SetFixedDeltaTime(float seconds)
 {
     if (World* w = World::Current(); w && seconds > 0)

@@ -15,6 +15,8 @@ struct Clock
     double fixedDeltaTime = 0.02;
     double maximumDeltaTime = 1.0 / 3.0;
     double timeScale = 1.0;
+    // Game time stands still (see Time::SetGamePaused); timeScale is kept as it is.
+    bool gamePaused = false;
     int frameCount = 0;
     bool inFixedStep = false;
     double fixedAccumulator = 0;
@@ -36,6 +38,12 @@ public:
     // Scales game time (0 pauses it); fixed steps follow game time, so slow motion slows physics.
     static void SetTimeScale(float scale);
     static void SetFixedDeltaTime(float seconds);
+    // Stands game time still from the next frame on, whatever timeScale says: deltaTime is 0,
+    // no fixed step runs, and game-time waits and animators hold; real time runs on. timeScale
+    // is left alone, so slow motion owned elsewhere is neither lost nor fought over, and
+    // clearing the pause resumes game time exactly where it stopped. For a dialog over play.
+    static void SetGamePaused(bool paused);
+    static bool gamePaused();
     // Double-precision values for code that accumulates time over long sessions.
     static double timeAsDouble();
     static double unscaledTimeAsDouble();

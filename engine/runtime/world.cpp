@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <unordered_set>
 
 #include "engine/content/asset_database.h"
@@ -336,10 +337,16 @@ void World::Destroy(Object* object, double delaySeconds)
     object->m_destroyTime = object->m_destroyPending ? std::min(object->m_destroyTime, due) : due;
     object->m_destroyPending = true;
     m_pendingDestroy.push_back({object->GetObjectId(), due});
+    m_earliestDue = std::min(m_earliestDue, due);
 }
 
 bool World::IsGoingAway(const Component& component) const
 {
+    // The common case, asked for every trigger message: no destruction is due and no teardown
+    // is under way, so no object on the parent chain can be going (a finished teardown has
+    // freed its objects).
+    if (m_teardownDepth == 0 && m_clock.time + 1e-9 < m_earliestDue)
+        return component.m_destroyed;
     const auto due = [this](const Object& o)
     { return o.m_destroyed || (o.m_destroyPending && o.m_destroyTime <= m_clock.time + 1e-9); };
     if (due(component))
@@ -390,6 +397,12 @@ void World::TearDown(GameObject* go)
 {
     if (go->m_destroyed)
         return;
+    struct Depth
+    {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(m_teardownDepth);
     go->m_destroyed = true;  // from here on handles read it as gone; re-entrant calls stop here
     go->m_destroyPending = true;
     // Children first.
@@ -598,7 +611,7 @@ void World::RunFrame(double realDeltaSeconds)
     } inFrame(m_inFrame);
     const double real = std::max(0.0, realDeltaSeconds);
     const double unscaled = std::min(real, m_clock.maximumDeltaTime);
-    const double scaled = unscaled * std::max(0.0, m_clock.timeScale);
+    const double scaled = m_clock.gamePaused ? 0.0 : unscaled * std::max(0.0, m_clock.timeScale);
     ++m_clock.frameCount;
     m_clock.unscaledDeltaTime = unscaled;
     m_clock.deltaTime = scaled;
@@ -689,6 +702,9 @@ void World::CompleteDestructions(bool all)
             DestroyImmediate(o);
     }
     m_pendingDestroy.swap(later);
+    m_earliestDue = std::numeric_limits<double>::infinity();
+    for (const PendingDestroy& p : m_pendingDestroy)
+        m_earliestDue = std::min(m_earliestDue, p.atTime);
 }
 
 void World::CompactComponents()

@@ -48,6 +48,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -277,6 +278,10 @@ private:
     std::vector<Component*> m_phaseLists[3];
     std::vector<Component*> m_unstarted;
     std::vector<PendingDestroy> m_pendingDestroy;
+    // The earliest due time in m_pendingDestroy (infinity when empty; may be early for entries
+    // whose object already went), and how many teardowns are under way.
+    double m_earliestDue = std::numeric_limits<double>::infinity();
+    int m_teardownDepth = 0;
     size_t m_deadComponents = 0;
     bool m_inTeardown = false;
     bool m_quitRequested = false;

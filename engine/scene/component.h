@@ -78,6 +78,9 @@ public:
     void SetEnabled(bool enabled);
     // Enabled, and its object active in the hierarchy.
     bool isActiveAndEnabled() const;
+    // True once Start has run. Until then the component gets no fixed step, no trigger message
+    // and no Update (see the frame order in engine/runtime/world.h).
+    bool HasStarted() const { return m_started; }
 
     // Shorthands for the same calls on the scene object.
     template <class T>

@@ -63,6 +63,7 @@ void Transform::BindChanges(TransformChanges& changes)
 
 void Transform::MarkChanged()
 {
+    MarkWorldStale();
     if (m_changes)
     {
         m_version = m_changes->Next();
@@ -73,6 +74,45 @@ void Transform::MarkChanged()
         ++m_version;
     }
     OnTransformChanged();
+}
+
+void Transform::MarkWorldStale()
+{
+    // A stale transform's subtree is stale already (a refresh goes through the parent first),
+    // so the walk stops there: moving a root every step costs its subtree once per refresh.
+    if (m_worldStale)
+        return;
+    m_worldStale = true;
+    for (Transform* child : m_children)
+        child->MarkWorldStale();
+}
+
+void Transform::RefreshWorld() const
+{
+    // The local placement as a matrix: the rotation's axes, each scaled by the local scale.
+    const Quaternion& q = m_localRotation;
+    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    const Affine local{Vector3(1.0f - 2.0f * (yy + zz), 2.0f * (xy + wz), 2.0f * (xz - wy)) * m_localScale.x,
+                       Vector3(2.0f * (xy - wz), 1.0f - 2.0f * (xx + zz), 2.0f * (yz + wx)) * m_localScale.y,
+                       Vector3(2.0f * (xz + wy), 2.0f * (yz - wx), 1.0f - 2.0f * (xx + yy)) * m_localScale.z,
+                       m_localPosition};
+    if (!m_parent)
+    {
+        m_world = local;
+        m_worldRotation = m_localRotation;
+        m_worldScale = m_localScale;
+    }
+    else
+    {
+        const Affine& parent = m_parent->WorldMatrix();
+        m_world = {parent.Vector(local.x), parent.Vector(local.y), parent.Vector(local.z),
+                   parent.Point(local.t)};
+        m_worldRotation = m_parent->m_worldRotation * m_localRotation;
+        m_worldScale = Vector3::Scale(m_localScale, m_parent->m_worldScale);
+    }
+    m_worldStale = false;
 }
 
 namespace
@@ -158,8 +198,15 @@ void Transform::SetLocalEulerAngles(const Vector3& degrees)
 
 Matrix4x4 Transform::localToWorldMatrix() const
 {
-    Matrix4x4 local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
-    return m_parent ? m_parent->localToWorldMatrix() * local : local;
+    if (!m_parent)
+        return Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
+    const Affine& w = WorldMatrix();
+    Matrix4x4 m;
+    m.SetColumn(0, {w.x.x, w.x.y, w.x.z, 0.0f});
+    m.SetColumn(1, {w.y.x, w.y.y, w.y.z, 0.0f});
+    m.SetColumn(2, {w.z.x, w.z.y, w.z.z, 0.0f});
+    m.SetColumn(3, {w.t.x, w.t.y, w.t.z, 1.0f});
+    return m;
 }
 
 Matrix4x4 Transform::worldToLocalMatrix() const
@@ -182,10 +229,11 @@ void Transform::SetPosition(const Vector3& p)
 
 Quaternion Transform::rotation() const
 {
-    Quaternion q = m_localRotation;
-    for (const Transform* t = m_parent; t; t = t->m_parent)
-        q = t->m_localRotation * q;
-    return q;
+    if (!m_parent)
+        return m_localRotation;
+    if (m_worldStale)
+        RefreshWorld();
+    return m_worldRotation;
 }
 
 void Transform::SetRotation(const Quaternion& q)
@@ -207,10 +255,11 @@ void Transform::SetEulerAngles(const Vector3& degrees)
 
 Vector3 Transform::lossyScale() const
 {
-    Vector3 s = m_localScale;
-    for (const Transform* t = m_parent; t; t = t->m_parent)
-        s = Vector3::Scale(s, t->m_localScale);
-    return s;
+    if (!m_parent)
+        return m_localScale;
+    if (m_worldStale)
+        RefreshWorld();
+    return m_worldScale;
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q)
@@ -241,8 +290,11 @@ void Transform::SetForward(const Vector3& direction)
 
 Vector3 Transform::TransformPoint(const Vector3& p) const
 {
-    Vector3 local = m_localRotation * Vector3::Scale(p, m_localScale) + m_localPosition;
-    return m_parent ? m_parent->TransformPoint(local) : local;
+    // A root applies its local placement as it is; below a root the cached world matrix does
+    // the whole chain at once.
+    if (!m_parent)
+        return m_localRotation * Vector3::Scale(p, m_localScale) + m_localPosition;
+    return WorldMatrix().Point(p);
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const
@@ -265,8 +317,9 @@ Vector3 Transform::InverseTransformDirection(const Vector3& d) const
 
 Vector3 Transform::TransformVector(const Vector3& v) const
 {
-    Vector3 local = m_localRotation * Vector3::Scale(v, m_localScale);
-    return m_parent ? m_parent->TransformVector(local) : local;
+    if (!m_parent)
+        return m_localRotation * Vector3::Scale(v, m_localScale);
+    return WorldMatrix().Vector(v);
 }
 
 Vector3 Transform::InverseTransformVector(const Vector3& v) const
@@ -333,6 +386,7 @@ void Transform::DetachFromParent()
     auto& siblings = m_parent->m_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     m_parent = nullptr;
+    MarkWorldStale();
     ParentLinksChanged();
     if (m_changes)
         m_changes->HierarchyChanged();

@@ -1,8 +1,12 @@
 // Position, rotation and scale of a scene object, and the object hierarchy.
 //
-// Local values are stored; world values are derived through the parent chain on demand, so a
-// change of a parent moves its children at once. Every scene object has exactly one transform,
-// its first component. Change numbers (version() and the static change accessors) belong to the
+// Local values are stored; world values are derived from the parent's, so a change of a parent
+// moves its children at once. A transform below a root keeps its world placement (an affine
+// matrix, the rotation and the lossy scale) cached: a change marks the transform and its subtree
+// stale (the walk down stops at a subtree already stale), and a read refreshes it from the
+// parent's cache, so reading world values costs a parent-chain walk only once per change, not
+// once per read. Roots read their local values directly. Every scene object has exactly one
+// transform, its first component. Change numbers (version() and the static change accessors) belong to the
 // transform's world: the static accessors read the current world's numbering.
 #pragma once
 
@@ -170,7 +174,25 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    // World placement below a root: a 3x4 affine matrix (columns: the local axes scaled, then
+    // the position).
+    struct Affine
+    {
+        Vector3 x, y, z, t;
+        Vector3 Point(const Vector3& p) const { return x * p.x + y * p.y + z * p.z + t; }
+        Vector3 Vector(const Vector3& v) const { return x * v.x + y * v.y + z * v.z; }
+    };
     void MarkChanged();
+    // Marks this transform's cached world placement and its subtree's stale.
+    void MarkWorldStale();
+    // The cached world placement of a transform with a parent, refreshed when stale.
+    const Affine& WorldMatrix() const
+    {
+        if (m_worldStale)
+            RefreshWorld();
+        return m_world;
+    }
+    void RefreshWorld() const;
     void DetachFromParent();
     void ParentLinksChanged();
     // Moves this transform into `changes` (its world's numbering), with a fresh change number.
@@ -180,6 +202,11 @@ private:
     Quaternion m_localRotation = Quaternion::identity;
     Vector3 m_localScale = Vector3::one;
     Transform* m_parent = nullptr;
+    // Cached world placement (valid while !m_worldStale; only kept for transforms with a parent).
+    mutable Affine m_world{};
+    mutable Quaternion m_worldRotation = Quaternion::identity;
+    mutable Vector3 m_worldScale = Vector3::one;
+    mutable bool m_worldStale = true;
     uint64_t m_version = 1;
     uint32_t m_versionSlot = 0;
     TransformChanges* m_changes = nullptr;

@@ -6,10 +6,10 @@
 #include "engine/content/type_registry.h"
 #include "engine/math/vector2.h"
 #include "engine/scene/component.h"
+#include "engine/ui/fwd.h"
 
 namespace engine
 {
-class RectTransform;
 class CanvasScaler;
 
 // How a canvas is shown. Only screen-space overlay is drawn; the other modes are accepted from

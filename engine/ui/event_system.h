@@ -20,12 +20,10 @@
 #include "engine/runtime/world_system.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
+#include "engine/ui/fwd.h"
 
 namespace engine
 {
-class Canvas;
-class Graphic;
-class InputField;
 class UiSystem;
 
 // One graphic under a screen point, as hit tests report it.

@@ -8,14 +8,12 @@
 #include "engine/content/type_registry.h"
 #include "engine/math/color.h"
 #include "engine/scene/component.h"
+#include "engine/ui/fwd.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/ui_draw_list.h"
 
 namespace engine
 {
-class RectTransform;
-class Canvas;
-
 // Base of everything a canvas draws. Needs a RectTransform on its object. The colour is the
 // authored colour; the renderer colour is a separate multiplier that selectables tint and
 // toggles fade, so that neither overwrites the authored value.

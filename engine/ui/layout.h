@@ -9,12 +9,11 @@
 #include "engine/content/type_registry.h"
 #include "engine/math/vector2.h"
 #include "engine/scene/component.h"
+#include "engine/ui/fwd.h"
 #include "engine/ui/ui_draw_list.h"
 
 namespace engine
 {
-class RectTransform;
-
 // Padding inside a layout group, in reference units.
 struct RectOffset
 {

@@ -19,18 +19,14 @@
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 #include "engine/scene/transform.h"
+#include "engine/ui/fwd.h"
 
 namespace engine
 {
-class Canvas;
-class CanvasGroup;
 class ContentSizeFitter;
-class Graphic;
 class LayoutElement;
-class LayoutGroup;
 class Mask;
 class RectMask2D;
-class Text;
 class RectTransform;
 
 // The components of one UI object that the layout, draw and hit-test passes read every frame,

@@ -6,11 +6,10 @@
 #include "engine/math/vector2.h"
 #include "engine/scene/component.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/fwd.h"
 
 namespace engine
 {
-class RectTransform;
-
 // Clips drawing and hit tests of its children to its own rectangle (the graphic on the same
 // object gives the mask's shape in the commercial engine; here the rectangle is used). With
 // showMaskGraphic off that graphic itself is not drawn (it still takes hits).

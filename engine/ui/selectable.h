@@ -9,12 +9,10 @@
 #include "engine/math/color.h"
 #include "engine/scene/component.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/fwd.h"
 
 namespace engine
 {
-class Graphic;
-class Text;
-
 // The tint colours of a selectable per state, multiplied by colorMultiplier.
 struct ColorBlock
 {

@@ -11,13 +11,12 @@
 
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
+#include "engine/runtime/fwd.h"
+#include "engine/scene/fwd.h"
 #include "engine/scene/handle.h"
 
 namespace engine
 {
-class World;
-class GameObject;
-
 // Placement of text inside its rectangle (nine anchors, as in the commercial engine).
 enum class TextAnchor
 {

@@ -1,6 +1,5 @@
 #include "game/actors/actor_support.h"
 
-#include <mutex>
 #include <set>
 #include <utility>
 
@@ -10,6 +9,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/log.h"
 #include "engine/runtime/world.h"
+#include "engine/runtime/world_local.h"
 #include "game/round/game_manager.h"
 #include "gameplay_kit/routines/coroutine_utils.h"
 
@@ -61,6 +61,37 @@ void RequestGameOver(const LossCause& cause)
         manager->PresidentDied(cause);
 }
 
+bool AttemptOver()
+{
+    const GameManager* manager = GameManager::PeekInstance();
+    return manager && manager->AttemptOver();
+}
+
+const KeptRoute* KeptRouteFor(const std::string& key)
+{
+    const GameManager* manager = GameManager::PeekInstance();
+    return manager ? manager->KeptRouteFor(key) : nullptr;
+}
+
+void KeepRoute(const std::string& key, KeptRoute route)
+{
+    if (GameManager* manager = GameManager::PeekInstance())
+        manager->KeepRoute(key, std::move(route));
+}
+
+void ForgetKeptRoutes()
+{
+    if (GameManager* manager = GameManager::PeekInstance())
+        manager->ForgetKeptRoutes();
+}
+
+std::string LevelKey(const Component& actor)
+{
+    const GameObject& object = actor.gameObject();
+    const std::string* scene = actor.GetWorld().scenes().NameOf(object.scene());
+    return (scene ? *scene : std::string()) + ":" + ObjectPath(object);
+}
+
 void RequestLevelComplete()
 {
     if (GameManager* manager = GameManager::PeekInstance())
@@ -77,14 +108,11 @@ std::string ObjectPath(const GameObject& object)
 
 void ReportMissing(const Component& owner, std::string_view what)
 {
-    // Once per component and message: templates are instantiated many times per run.
-    static std::mutex mutex;
-    static std::set<std::pair<int64_t, std::string>> reported;
-    {
-        std::lock_guard lock(mutex);
-        if (!reported.emplace(owner.GetInstanceID(), std::string(what)).second)
-            return;
-    }
+    // Once per component and message (instance numbers are per world, and so is the record):
+    // templates are instantiated many times per run.
+    static WorldLocal<std::set<std::pair<int64_t, std::string>>> reported;
+    if (!reported.in(owner.GetWorld()).emplace(owner.GetInstanceID(), std::string(what)).second)
+        return;
     const GameObject& object = owner.gameObject();
     std::string file = "(no scene)";
     if (const std::string* scene = owner.GetWorld().scenes().NameOf(object.scene()))

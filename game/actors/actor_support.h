@@ -9,16 +9,13 @@
 #include <vector>
 
 #include "engine/math/vector3.h"
+#include "engine/physics/fwd.h"
 #include "engine/routines/routine.h"
+#include "engine/scene/fwd.h"
 #include "engine/scene/handle.h"
+#include "game/round/game_manager.h"
 #include "game/round/loss_cause.h"
 
-namespace engine
-{
-class Component;
-class GameObject;
-class Rigidbody;
-}  // namespace engine
 namespace VXCore::UI
 {
 class UIAnimator;
@@ -40,6 +37,17 @@ engine::Coroutine Delay(engine::Component& owner, float seconds, std::function<v
 void TriggerMediumHaptic();
 // Asks the round controller for a loss, naming its cause / for a win.
 void RequestGameOver(const LossCause& cause);
+// True once the attempt is won or lost (per the live round controller): nobody fires then.
+bool AttemptOver();
+// The round controller's kept route for the bodyguard named `key`, when the level on the
+// ground is a retry; nullptr otherwise (or without a round controller).
+const KeptRoute* KeptRouteFor(const std::string& key);
+// Files a bodyguard's route with the round controller for the next attempt.
+void KeepRoute(const std::string& key, KeptRoute route);
+// Forgets the kept routes (the "clear" control).
+void ForgetKeptRoutes();
+// Names an actor within the level: its scene and its path there ("B03:B03/Guard A").
+std::string LevelKey(const engine::Component& actor);
 void RequestLevelComplete();
 // Reports a content error about `owner` ("scenes/B03.json: B03/Bodyguard: <what>"), once per
 // component and message.

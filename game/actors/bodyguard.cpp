@@ -48,10 +48,64 @@ void Bodyguard::OnDestroy()
                                                        &Bodyguard::GameplayEvents_LevelCompleteZoomEvent);
 }
 
+void Bodyguard::Start()
+{
+    const KeptRoute* kept = ActorSupport::KeptRouteFor(ActorSupport::LevelKey(*this));
+    if (!kept)
+        return;
+    EnemyBase* enemy = nullptr;
+    if (!kept->markedEnemy.empty())
+        for (EnemyBase* candidate : FindObjectsOfType<EnemyBase>())
+            if (ActorSupport::LevelKey(*candidate) == kept->markedEnemy)
+                enemy = candidate;
+    RestoreRoute(kept->points, enemy);
+}
+
+void Bodyguard::RestoreRoute(const std::vector<Vector3>& points, EnemyBase* enemy)
+{
+    if (!m_canDraw || points.empty())
+        return;
+    m_drawing = false;
+    m_fingerPositions = points;
+    m_routeOnEnemy = enemy != nullptr;
+    if (enemy)
+    {
+        m_markedEnemy = enemy;
+        enemy->RestoreMark();
+    }
+    UpdateLineRenderer();
+    if (LineRenderer* line = m_traceLine.Get())
+        line->SetEnabled(true);
+}
+
+void Bodyguard::ClearRoute()
+{
+    if (!m_canDraw)
+        return;
+    m_drawing = false;
+    m_fingerPositions.clear();
+    m_smoothedPoints.clear();
+    if (m_routeOnEnemy)
+        if (EnemyBase* marked = m_markedEnemy.Get())
+            marked->UnmarkEnemy();
+    m_routeOnEnemy = false;
+    if (LineRenderer* line = m_traceLine.Get())
+        line->SetPositionCount(0);
+}
+
 void Bodyguard::GameplayEvents_GameStarted()
 {
     m_canDraw = false;
     m_drawing = false;
+    // The plan as it was run, for the next attempt should this one be lost.
+    if (!m_fingerPositions.empty())
+    {
+        KeptRoute kept;
+        kept.points = m_fingerPositions;
+        if (EnemyBase* marked = m_markedEnemy.Get(); marked && m_routeOnEnemy)
+            kept.markedEnemy = ActorSupport::LevelKey(*marked);
+        ActorSupport::KeepRoute(ActorSupport::LevelKey(*this), std::move(kept));
+    }
     LineRenderer* line = m_traceLine.Get();
     if (line && line->positionCount() >= 1)
         Run();
@@ -86,6 +140,7 @@ void Bodyguard::DrawingStep()
             if (hit.collider->gameObject().GetComponent<Bodyguard>() != this)
                 continue;
             m_drawing = true;
+            m_routeOnEnemy = false;
             m_fingerPositions.clear();
             m_fingerPositions.push_back(transform().position());
             if (EnemyBase* marked = m_markedEnemy.Get())
@@ -106,6 +161,7 @@ void Bodyguard::DrawingStep()
                 enemy->MarkEnemy();
                 const Vector3 e = enemy->transform().position();
                 m_fingerPositions.emplace_back(e.x, DRAW_HEIGHT, e.z);
+                m_routeOnEnemy = true;
                 m_drawing = false;
                 GameplayEvents::SendFinishedDrawing();
             }
@@ -145,6 +201,12 @@ void Bodyguard::ShootTargetStep()
     EnemyBase* target = m_shootTarget.Get();
     if (!target)
         return;
+    // A downed attacker is no threat, and once the attempt is won or lost nobody fires.
+    if (!target->IsAlive() || ActorSupport::AttemptOver())
+    {
+        m_shootTarget.Reset();
+        return;
+    }
     Transform& self = transform();
     Vector3 dir = target->transform().position() - self.position();
     dir.y = 0.0f;
@@ -270,6 +332,9 @@ void Bodyguard::BeginShoot()
 
 void Bodyguard::ShootGun()
 {
+    // A shot drawn before the win or the loss is not fired after it.
+    if (ActorSupport::AttemptOver())
+        return;
     if (Gun* gun = m_gun.Get())
         gun->Shoot(&gameObject());
 }
@@ -331,5 +396,6 @@ void Bodyguard::Reflect(TypeBuilder<Bodyguard>& b)
         .Binding("BeginShoot", &Bodyguard::BeginShoot)
         .Binding("ShootGun", &Bodyguard::ShootGun)
         .Binding("FinishedShooting", &Bodyguard::FinishedShooting)
-        .Binding("PlayRandomIdleAnimation", &Bodyguard::PlayRandomIdleAnimation);
+        .Binding("PlayRandomIdleAnimation", &Bodyguard::PlayRandomIdleAnimation)
+        .Binding("ClearRoute", &Bodyguard::ClearRoute);
 }

@@ -8,18 +8,12 @@
 
 #include "engine/content/type_registry.h"
 #include "engine/math/vector3.h"
+#include "engine/physics/fwd.h"
+#include "engine/render/fwd.h"
 #include "engine/routines/routine.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 
-namespace engine
-{
-class Rigidbody;
-class CapsuleCollider;
-class BoxCollider;
-class LineRenderer;
-class Collider;
-}  // namespace engine
 namespace VXCore::UI
 {
 class UIAnimator;
@@ -61,6 +55,13 @@ public:
     void PlayRandomIdleAnimation();
     // Smooths the raw route into the trace line.
     void UpdateLineRenderer();
+    // Puts a kept route back as if it had just been drawn (ending on `enemy`, marked, when
+    // given). Only while drawing is possible.
+    void RestoreRoute(const std::vector<engine::Vector3>& points, EnemyBase* enemy);
+    // Removes the route (and the mark it made). Only while drawing is possible.
+    void ClearRoute();
+    // True when the drawn route ended on an attacker.
+    bool RouteEndsOnEnemy() const { return m_routeOnEnemy; }
     // Armed bodyguards look for shoot targets.
     bool WieldingGun() const { return m_wieldGun; }
 
@@ -82,6 +83,8 @@ public:
     engine::LineRenderer* TraceLine() const;
 
     void Awake() override;
+    // Puts the route of the last attempt back on a retry (every actor of the level exists now).
+    void Start() override;
     void OnDestroy() override;
     void Update() override;
     void OnTriggerEnter(engine::Collider& other) override;
@@ -117,4 +120,5 @@ private:
     bool m_canDraw = true;
     bool m_drawing = false;
     bool m_tackled = false;
+    bool m_routeOnEnemy = false;
 };

@@ -44,7 +44,8 @@ void BodyguardRange::OnTriggerEnter(Collider& other)
     if (!bodyguard || !bodyguard->WieldingGun())
         return;
     EnemyBase* enemy = other.gameObject().GetComponentInParent<EnemyBase>();
-    if (enemy && IsBodyOf(*enemy, other))
+    // A downed attacker is not a target.
+    if (enemy && enemy->IsAlive() && IsBodyOf(*enemy, other))
         bodyguard->SetShootTarget(enemy);
 }
 

@@ -4,14 +4,10 @@
 #pragma once
 
 #include "engine/content/type_registry.h"
+#include "engine/physics/fwd.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 
-namespace engine
-{
-class SphereCollider;
-class Collider;
-}  // namespace engine
 class Bodyguard;
 class EnemyBase;
 

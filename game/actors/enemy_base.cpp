@@ -55,6 +55,15 @@ void EnemyBase::MarkEnemy()
     ActorSupport::TriggerMediumHaptic();
 }
 
+void EnemyBase::RestoreMark()
+{
+    if (m_marked || !m_alive)
+        return;
+    m_marked = true;
+    if (GameObject* outline = m_markerOutline.Get())
+        outline->SetActive(true);
+}
+
 void EnemyBase::UnmarkEnemy()
 {
     if (!m_marked)

@@ -6,15 +6,10 @@
 
 #include "engine/content/type_registry.h"
 #include "engine/math/vector3.h"
+#include "engine/physics/fwd.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 
-namespace engine
-{
-class Rigidbody;
-class CapsuleCollider;
-class Collider;
-}  // namespace engine
 namespace VXCore::UI
 {
 class UIAnimator;
@@ -49,6 +44,8 @@ public:
     void MarkEnemy();
     // Hides the marker outline.
     void UnmarkEnemy();
+    // Marks him again without the haptic pulse (a kept route put back on a retry).
+    void RestoreMark();
     // False once tackled or shot (until a restart).
     bool IsAlive() const { return m_alive; }
     bool IsMarked() const { return m_marked; }

@@ -4,15 +4,11 @@
 #pragma once
 
 #include "engine/content/type_registry.h"
+#include "engine/physics/fwd.h"
+#include "engine/render/fwd.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 
-namespace engine
-{
-class SphereCollider;
-class SpriteRenderer;
-class Collider;
-}  // namespace engine
 class EnemyBase;
 
 // On the area object (layer 2, with its own kinematic body so that its contacts stay its own).

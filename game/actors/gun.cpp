@@ -55,6 +55,10 @@ void Gun::Shoot(GameObject* owner)
 
 void Gun::DropGun()
 {
+    if (GameObject* held = m_heldLook.Get())
+        held->SetActive(false);
+    if (GameObject* dropped = m_droppedLook.Get())
+        dropped->SetActive(true);
     if (Rigidbody* body = m_rigidbody.Get())
     {
         body->SetIsKinematic(false);
@@ -69,5 +73,7 @@ void Gun::Reflect(TypeBuilder<Gun>& b)
 {
     b.Field("m_muzzle", &Gun::m_muzzle)
         .Field("m_rigidbody", &Gun::m_rigidbody)
+        .Field("m_heldLook", &Gun::m_heldLook)
+        .Field("m_droppedLook", &Gun::m_droppedLook)
         .Binding("DropGun", &Gun::DropGun);
 }

@@ -22,15 +22,17 @@ void Gunman::SetTarget(GameObject* target)
     if (!target)
         return;
     bool accept = false;
-    if (target->GetComponent<Bodyguard>())
+    if (const Bodyguard* bodyguard = target->GetComponent<Bodyguard>())
     {
+        if (!bodyguard->IsAlive())
+            return;
         const Vector3 toTarget = target->transform().position() - transform().position();
         accept = Vector3::Dot(transform().forward(), toTarget.normalized()) >= BODYGUARD_FACING_DOT &&
                  toTarget.magnitude() < m_radius;
     }
-    else if (target->GetComponent<President>())
+    else if (const President* president = target->GetComponent<President>())
     {
-        accept = true;
+        accept = president->IsAlive();
     }
     if (accept)
         EnemyBase::SetTarget(target);
@@ -41,12 +43,21 @@ void Gunman::Update()
     GameObject* target = m_target.Get();
     if (!m_alive || !target)
         return;
+    // A downed bodyguard or President is no longer a target.
+    const Bodyguard* bodyguard = target->GetComponent<Bodyguard>();
+    const President* president = bodyguard ? nullptr : target->GetComponent<President>();
+    if ((bodyguard && !bodyguard->IsAlive()) || (president && !president->IsAlive()))
+    {
+        RemoveTarget();
+        return;
+    }
     Transform& self = transform();
     Vector3 dir = target->transform().position() - self.position();
     dir.y = 0.0f;
     self.SetRotation(
         Quaternion::Lerp(self.rotation(), Quaternion::LookRotation(dir), Time::deltaTime() * m_turnSpeed));
-    if (Vector3::Dot(self.forward(), dir.normalized()) >= SHOOT_FACING_DOT && !m_shotGun)
+    if (Vector3::Dot(self.forward(), dir.normalized()) >= SHOOT_FACING_DOT && !m_shotGun &&
+        !ActorSupport::AttemptOver())
         ShootTarget();
 }
 
@@ -70,7 +81,9 @@ void Gunman::ShootTarget()
 
 void Gunman::ShootGun()
 {
-    if (Gun* gun = m_gun.Get())
+    // A shot drawn before the win or the loss is not fired after it.
+    Gun* gun = ActorSupport::AttemptOver() ? nullptr : m_gun.Get();
+    if (gun)
         gun->Shoot(&gameObject());
     RemoveTarget();
     Handle<Gunman> self(this);

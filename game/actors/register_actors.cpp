@@ -18,6 +18,7 @@
 #include "game/actors/gun.h"
 #include "game/actors/gunman.h"
 #include "game/actors/president.h"
+#include "game/actors/route_controls.h"
 #include "game/actors/sniper.h"
 #include "game/actors/spectator.h"
 #include "game/actors/thug.h"
@@ -38,6 +39,7 @@ void RegisterActorTypes()
     registry.RegisterComponent<Gun>("Gun");
     registry.RegisterComponent<Bodyguard>("Bodyguard");
     registry.RegisterComponent<BodyguardRange>("BodyguardRange");
+    registry.RegisterComponent<RouteControls>("RouteControls");
     registry.RegisterComponent<EnemyBase>("EnemyBase");
     registry.RegisterComponent<Gunman>("Gunman");
     registry.RegisterComponent<Thug>("Thug");

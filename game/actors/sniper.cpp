@@ -31,7 +31,8 @@ void Sniper::OnDestroy()
 void Sniper::Update()
 {
     President* president = m_president.Get();
-    if (m_shot || !president)
+    // Once the attempt is won or lost he holds his fire.
+    if (m_shot || !president || ActorSupport::AttemptOver())
         return;
     const Vector3 origin = transform().position();
     const Vector3 dir = president->transform().position() - origin;

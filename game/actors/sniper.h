@@ -4,13 +4,10 @@
 #pragma once
 
 #include "engine/content/type_registry.h"
+#include "engine/render/fwd.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 
-namespace engine
-{
-class LineRenderer;
-}
 class President;
 
 // On the sniper's root object, with his own line renderer. Subscribes to PresidentAtEndEvent

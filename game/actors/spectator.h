@@ -7,15 +7,10 @@
 
 #include "engine/content/type_registry.h"
 #include "engine/math/vector3.h"
+#include "engine/physics/fwd.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 
-namespace engine
-{
-class Rigidbody;
-class CapsuleCollider;
-class Collider;
-}  // namespace engine
 namespace VXCore::UI
 {
 class UIAnimator;

@@ -2,13 +2,15 @@
 // control pressed, a shot, the President at the car, won, lost, restarted). Each event is a
 // multicast list; its Send operation calls every handler subscribed at that moment, in
 // subscription order, synchronously. Handlers subscribe when their component is created and
-// unsubscribe the same (object, method) when it is destroyed. Main thread only.
+// unsubscribe the same (object, method) when it is destroyed. Each world has its own handlers
+// (engine::WorldEvent): a send reaches those subscribed in the current world only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "engine/events/event.h"
+#include "engine/runtime/world_local.h"
 
 class GameplayEvents
 {
@@ -22,23 +24,23 @@ public:
     using LongDelegate = engine::Delegate<void(int64_t)>;
 
     // A drawn path ended.
-    inline static engine::Event<> FinishedDrawing;
+    inline static engine::WorldEvent<> FinishedDrawing;
     // A gun fired.
-    inline static engine::Event<> GunFiredEvent;
+    inline static engine::WorldEvent<> GunFiredEvent;
     // The President reached the car (right after LevelCompleteZoomEvent).
-    inline static engine::Event<> PresidentAtEndEvent;
+    inline static engine::WorldEvent<> PresidentAtEndEvent;
     // The win zoom starts; `slowmo` when the President arrived running.
-    inline static engine::Event<bool> LevelCompleteZoomEvent;
+    inline static engine::WorldEvent<bool> LevelCompleteZoomEvent;
     // The level is won.
-    inline static engine::Event<> LevelComplete;
+    inline static engine::WorldEvent<> LevelComplete;
     // A stage is complete (nobody sends it in this game).
-    inline static engine::Event<> StageComplete;
+    inline static engine::WorldEvent<> StageComplete;
     // The attempt is lost (sent a moment after the President's death).
-    inline static engine::Event<> GameOver;
+    inline static engine::WorldEvent<> GameOver;
     // The level is being torn down to be rebuilt.
-    inline static engine::Event<> RestartedGame;
+    inline static engine::WorldEvent<> RestartedGame;
     // The run control was pressed.
-    inline static engine::Event<> GameStarted;
+    inline static engine::WorldEvent<> GameStarted;
 
     // The hub holds no state; constructing it does nothing.
     GameplayEvents() = default;

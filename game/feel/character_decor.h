@@ -11,14 +11,10 @@
 #include <unordered_map>
 
 #include "engine/content/type_registry.h"
+#include "engine/render/fwd.h"
 #include "engine/scene/component.h"
+#include "engine/scene/fwd.h"
 #include "engine/scene/handle.h"
-
-namespace engine
-{
-class GameObject;
-class SpriteRenderer;
-}  // namespace engine
 
 class CharacterDecor : public engine::Component
 {

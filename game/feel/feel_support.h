@@ -8,16 +8,10 @@
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
+#include "engine/render/fwd.h"
 #include "engine/render/sprite_renderer.h"
-
-namespace engine
-{
-class GameObject;
-class Image;
-class Text;
-class LineRenderer;
-class RectTransform;
-}  // namespace engine
+#include "engine/scene/fwd.h"
+#include "engine/ui/fwd.h"
 
 namespace Feel
 {

@@ -14,18 +14,15 @@
 #include "engine/scene/game_object.h"
 #include "engine/ui/graphic.h"
 #include "game/actors/car.h"
-#include "game/actors/enemy_base.h"
-#include "game/actors/gunman.h"
 #include "game/actors/president.h"
-#include "game/actors/sniper.h"
 #include "game/events/gameplay_events.h"
 #include "game/feel/feel_support.h"
+#include "game/round/game_manager.h"
 
 using namespace engine;
 
 namespace
 {
-const Color BANNER_COLOR{0.55f, 0.04f, 0.06f, 0.88f};
 const Color CULPRIT_COLOR{1.0f, 0.1f, 0.1f, 0.95f};
 const Color TITLE_GOLD{1.0f, 0.84f, 0.25f, 1.0f};
 const Color CONFETTI_COLORS[] = {{0.95f, 0.25f, 0.3f, 1.0f}, {1.0f, 0.8f, 0.2f, 1.0f},
@@ -63,17 +60,8 @@ void RoundMoments::EnsureCanvas()
     GameObject* canvas = Feel::MakeOverlayCanvas("FeelCanvas", 50);
     canvas->transform().SetParent(&transform(), false);
     m_canvas = canvas;
-    m_banner = Feel::MakeUiRect(canvas, "FailedBanner", {540, 560}, {1080, 260}, BANNER_COLOR);
-    m_bannerText = Feel::MakeUiText(&m_banner->gameObject(), "FailedText", "FAILED", {540, 130}, {1080, 240},
-                                    150, Color::white);
-    m_banner->gameObject().SetActive(false);
     m_fade = Feel::MakeUiRect(canvas, "Fade", {540, 960}, {1080, 1920}, Color(0, 0, 0, 0));
     m_fade->gameObject().SetActive(false);
-}
-
-bool RoundMoments::BannerShown() const
-{
-    return m_banner && m_banner->gameObject().activeSelf();
 }
 
 void RoundMoments::GameplayEvents_LevelCompleteZoom(bool)
@@ -131,8 +119,6 @@ void RoundMoments::GameplayEvents_RestartedGame()
 
 void RoundMoments::ClearLoss()
 {
-    if (m_banner)
-        m_banner->gameObject().SetActive(false);
     for (auto& mark : m_culpritMarks)
         if (SpriteRenderer* sprite = mark.Get())
             Destroy(&sprite->gameObject());
@@ -164,50 +150,22 @@ void RoundMoments::WatchForLoss()
     President* president = m_president.Get();
     if (president && m_presidentWasAlive && !president->IsAlive())
     {
-        EnsureCanvas();
-        m_banner->gameObject().SetActive(true);
         m_lossClock = 0.0f;
-        // Who got him: an attacker who reached him, else a gunman who has just fired, else a
-        // sniper who has spent his shot.
-        Component* culprit = nullptr;
-        for (EnemyBase* enemy : FindObjectsOfType<EnemyBase>())
-            if (enemy->HasTackledPresident())
-                culprit = enemy;
-        if (!culprit)
+        // Who got him, as the round controller names it: ringed where he stood at that moment.
+        const GameManager* round = GameManager::PeekInstance();
+        const LossCause cause = round ? round->LossCauseOfAttempt() : LossCause{};
+        if (Component* culprit = cause.attacker.Get())
         {
-            float best = Mathf::Infinity;
-            for (Gunman* gunman : FindObjectsOfType<Gunman>())
-            {
-                const float d =
-                    Vector3::Distance(gunman->transform().position(), president->transform().position());
-                if (gunman->IsAlive() && gunman->HasShotGun() && d < best)
-                {
-                    best = d;
-                    culprit = gunman;
-                }
-            }
-        }
-        if (!culprit)
-            for (Sniper* sniper : FindObjectsOfType<Sniper>())
-                if (sniper->HasShot())
-                    culprit = sniper;
-        if (culprit)
-        {
-            m_culprit = Handle<Component>(culprit);
-            MarkCulprit(culprit->transform().position());
+            m_culprit = cause.attacker;
+            MarkCulprit(cause.attackerPosition);
+            Feel::Trace(std::string("Culprit ") + std::string(LossKindName(cause.kind)) + " " +
+                        culprit->gameObject().name());
         }
     }
     m_presidentWasAlive = president && president->IsAlive();
 
-    // The banner slides in and the culprit's mark pulses while the loss is shown.
+    // The culprit's mark pulses while the loss is shown.
     m_lossClock += Time::unscaledDeltaTime();
-    if (BannerShown())
-    {
-        const float t = std::min(1.0f, m_lossClock / 0.15f);
-        Feel::PlaceUi(m_banner->gameObject(), {540.0f, 560.0f}, {1080.0f, 260.0f * t});
-        if (Text* text = m_bannerText.Get())
-            text->SetFontSize(static_cast<int>(110 + 40 * t));
-    }
     const float pulse = 0.5f + 0.5f * std::sin(m_lossClock * 14.0f);
     for (size_t i = 0; i < m_culpritMarks.size(); ++i)
         if (SpriteRenderer* mark = m_culpritMarks[i].Get())

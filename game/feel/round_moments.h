@@ -1,7 +1,7 @@
-// The moments that end a round, made to land: on a loss a "FAILED" banner over the level
-// during the short wait before it is rebuilt, and a pulsing red mark on the attacker who got
-// the President; on a win the camera swings round to frame the President in his seat, confetti
-// falls, the level-complete title pops and glows, and the next level fades in from black.
+// The moments that end a round, made to land: on a loss a pulsing red ring where the attacker
+// who got the President stood (the round controller's loss cause) and a halo over him, while
+// the game screen's loss card names him; on a win the camera swings round to frame the President in his seat,
+// confetti falls, the level-complete title pops and glows, and the next level fades in from black.
 //
 // RoundMoments sits in the persistent scene with a canvas of its own above the game's screens.
 // It listens to GameplayEvents (the win zoom, the win, the rebuild) and watches the President's
@@ -15,16 +15,12 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
+#include "engine/render/fwd.h"
 #include "engine/scene/component.h"
+#include "engine/scene/fwd.h"
 #include "engine/scene/handle.h"
+#include "engine/ui/fwd.h"
 
-namespace engine
-{
-class GameObject;
-class Image;
-class Text;
-class SpriteRenderer;
-}  // namespace engine
 class President;
 
 class RoundMoments : public engine::Component
@@ -35,7 +31,8 @@ public:
     static constexpr float FADE_SECONDS = 0.6f;
     static constexpr int CONFETTI_PIECES = 70;
 
-    bool BannerShown() const;
+    // True while a loss's culprit is ringed.
+    bool CulpritMarked() const { return !m_culpritMarks.empty(); }
     bool FramingPresident() const { return m_framing; }
     int ConfettiCount() const { return static_cast<int>(m_confetti.size()); }
 
@@ -67,8 +64,6 @@ private:
     void ClearLoss();
 
     engine::Handle<engine::GameObject> m_canvas;
-    engine::Handle<engine::Image> m_banner;
-    engine::Handle<engine::Text> m_bannerText;
     engine::Handle<engine::Image> m_fade;
     engine::Handle<President> m_president;
     bool m_presidentWasAlive = true;

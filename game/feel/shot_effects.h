@@ -14,15 +14,11 @@
 
 #include "engine/content/type_registry.h"
 #include "engine/math/vector3.h"
+#include "engine/render/fwd.h"
 #include "engine/scene/component.h"
+#include "engine/scene/fwd.h"
 #include "engine/scene/handle.h"
 
-namespace engine
-{
-class GameObject;
-class LineRenderer;
-class SpriteRenderer;
-}  // namespace engine
 class Sniper;
 
 class ShotEffects : public engine::Component

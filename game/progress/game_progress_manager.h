@@ -5,6 +5,7 @@
 
 #include "core/services/mono_singleton.h"
 #include "engine/events/event.h"
+#include "engine/runtime/world_local.h"
 
 namespace VXGameplay
 {
@@ -19,7 +20,7 @@ public:
     static constexpr int PROGRESS_FAIL = 2;
 
     // Sent when a level is completed.
-    inline static engine::Event<> LevelCompleted;
+    inline static engine::WorldEvent<> LevelCompleted;
 
     // The current level / stage of the single instance (created and loaded on first use); 0
     // when no instance can exist (no world, or quitting).

@@ -3,6 +3,7 @@
 #include "engine/content/type_registry.h"
 #include "game/levels/register_levels.h"
 #include "game/round/game_manager.h"
+#include "game/screens/game_screen.h"
 #include "game/screens/register_screens.h"
 #include "game/screens/screen_transition.h"
 
@@ -17,5 +18,21 @@ void RegisterRoundTypes()
             if (GameManager* manager = GameManager::Instance())
                 manager->CleanScenario();
         });
+    GameScreen::GameScreenHooks& screen = GameScreen::Hooks();
+    screen.holdRound = [](bool hold)
+    {
+        if (GameManager* manager = GameManager::PeekInstance())
+            manager->SetLossCardHold(hold);
+    };
+    screen.routesOnGround = []
+    {
+        const GameManager* manager = GameManager::PeekInstance();
+        return manager && !manager->KeptRoutes().empty();
+    };
+    screen.skipLevel = []
+    {
+        if (GameManager* manager = GameManager::PeekInstance())
+            manager->SkipLevel();
+    };
     engine::TypeRegistry::Instance().RegisterComponent<GameManager>("GameManager");
 }

@@ -12,6 +12,7 @@ void BucketGameplay::AddKeys(KeyBucketDict& keyBucketDict)
     BucketBase::AddKeys(keyBucketDict);
     AddKey(keyBucketDict, SAMPLE_KEY);
     AddKey(keyBucketDict, FIRST_MOVE_HINT_DONE);
+    AddKey(keyBucketDict, LEVEL_LOSSES);
 }
 
 void ProjectSaveDataInterface::CreateProjectBuckets(

@@ -70,6 +70,9 @@ public:
     static constexpr const char* SAMPLE_KEY = "sample_ley";
     // Set once the player has drawn a first route: the first-move hint never shows again.
     static constexpr const char* FIRST_MOVE_HINT_DONE = "first_move_hint_done";
+    // Losses on a level since it was last won (sub-key: the level index): two earn the
+    // solution hint, four the skip offer.
+    static constexpr const char* LEVEL_LOSSES = "level_losses";
 
     void AddKeys(KeyBucketDict& keyBucketDict) override;
     std::string GetBucketKey() const override { return BUCKET_KEY; }

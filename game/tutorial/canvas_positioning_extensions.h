@@ -2,12 +2,8 @@
 #pragma once
 
 #include "engine/math/vector3.h"
-
-namespace engine
-{
-class Camera;
-class Canvas;
-}  // namespace engine
+#include "engine/render/fwd.h"
+#include "engine/ui/fwd.h"
 
 class CanvasPositioningExtensions
 {

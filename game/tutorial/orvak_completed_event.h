@@ -5,13 +5,14 @@
 
 #include "engine/content/type_registry.h"
 #include "engine/events/event.h"
+#include "engine/runtime/world_local.h"
 #include "engine/scene/component.h"
 
 class OrvakCompletedEvent : public engine::Component
 {
 public:
     // Told once the scene's animated sequence is complete.
-    inline static engine::Event<> OrvakLevelComplete;
+    inline static engine::WorldEvent<> OrvakLevelComplete;
 
     // Sends OrvakLevelComplete (nothing without subscribers).
     static void SendLevelCompleteEvent() { OrvakLevelComplete.Send(); }

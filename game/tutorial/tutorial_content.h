@@ -4,10 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine
-{
-class GameObject;
-}
+#include "engine/scene/fwd.h"
 
 namespace tutorial_detail
 {

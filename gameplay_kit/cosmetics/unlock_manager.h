@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/events/event.h"
+#include "engine/runtime/world_local.h"
 
 namespace VXGameplay
 {
@@ -25,9 +26,9 @@ public:
     static constexpr const char* SEEN_COSMETICS = "seen_cosmetics";
 
     // Raised with the id concerned.
-    inline static engine::Event<const std::string&> CosmeticEquipped;
-    inline static engine::Event<const std::string&> CosmeticUnlocked;
-    inline static engine::Event<const std::string&> CosmeticSkipped;
+    inline static engine::WorldEvent<const std::string&> CosmeticEquipped;
+    inline static engine::WorldEvent<const std::string&> CosmeticUnlocked;
+    inline static engine::WorldEvent<const std::string&> CosmeticSkipped;
 
     // Loads the lists; on a first run (nothing unlocked) owns and equips the default and saves.
     void ConfigureSystem(const std::string& defaultCosmetic, const std::string& subKey);

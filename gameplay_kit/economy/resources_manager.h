@@ -10,6 +10,7 @@
 
 #include "core/services/mono_singleton.h"
 #include "engine/events/event.h"
+#include "engine/runtime/world_local.h"
 
 namespace VXGameplay
 {
@@ -20,7 +21,7 @@ public:
     static constexpr const char* PREFS_RESOURCE = "Resource_";
 
     // Raised with the id and the new amount after every change and at registration.
-    inline static engine::Event<const std::string&, int64_t> ResourceValueChanged;
+    inline static engine::WorldEvent<const std::string&, int64_t> ResourceValueChanged;
 
     // Loads the stored amount (0 when none or unreadable) and notifies. False for an id already
     // registered (the first registration's amount is kept).

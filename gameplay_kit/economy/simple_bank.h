@@ -10,6 +10,7 @@
 
 #include "core/services/mono_singleton.h"
 #include "engine/events/event.h"
+#include "engine/runtime/world_local.h"
 
 namespace VXGameplay
 {
@@ -20,7 +21,7 @@ public:
     static constexpr const char* SAVE_KEY = "simple_bank_money";
 
     // Raised with the new balance after every change (and once by Init).
-    inline static engine::Event<int64_t> MoneyValueChanged;
+    inline static engine::WorldEvent<int64_t> MoneyValueChanged;
 
     int64_t Money() const { return m_money; }
     // Adds `money` (any sign), stores, reports "add_money", notifies.

@@ -91,6 +91,10 @@ bool Experience::GiveXP(int xp)
     m_level = std::min(m_level + 1, count - 1);
     m_lastXPTarget = m_currentXPTarget;
     m_currentXPTarget = Target(m_level);
+    // A grant that reaches the last level already past its target has completed the table: the
+    // XP stops at the target there too.
+    if (m_level == count - 1 && m_currentXP > m_currentXPTarget)
+        m_currentXP = m_currentXPTarget;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "core/services/mono_singleton.h"
 #include "engine/content/type_registry.h"
 #include "engine/events/event.h"
+#include "engine/runtime/world_local.h"
 #include "engine/scene/handle.h"
 #include "gameplay_kit/experience/experience.h"
 
@@ -20,8 +21,8 @@ public:
     static constexpr const char* CURRENT_XP = "current_xp";
     static constexpr const char* CURRENT_LEVEL = "current_level";
 
-    inline static engine::Event<float> XPChanged;
-    inline static engine::Event<int, int> LevelUp;
+    inline static engine::WorldEvent<float> XPChanged;
+    inline static engine::WorldEvent<int, int> LevelUp;
 
     // Grants XP (nothing without an Experience component, error logged).
     void GiveXP(int xp);

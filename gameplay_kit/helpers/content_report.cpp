@@ -6,6 +6,7 @@
 #include "engine/content/scene_manager.h"
 #include "engine/platform/log.h"
 #include "engine/runtime/world.h"
+#include "engine/runtime/world_local.h"
 
 namespace VXGameplay
 {
@@ -26,9 +27,10 @@ std::string ContentFileOf(const engine::GameObject& object)
 
 void ReportContentError(const engine::Component& owner, std::string_view what)
 {
-    // Main thread only, like every component; templates are instantiated many times per run.
-    static std::set<std::pair<int64_t, std::string>> s_reported;
-    if (!s_reported.emplace(owner.GetInstanceID(), std::string(what)).second)
+    // Once per component and message (instance numbers are per world, and so is the record);
+    // templates are instantiated many times per run.
+    static engine::WorldLocal<std::set<std::pair<int64_t, std::string>>> s_reported;
+    if (!s_reported.in(owner.GetWorld()).emplace(owner.GetInstanceID(), std::string(what)).second)
         return;
     engine::Log::ContentError(ContentFileOf(owner.gameObject()), ObjectPath(owner.gameObject()), what);
 }

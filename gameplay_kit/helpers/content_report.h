@@ -5,11 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine
-{
-class Component;
-class GameObject;
-}  // namespace engine
+#include "engine/scene/fwd.h"
 
 namespace VXGameplay
 {

@@ -6,12 +6,8 @@
 
 #include "engine/math/vector3.h"
 #include "engine/physics/bounds.h"
+#include "engine/physics/fwd.h"
 #include "engine/scene/game_object.h"
-
-namespace engine
-{
-class SphereCollider;
-}
 
 class TransformExtensions
 {

@@ -8,20 +8,14 @@
 #include <vector>
 
 #include "engine/content/bound_event.h"
+#include "engine/content/fwd.h"
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector3.h"
+#include "engine/physics/fwd.h"
+#include "engine/render/fwd.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
-
-namespace engine
-{
-class Camera;
-class Collider;
-class Template;
-template <class T>
-class TypeBuilder;
-}  // namespace engine
 
 namespace VXGameplay
 {

@@ -7,17 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/fwd.h"
 #include "engine/routines/routine.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
+#include "engine/ui/fwd.h"
 #include "engine/ui/graphic.h"
-
-namespace engine
-{
-class Text;
-template <class T>
-class TypeBuilder;
-}  // namespace engine
 
 namespace VXGameplay
 {

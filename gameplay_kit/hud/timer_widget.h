@@ -8,6 +8,7 @@
 
 #include "engine/content/bound_event.h"
 #include "engine/content/type_registry.h"
+#include "engine/runtime/world_local.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "engine/ui/graphic.h"
@@ -73,6 +74,6 @@ public:
 private:
     void StartCountDownBinding(float seconds) { StartCountDown(seconds); }
 
-    inline static int s_actionTime = 0;
+    inline static engine::WorldLocal<int> s_actionTime;
 };
 }  // namespace VXGameplay

@@ -4,11 +4,13 @@
 // s_pressed is true from a press on any touch area to its release. A release the area never
 // receives (a screen transition covering it, say) can be delivered once by an area whose
 // m_workInScreenTransition is set: the first frame the primary pointer goes up anywhere while
-// s_pressed is true, that area sends UP itself and disarms. Main thread only.
+// s_pressed is true, that area sends UP itself and disarms. Input and s_pressed belong to the
+// current world (engine::WorldEvent, engine::WorldLocal).
 #pragma once
 
 #include "engine/content/type_registry.h"
 #include "engine/events/event.h"
+#include "engine/runtime/world_local.h"
 #include "engine/scene/component.h"
 #include "engine/ui/event_system.h"
 
@@ -26,9 +28,9 @@ public:
     };
 
     // Told of every press on and release from a touch area, in subscription order.
-    inline static engine::Event<PressType> Input;
+    inline static engine::WorldEvent<PressType> Input;
     // A press on a touch area is outstanding.
-    inline static bool s_pressed = false;
+    inline static engine::WorldLocal<bool> s_pressed;
 
     // Sends Input(press) (nothing without subscribers).
     static void SendInputEvent(PressType press) { Input.Send(press); }

@@ -8,17 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/content/fwd.h"
 #include "engine/math/curve.h"
+#include "engine/render/fwd.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
-
-namespace engine
-{
-class Material;
-class Template;
-template <class T>
-class TypeBuilder;
-}  // namespace engine
 
 namespace VXGameplay
 {

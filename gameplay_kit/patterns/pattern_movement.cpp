@@ -116,18 +116,19 @@ void PatternMovement::Update()
 {
     if (!m_active)
         return;
-    const float end = m_duration + m_initialTime;
+    const float duration = Duration();
+    const float end = duration + m_initialTime;
     if (m_timer < end)
     {
         if (m_playedFrame != engine::Time::frameCount())
             m_timer += engine::Time::deltaTime() * m_speedMultiplier;
         float p = m_timer;
-        if (p > m_duration && m_initialTime > 0.0f)
-            p -= m_duration;
+        if (p > duration && m_initialTime > 0.0f)
+            p -= duration;
         if (m_type != TYPE::DELAY)
-            Apply(m_duration > 0.0f ? std::min(p / m_duration, 1.0f) : 1.0f);
+            Apply(duration > 0.0f ? std::min(p / duration, 1.0f) : 1.0f);
     }
-    else if (m_duration <= 0.0f)
+    else if (duration <= 0.0f)
     {
         ReportContentError(*this, "m_duration: a movement needs a positive duration; it jumps to its end");
         if (m_type != TYPE::DELAY)

@@ -13,18 +13,13 @@
 
 #include <functional>
 
+#include "engine/content/fwd.h"
 #include "engine/math/color.h"
 #include "engine/math/curve.h"
 #include "engine/math/vector3.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "gameplay_kit/splines/direction_vector.h"
-
-namespace engine
-{
-template <class T>
-class TypeBuilder;
-}
 
 namespace VXGameplay
 {
@@ -78,7 +73,9 @@ public:
     engine::Color GetSplineDirectionColour() const { return m_directionColour; }
 
     // ---- Accessors ----
-    float Duration() const { return m_duration; }
+    // The length of one pass as played, in seconds: a negative authored m_duration plays as 0
+    // (the movement jumps to its end), so that it never hands a pattern time back.
+    float Duration() const { return m_duration > 0.0f ? m_duration : 0.0f; }
     void SetDuration(float seconds) { m_duration = seconds; }
     int Loops() const { return m_loops; }
     TYPE PatternType() const { return m_type; }

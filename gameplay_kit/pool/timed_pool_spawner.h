@@ -6,14 +6,9 @@
 #include <deque>
 #include <memory>
 
+#include "engine/content/fwd.h"
 #include "engine/scene/component.h"
 #include "gameplay_kit/pool/pool.h"
-
-namespace engine
-{
-template <class T>
-class TypeBuilder;
-}
 
 namespace VXGameplay
 {

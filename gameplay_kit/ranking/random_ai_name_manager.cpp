@@ -101,9 +101,10 @@ void Shuffle(std::vector<std::string>& list)
 }
 }  // namespace
 
-std::vector<std::string> RandomAINameManager::m_nameList = BuiltInNames();
-std::vector<std::string> RandomAINameManager::m_nameListRestricted = BuiltInNamesRestricted();
-int RandomAINameManager::m_currentIndex = 0;
+engine::WorldLocal<std::vector<std::string>> RandomAINameManager::m_nameList{BuiltInNames()};
+engine::WorldLocal<std::vector<std::string>> RandomAINameManager::m_nameListRestricted{
+    BuiltInNamesRestricted()};
+engine::WorldLocal<int> RandomAINameManager::m_currentIndex;
 
 void RandomAINameManager::ResetForTests()
 {
@@ -116,8 +117,8 @@ void RandomAINameManager::ShuffleList(int newSeed)
 {
     if (newSeed > 0)
         engine::Random::InitState(newSeed);
-    Shuffle(m_nameList);
-    Shuffle(m_nameListRestricted);
+    Shuffle(*m_nameList);
+    Shuffle(*m_nameListRestricted);
 }
 
 std::string RandomAINameManager::Next(const std::vector<std::string>& list)
@@ -125,12 +126,13 @@ std::string RandomAINameManager::Next(const std::vector<std::string>& list)
     if (list.empty())
         return {};
     // The index is shared by two lists of different lengths: wrap it to this one before reading.
-    if (m_currentIndex < 0 || m_currentIndex >= static_cast<int>(list.size()))
-        m_currentIndex = 0;
-    std::string name = list[static_cast<size_t>(m_currentIndex)];
-    ++m_currentIndex;
-    if (m_currentIndex >= static_cast<int>(list.size()))
-        m_currentIndex = 0;
+    int& index = *m_currentIndex;
+    if (index < 0 || index >= static_cast<int>(list.size()))
+        index = 0;
+    std::string name = list[static_cast<size_t>(index)];
+    ++index;
+    if (index >= static_cast<int>(list.size()))
+        index = 0;
     return name;
 }
 

@@ -30,27 +30,27 @@ int CompareNames(const std::string& a, const std::string& b)
 
 void Ranking::RegisterElement(RankedPlayer* rankedElement)
 {
-    if (!rankedElement || std::find(s_ranking.begin(), s_ranking.end(), rankedElement) != s_ranking.end())
+    if (!rankedElement || std::find(s_ranking->begin(), s_ranking->end(), rankedElement) != s_ranking->end())
         return;
-    s_ranking.push_back(rankedElement);
+    s_ranking->push_back(rankedElement);
     ScoreChanged();
 }
 
 void Ranking::DeregisterElement(RankedPlayer* rankedElement)
 {
-    auto it = std::find(s_ranking.begin(), s_ranking.end(), rankedElement);
-    if (it != s_ranking.end())
-        s_ranking.erase(it);
+    auto it = std::find(s_ranking->begin(), s_ranking->end(), rankedElement);
+    if (it != s_ranking->end())
+        s_ranking->erase(it);
 }
 
 void Ranking::Clear()
 {
-    s_ranking.clear();
+    s_ranking->clear();
 }
 
 void Ranking::ClearAllForTests()
 {
-    s_ranking.clear();
+    s_ranking->clear();
     RankingChanged.Clear();
 }
 
@@ -76,7 +76,7 @@ void Ranking::LateUpdate()
 {
     if (!m_scoreChanged)
         return;
-    std::stable_sort(s_ranking.begin(), s_ranking.end(),
+    std::stable_sort(s_ranking->begin(), s_ranking->end(),
                      [](const RankedPlayer* a, const RankedPlayer* b) { return Compare(a, b) < 0; });
     m_scoreChanged = false;
     SendRankingChangedEvent();

@@ -9,6 +9,7 @@
 
 #include "core/services/mono_singleton.h"
 #include "engine/events/event.h"
+#include "engine/runtime/world_local.h"
 
 namespace VXGameplay
 {
@@ -20,7 +21,7 @@ public:
     using BasicDelegate = engine::Delegate<void()>;
 
     // Raised after each re-sort.
-    inline static engine::Event<> RankingChanged;
+    inline static engine::WorldEvent<> RankingChanged;
 
     // Adds a player once (and asks for a re-sort); removes one (no re-sort).
     static void RegisterElement(RankedPlayer* rankedElement);
@@ -40,7 +41,7 @@ public:
     void LateUpdate() override;
 
 private:
-    inline static std::vector<RankedPlayer*> s_ranking;
+    inline static engine::WorldLocal<std::vector<RankedPlayer*>> s_ranking;
     bool m_scoreChanged = false;
 };
 }  // namespace VXGameplay

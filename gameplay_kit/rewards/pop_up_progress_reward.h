@@ -13,6 +13,7 @@
 
 #include "core/ui/pop_up_base.h"
 #include "engine/routines/routine.h"
+#include "engine/runtime/world_local.h"
 #include "engine/scene/handle.h"
 #include "gameplay_kit/rewards/progress_reward_manager.h"
 
@@ -71,7 +72,7 @@ public:
 private:
     engine::Routine ContinueAfterDelay_CR();
 
-    inline static bool s_isShowing = false;
+    inline static engine::WorldLocal<bool> s_isShowing;
     RewardedVideoRequest m_rewardedVideoRequest;
     bool m_reported = false;
 };

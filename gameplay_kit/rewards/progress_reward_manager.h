@@ -14,6 +14,7 @@
 
 #include "core/services/mono_singleton.h"
 #include "engine/events/event.h"
+#include "engine/runtime/world_local.h"
 #include "gameplay_kit/cosmetics/cosmetic_data.h"
 
 namespace VXGameplay
@@ -36,8 +37,8 @@ public:
     // Bucket key of the percentage; the sub-key is the cosmetic's client id.
     static constexpr const char* PROGRESS_KEY = "progress_reward_current_progress";
 
-    inline static engine::Event<> ItemFillStartedEvent;
-    inline static engine::Event<const std::string&> ItemFillEndedEvent;
+    inline static engine::WorldEvent<> ItemFillStartedEvent;
+    inline static engine::WorldEvent<const std::string&> ItemFillEndedEvent;
 
     // Ends a level: offers progress on the next reward cosmetic, or reports PopupNotShown (to
     // `callback`, if given) when nothing is on offer or the flow is off.

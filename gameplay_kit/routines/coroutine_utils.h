@@ -22,17 +22,10 @@
 #include "engine/math/color.h"
 #include "engine/math/curve.h"
 #include "engine/math/vector3.h"
+#include "engine/render/fwd.h"
 #include "engine/routines/routine.h"
-
-namespace engine
-{
-class Transform;
-class Image;
-class SpriteRenderer;
-class RendererComponent;
-class SkinnedMeshRenderer;
-class Material;
-}  // namespace engine
+#include "engine/scene/fwd.h"
+#include "engine/ui/fwd.h"
 
 namespace VXGameplay
 {

@@ -10,6 +10,7 @@
 #include "core/services/mono_singleton.h"
 #include "engine/content/type_registry.h"
 #include "engine/events/event.h"
+#include "engine/runtime/world_local.h"
 
 namespace VXGameplay
 {
@@ -19,8 +20,8 @@ public:
     static constexpr const char* DEFAULT = "Detaulf";
     static constexpr const char* BEST_SCORE = "bestScore";
 
-    inline static engine::Event<int> ScoreChanged;
-    inline static engine::Event<> PlacementChanged;
+    inline static engine::WorldEvent<int> ScoreChanged;
+    inline static engine::WorldEvent<> PlacementChanged;
 
     // Score 0, the placement's best since start-up (or 0) and its stored all-time best.
     void InternalInit();

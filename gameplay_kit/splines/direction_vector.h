@@ -2,11 +2,7 @@
 #pragma once
 
 #include "engine/math/vector3.h"
-
-namespace engine
-{
-class Transform;
-}
+#include "engine/scene/fwd.h"
 
 namespace VXGameplay
 {

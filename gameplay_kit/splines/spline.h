@@ -10,15 +10,10 @@
 
 #include <vector>
 
+#include "engine/content/fwd.h"
 #include "engine/math/color.h"
 #include "engine/math/vector3.h"
 #include "engine/scene/component.h"
-
-namespace engine
-{
-template <class T>
-class TypeBuilder;
-}
 
 namespace VXGameplay
 {

@@ -4,19 +4,13 @@
 
 #include <memory>
 
+#include "engine/content/fwd.h"
 #include "engine/math/curve.h"
+#include "engine/render/fwd.h"
 #include "engine/render/line_renderer.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "gameplay_kit/splines/direction_vector.h"
-
-namespace engine
-{
-class Material;
-class Template;
-template <class T>
-class TypeBuilder;
-}  // namespace engine
 
 namespace VXGameplay
 {

@@ -5,18 +5,13 @@
 
 #include <memory>
 
+#include "engine/content/fwd.h"
 #include "engine/math/color.h"
 #include "engine/math/vector3.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "engine/ui/graphic.h"
 #include "gameplay_kit/state_machine/state_machine.h"
-
-namespace engine
-{
-template <class T>
-class TypeBuilder;
-}
 
 namespace VXGameplay
 {

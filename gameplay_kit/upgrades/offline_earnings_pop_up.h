@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/ui/pop_up_base.h"
+#include "engine/runtime/world_local.h"
 #include "engine/scene/handle.h"
 #include "engine/ui/graphic.h"
 
@@ -41,7 +42,7 @@ public:
     std::string m_symbol = "$";
 
 private:
-    inline static bool s_isShowing = false;
+    inline static engine::WorldLocal<bool> s_isShowing;
     bool m_paid = false;
 };
 }  // namespace VXGameplay

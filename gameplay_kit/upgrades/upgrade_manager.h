@@ -22,6 +22,7 @@
 
 #include "core/services/mono_singleton.h"
 #include "engine/events/event.h"
+#include "engine/runtime/world_local.h"
 #include "gameplay_kit/upgrades/upgrade_data.h"
 
 namespace VXGameplay
@@ -37,7 +38,7 @@ public:
     static constexpr const char* PRESSED_EVENT = "upgrade_pressed";
 
     // Raised with the upgrade's name after every upgrade.
-    inline static engine::Event<const std::string&> UpgradeUpgraded;
+    inline static engine::WorldEvent<const std::string&> UpgradeUpgraded;
 
     // Adds an upgrade at its saved level (or `defaultLevel`). False, with an error, for a name
     // registered already or a missing data asset.

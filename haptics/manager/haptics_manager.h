@@ -16,16 +16,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/content/fwd.h"
 #include "engine/routines/routine.h"
 #include "engine/scene/component.h"
 #include "haptics/manager/haptic_type.h"
 #include "haptics/manager/haptics_base.h"
-
-namespace engine
-{
-template <class T>
-class TypeBuilder;
-}
 
 namespace VXHaptics::Haptics
 {

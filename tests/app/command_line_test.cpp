@@ -34,8 +34,21 @@ TEST(CommandLineTest, AcceptsTheDocumentedOptions)
 
     auto s = ParseCommandLine({"--screenshot", "out.png", "--screenshot-frame", "1"});
     ASSERT_TRUE(s.options) << s.error;
-    EXPECT_EQ(s.options->screenshotFrame, 1);
+    ASSERT_EQ(s.options->screenshots.size(), 1u);
+    EXPECT_EQ(s.options->screenshots[0].path, "out.png");
+    EXPECT_EQ(s.options->screenshots[0].frame, 1);
     EXPECT_FALSE(s.options->fixedFrames);
+    EXPECT_FALSE(s.options->drawScreenshotsOnly);
+    // Several pictures of one run: each file with the frame of the same rank.
+    auto many = ParseCommandLine({"--screenshot", "a.png", "--screenshot-frame", "30", "--screenshot-frame",
+                                  "90", "--screenshot", "b.png", "--draw-screenshots-only"});
+    ASSERT_TRUE(many.options) << many.error;
+    ASSERT_EQ(many.options->screenshots.size(), 2u);
+    EXPECT_EQ(many.options->screenshots[0].path, "a.png");
+    EXPECT_EQ(many.options->screenshots[0].frame, 30);
+    EXPECT_EQ(many.options->screenshots[1].path, "b.png");
+    EXPECT_EQ(many.options->screenshots[1].frame, 90);
+    EXPECT_TRUE(many.options->drawScreenshotsOnly);
     EXPECT_TRUE(ParseCommandLine({"--fixed-frames", "--frames", "10"}).options->fixedFrames);
 }
 
@@ -53,9 +66,14 @@ TEST(CommandLineTest, RejectsBadArguments)
         {"--bogus"},
         {"--screenshot", "x.png"},
         {"--screenshot-frame", "3"},
+        {"--screenshot", "a.png", "--screenshot-frame", "3", "--screenshot", "b.png"},
+        {"--draw-screenshots-only"},
         {"--headless", "--screenshot", "x.png", "--screenshot-frame", "3"},
         {"--autoplay", "--script", "s.json"},
         {"--levels", "0"},
+        {"--record"},
+        {"--headless", "--record", "play.json"},
+        {"--autoplay", "--record", "play.json"},
     };
     for (const auto& args : bad)
     {

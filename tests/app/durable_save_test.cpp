@@ -122,3 +122,54 @@ TEST(DurableSaveTest, AnUnwritableDataFolderIsReportedAndEndsWithStatusFour)
     EXPECT_FALSE(std::filesystem::exists(data + "/prefs.json"));
     ::chmod(data.c_str(), 0755);
 }
+
+namespace
+{
+// The number of "won in" lines of an autoplay output.
+int WonLevels(const std::string& output)
+{
+    int won = 0;
+    for (std::size_t at = output.find("won in"); at != std::string::npos; at = output.find("won in", at + 1))
+        ++won;
+    return won;
+}
+
+// Starts an autoplay run that would last long, lets it play for a while and stops it with
+// SIGTERM; its exit status and output.
+int StopAutoplay(const std::string& data, bool obeyFileModes, std::string& output)
+{
+    Child child =
+        Start({"--headless", "--autoplay", "--levels", "100000", "--data-dir", data}, obeyFileModes);
+    if (child.pid <= 0)
+        return -2;
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ::kill(child.pid, SIGTERM);
+    return Finish(child, output);
+}
+}  // namespace
+
+// SIGTERM is a normal quit, whatever autoplay was doing: the quit save runs and the status is 0,
+// or 4 when the state could not be saved.
+TEST(DurableSaveTest, SigtermEndsAutoplayAsANormalQuit)
+{
+    testing_support::TempDir dir;
+    std::string output;
+    EXPECT_EQ(StopAutoplay(dir.path(), false, output), 0) << output;
+    EXPECT_NE(output.find("autoplay: stopped"), std::string::npos) << output;
+    EXPECT_EQ(output.find("no continue control"), std::string::npos) << output;
+    const int won = WonLevels(output);
+    EXPECT_GT(won, 0) << output;
+    // A level won just before the stop may still be on its level-complete screen.
+    const int saved = SavedLevel(dir.File("prefs.json"));
+    EXPECT_TRUE(saved == won || saved == won + 1) << saved << " saved, " << won << " won";
+
+    const std::string data = dir.File("read-only");
+    std::filesystem::create_directory(data);
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(data.c_str(), 0555);
+    output.clear();
+    EXPECT_EQ(StopAutoplay(data, ::geteuid() == 0, output), 4) << output;
+    EXPECT_NE(output.find("guardline: could not save the game state in " + data), std::string::npos)
+        << output;
+    ::chmod(data.c_str(), 0755);
+}

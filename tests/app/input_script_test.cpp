@@ -44,6 +44,9 @@ TEST(InputScriptTest, BadLinesNameTheFileAndLine)
         // Beyond float range: the conversion itself would be undefined.
         {"{\"frame\": 1, \"pointer\": \"down\", \"screen\": [1e300, 2]}", "two numbers"},
         {"{\"frame\": 1, \"pointer\": \"down\", \"world\": [0, -1e39, 0]}", "three numbers"},
+        {"{\"scene\": 3}", "scene name"},
+        {"{\"scene\": \"B03\", \"level\": -1}", "level index"},
+        {"{\"scene\": \"B03\", \"seed\": 4294967296}", "seed"},
     };
     for (const auto& [text, expected] : cases)
     {
@@ -52,6 +55,34 @@ TEST(InputScriptTest, BadLinesNameTheFileAndLine)
         EXPECT_NE(error.find("s.json:2:"), std::string::npos) << error;
         EXPECT_NE(error.find(expected), std::string::npos) << error;
     }
+}
+
+// A recorded play's first line names its scene, level and seed; elsewhere such a line is an
+// error, and a script without one has no header.
+TEST(InputScriptTest, ARecordedPlayStartsWithItsHeader)
+{
+    std::string error;
+    auto recorded = ParseInputScript(
+        "{\"scene\": \"B04\", \"level\": 1, \"seed\": 4242}\n"
+        "{\"frame\": 3, \"pointer\": \"down\", \"screen\": [10, 20]}\n",
+        "rec.json", error);
+    ASSERT_TRUE(recorded) << error;
+    ASSERT_TRUE(recorded->header);
+    EXPECT_EQ(recorded->header->scene, "B04");
+    EXPECT_EQ(recorded->header->level, 1);
+    EXPECT_EQ(recorded->header->seed, 4242u);
+    ASSERT_EQ(recorded->events.size(), 1u);
+
+    auto plain =
+        ParseInputScript("{\"frame\": 3, \"pointer\": \"down\", \"screen\": [10, 20]}\n", "s.json", error);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->header);
+
+    EXPECT_FALSE(
+        ParseInputScript("{\"frame\": 3, \"pointer\": \"down\", \"screen\": [10, 20]}\n"
+                         "{\"scene\": \"B04\"}\n",
+                         "late.json", error));
+    EXPECT_NE(error.find("late.json:2: the header"), std::string::npos) << error;
 }
 
 TEST(InputScriptTest, AFolderOrAMissingFileIsNotAScript)

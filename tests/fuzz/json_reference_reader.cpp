@@ -146,6 +146,33 @@ private:
         return true;
     }
 
+    enum class Item
+    {
+        AT_ITEM,
+        CLOSED,
+        ENDED,
+    };
+
+    // Past whitespace and any commas: at the next item, past `close`, or at the end of the text.
+    Item NextItem(char close)
+    {
+        while (true)
+        {
+            SkipSpace();
+            if (AtEnd())
+                return Item::ENDED;
+            if (m_s[m_i] == ',')
+                ++m_i;
+            else if (m_s[m_i] == close)
+            {
+                ++m_i;
+                return Item::CLOSED;
+            }
+            else
+                return Item::AT_ITEM;
+        }
+    }
+
     bool ParseObject(Node& out, int depth)
     {
         if (depth >= VXCore::Utils::JsonSerializer::MAX_DEPTH)
@@ -154,19 +181,9 @@ private:
         out.kind = Node::Kind::MAP;
         while (true)
         {
-            SkipSpace();
-            if (AtEnd())
-                return false;
-            if (m_s[m_i] == ',')
-            {
-                ++m_i;
-                continue;
-            }
-            if (m_s[m_i] == '}')
-            {
-                ++m_i;
-                return true;
-            }
+            const Item item = NextItem('}');
+            if (item != Item::AT_ITEM)
+                return item == Item::CLOSED;
             if (m_s[m_i] != '"')
                 return false;
             std::string key;
@@ -200,19 +217,9 @@ private:
         out.kind = Node::Kind::LIST;
         while (true)
         {
-            SkipSpace();
-            if (AtEnd())
-                return false;
-            if (m_s[m_i] == ',')
-            {
-                ++m_i;
-                continue;
-            }
-            if (m_s[m_i] == ']')
-            {
-                ++m_i;
-                return true;
-            }
+            const Item item = NextItem(']');
+            if (item != Item::AT_ITEM)
+                return item == Item::CLOSED;
             Node element;
             if (!ParseValue(element, depth + 1))
                 return false;

@@ -1,7 +1,9 @@
-// The window build's sound, recorded through SDL's disk audio driver while a level plays by
-// its solution in real time: the gunshot, the tackle and the win jingle are in the recording
-// where the game's trace says they started, and the music bed runs throughout; with the
-// effects switched off in the save store the same run has the music and none of the effects.
+// The game's sound as a window build mixes it, recorded through the world's mixer at fixed
+// frames while a level plays by its solution in process (a shown world; after each frame of
+// 1/60 s the mixer fills the next 1/60 s of output, as the device's callback would): the
+// gunshot, the tackle and the win jingle are in the recording where the game's trace says they
+// started, and the music bed runs throughout; with the effects switched off in the save store
+// the same run has the music and none of the effects, and with the music off the effects alone.
 // The recordings (raw 32-bit float stereo at 48 kHz) are kept under the build's feel_frames/.
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "common/world/temp_dir.h"
+#include "engine/audio/audio_system.h"
 #include "integration/feel_window_run.h"
 
 using namespace feel_testing;
@@ -25,12 +28,14 @@ using namespace feel_testing;
 namespace
 {
 constexpr int DEVICE_RATE = 48000;
+// Output frames the mixer fills after each game frame.
+constexpr int FRAMES_PER_GAME_FRAME = DEVICE_RATE / 60;
 constexpr const char* LEVEL = "B06";
 constexpr int LEVELS_BEFORE = 3;
-// How much of a sound's start is matched, and how far from its traced time it is looked for
-// (the disk driver writes a little ahead of the wall clock, the game a frame or two behind it).
-constexpr double SEARCH_BEFORE = 0.12;
-constexpr double SEARCH_AFTER = 0.12;
+// How far from its traced time a sound's start is looked for: the mixer starts a voice in the
+// output of the frame that published it, a frame or two from the trace's time.
+constexpr double SEARCH_BEFORE = 0.05;
+constexpr double SEARCH_AFTER = 0.05;
 
 // A running mean over 8 samples (a low-pass near 6 kHz): the mixer starts a voice between
 // samples, which only the highest frequencies notice, so the match leaves them out.
@@ -80,19 +85,12 @@ std::vector<float> LoadClip(const std::string& name)
     return Smoothed(std::move(out));
 }
 
-// The recording as mono samples, smoothed as the clips are.
-std::vector<float> LoadRecording(const std::string& path)
+// Interleaved stereo as mono samples, smoothed as the clips are.
+std::vector<float> ToMono(const std::vector<float>& stereo)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> mono(bytes.size() / 8);
+    std::vector<float> mono(stereo.size() / 2);
     for (size_t i = 0; i < mono.size(); ++i)
-    {
-        float l = 0, r = 0;
-        std::memcpy(&l, bytes.data() + 8 * i, 4);
-        std::memcpy(&r, bytes.data() + 8 * i + 4, 4);
-        mono[i] = 0.5f * (l + r);
-    }
+        mono[i] = 0.5f * (stereo[2 * i] + stereo[2 * i + 1]);
     return Smoothed(std::move(mono));
 }
 
@@ -102,9 +100,9 @@ struct Match
     double seconds = 0;  // where in the recording
 };
 
-// The mixer starts a new voice where the game's clock has got to by the end of the frame, so a
-// slow frame cuts up to its length off the front of a sound: the match starts this far in.
-constexpr double SKIP_SECONDS = 0.06;
+// The mixer starts a new voice where the game's clock has got to by the end of its first frame,
+// a frame into the sound: the match starts a little further in.
+constexpr double SKIP_SECONDS = 0.03;
 
 // The best normalised correlation of `length` seconds of the clip (from SKIP_SECONDS in) with
 // the recording near `seconds`, and where in the recording the clip then started.
@@ -163,7 +161,7 @@ struct Recorded
     std::vector<TraceLine> trace;
 };
 
-class FeelAudioTest : public testing_support::XvfbTest
+class FeelAudioTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -173,7 +171,7 @@ protected:
     }
     static void TearDownTestSuite() { s_level.reset(); }
 
-    // Plays the level in real time in a window with the disk audio driver recording.
+    // Plays the level in process, mixing 1/60 s of sound after every frame.
     Recorded Record(const std::string& name, bool effectsOn, bool musicOn = true)
     {
         const std::string data = dir.File(name);
@@ -190,16 +188,33 @@ protected:
         }
         const std::string script = dir.File(name + ".jsonl");
         ShiftedSolution(LEVEL, 30, script);
-        const std::string trace = dir.File(name + "_trace.txt");
-        const std::string raw = KeptFile(name + ".f32");
-        // The level ends with the win jingle; the recording goes on a little past it.
-        EXPECT_EQ(
-            RunGameUntilTraced(
-                display, {"--data-dir", data, "--seed", "7", "--script", script},
-                {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw}, {"GUARDLINE_SOUND_LOG", trace}},
-                trace, "WinJingle", 2.5),
-            0);
-        return {LoadRecording(raw), ReadTrace(trace)};
+        InGame run;
+        if (!run.Boot("", data, script))
+        {
+            ADD_FAILURE() << "the game did not start over " << data;
+            return {};
+        }
+        engine::AudioSystem& audio = run.game.world->GetSystem<engine::AudioSystem>();
+        std::vector<float> stereo;
+        std::vector<float> chunk(2 * FRAMES_PER_GAME_FRAME);
+        // The level ends with the win jingle; the recording goes on 2.5 s past it.
+        int endFrame = 60 * 60;
+        while (run.game.world->clock().frameCount < endFrame)
+        {
+            run.game.Step();
+            audio.MixInto(chunk.data(), FRAMES_PER_GAME_FRAME, DEVICE_RATE);
+            stereo.insert(stereo.end(), chunk.begin(), chunk.end());
+            if (endFrame == 60 * 60)
+            {
+                const std::vector<TraceLine> trace = run.Trace();
+                if (const TraceLine* won = First(trace, "WinJingle"))
+                    endFrame = won->frame + 150;
+            }
+        }
+        std::ofstream(KeptFile(name + ".f32"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(stereo.data()),
+                   static_cast<std::streamsize>(stereo.size() * 4));
+        return {ToMono(stereo), run.Trace()};
     }
 
     testing_support::TempDir dir;
@@ -235,13 +250,14 @@ TEST_F(FeelAudioTest, EffectsAtTheirFramesOverTheMusicAndMusicOnlyWithEffectsOff
         ASSERT_NE(at, nullptr) << "the game never played it";
         const std::vector<float> clip = LoadClip(cue.clip);
         ASSERT_FALSE(clip.empty());
-        // A sound overlapping another one's tail (the tackle comes right after a shot) still
-        // matches well above what unrelated sound gives (music against a clip: under 0.25).
+        // Mixed at fixed frames, a sound matches its clip closely even over another one's tail
+        // (the tackle comes right after a shot; 0.78 measured) and far above what unrelated
+        // sound gives (music against a clip: under 0.25).
         const Match heard = BestMatch(on.samples, clip, cue.length, at->seconds);
         std::printf("%s at frame %d (%.2f s): match %.2f at %.2f s\n", cue.traceName, at->frame, at->seconds,
                     heard.correlation, heard.seconds);
         EXPECT_NEAR(heard.seconds, at->seconds, SEARCH_BEFORE);
-        EXPECT_GT(heard.correlation, 0.4)
+        EXPECT_GT(heard.correlation, 0.6)
             << "not in the recording near frame " << at->frame << " (" << at->seconds << " s)";
         // Switched off, the game still asks for the sound; the mixer keeps it silent.
         const TraceLine* muted = First(off.trace, cue.traceName);
@@ -266,7 +282,7 @@ TEST_F(FeelAudioTest, MusicSwitchedOffLeavesTheEffects)
     ASSERT_GT(run.samples.size(), static_cast<size_t>(5 * DEVICE_RATE));
     const TraceLine* shot = First(run.trace, "Gunshot");
     ASSERT_NE(shot, nullptr);
-    EXPECT_GT(BestMatch(run.samples, LoadClip(CUES[0].clip), CUES[0].length, shot->seconds).correlation, 0.4);
+    EXPECT_GT(BestMatch(run.samples, LoadClip(CUES[0].clip), CUES[0].length, shot->seconds).correlation, 0.6);
     // Before the first effect (the route's mark) only the music could sound: silence.
     const TraceLine* mark = First(run.trace, "Mark");
     ASSERT_NE(mark, nullptr);

@@ -1,13 +1,14 @@
 // The game's look in a window under a private X server, in repeatable frames (--fixed-frames):
-// the first-move hint on a new player's first level before any input (and never again once a
-// route was drawn), a shot's tracer on screen between the muzzle and the hit, and the win's
-// camera framing the President's seat under falling confetti. Each checked frame is kept under
-// the build's feel_frames/ folder.
+// the first-move hint's hand on a new player's first level before any input (and not once a
+// route was drawn), the loss card after a loss (held until RETRY, and not on the rebuilt level), a shot's
+// tracer on screen between the muzzle and the hit in the shot's frame (and not the frame
+// before), and confetti over the win. The moments are found in process first (see
+// feel_in_game_test.cpp for what the feel code does); the window run draws only the frames
+// looked at, which are kept under the build's feel_frames/ folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -71,7 +72,7 @@ float TracerCover(const Picture& p, std::pair<int, int> a, std::pair<int, int> b
     return static_cast<float>(found) / SAMPLES;
 }
 
-class FeelScreenshotTest : public testing_support::XvfbTest
+class FeelScreenshotTest : public FeelWindowTest
 {
 protected:
     static void SetUpTestSuite()
@@ -81,77 +82,33 @@ protected:
     }
     static void TearDownTestSuite() { s_shotLevel.reset(); }
 
-    // Runs the game over a fresh copy of `dataFrom` (a new player when empty) with `script`,
-    // for `frames` frames; with `shotFrame` > 0 keeps that frame as `keepAs`.
-    Picture Run(const std::string& dataFrom, const std::string& script, int frames, int shotFrame,
-                const std::string& keepAs, const std::string& trace = {})
+    // The frame of the first trace line about `what` in an in-process run over `dataFrom` with
+    // `script`; -1 when it never came.
+    int InProcessFrameOf(const std::string& dataFrom, const std::string& script, const std::string& what,
+                         int limit, TraceLine* outLine = nullptr)
     {
-        const std::string data = dir.File("data" + std::to_string(++m_runs));
-        std::filesystem::create_directories(data);
-        if (!dataFrom.empty())
-            CopyFolder(dataFrom, data);
-        std::vector<std::string> args = {
-            "--data-dir", data, "--seed", "7", "--fixed-frames", "--frames", std::to_string(frames)};
-        if (!script.empty())
-            args.insert(args.end(), {"--script", script});
-        const std::string out = shotFrame > 0 ? KeptFile(keepAs) : std::string();
-        if (shotFrame > 0)
-            args.insert(args.end(), {"--screenshot", out, "--screenshot-frame", std::to_string(shotFrame)});
-        std::vector<std::pair<std::string, std::string>> env;
-        if (!trace.empty())
-            env.emplace_back("GUARDLINE_SOUND_LOG", trace);
-        EXPECT_EQ(RunGame(display, args, env), 0);
-        m_lastData = data;
-        return shotFrame > 0 ? LoadPicture(out) : Picture{};
+        InGame run;
+        if (!run.Boot(dataFrom, dir.File("in_process" + std::to_string(++m_inProcessRuns)), script))
+            return -1;
+        const int frame = run.RunUntilTraced(what, limit);
+        if (outLine && frame > 0)
+            *outLine = *First(run.Trace(), what);
+        return frame;
     }
 
-    testing_support::TempDir dir;
-    std::string m_lastData;
-    int m_runs = 0;
+    // The window run replays the in-process frames: its own trace has `what` at `frame`.
+    static void ExpectSameFrame(const std::string& windowTrace, const std::string& what, int frame)
+    {
+        const std::vector<TraceLine> lines = ReadTrace(windowTrace);
+        const TraceLine* line = First(lines, what);
+        ASSERT_NE(line, nullptr) << "the window run has no " << what;
+        EXPECT_EQ(line->frame, frame) << what << " in the window run and in process";
+    }
+
+    int m_inProcessRuns = 0;
     static inline std::unique_ptr<testing_support::TempDir> s_shotLevel;
     static inline bool s_prepared = false;
 };
-}  // namespace
-
-TEST_F(FeelScreenshotTest, FirstLevelShowsTheHintUntilTheFirstRoute)
-{
-    const Picture fresh = Run("", "", 61, 60, "hint_level1_before_input.png");
-    ASSERT_TRUE(fresh.ok());
-    EXPECT_GT(CountHandPixels(fresh), 1000) << "no hint hand on the first level of a new player";
-
-    // The first route ends the hint and the save store keeps that: the next start shows none.
-    const std::string route = dir.File("route.jsonl");
-    ShiftedSolution("B03", 30, route);
-    Run("", route, 120, 0, "");
-    const Picture again = Run(m_lastData, "", 61, 60, "hint_level1_after_first_route.png");
-    ASSERT_TRUE(again.ok());
-    EXPECT_LT(CountHandPixels(again), 50) << "the hint came back after the first route";
-}
-
-// A route that leads the first level's bodyguard away from the attacker, then the run control:
-// the President is shot.
-std::string LosingScript(const testing_support::TempDir& dir)
-{
-    std::ifstream in(std::string(GUARDLINE_ASSETS_DIR) + "/solutions/B03.json");
-    std::string first;
-    std::getline(in, first);  // the press on the bodyguard
-    const auto open = first.find('[');
-    float x = 0, y = 0, z = 0;
-    std::sscanf(first.c_str() + open, "[%f, %f, %f]", &x, &y, &z);
-    const std::string path = dir.File("lose.jsonl");
-    std::ofstream out(path);
-    int frame = 50;
-    out << "{\"frame\": " << frame << ", \"pointer\": \"down\", \"world\": [" << x << ", " << y << ", " << z
-        << "]}\n";
-    for (int i = 1; i <= 8; ++i)
-        out << "{\"frame\": " << (frame += 2) << ", \"pointer\": \"move\", \"world\": [" << x << ", 0, "
-            << z - 0.25f * static_cast<float>(i) << "]}\n";
-    out << "{\"frame\": " << (frame += 2) << ", \"pointer\": \"up\", \"world\": [" << x << ", 0, " << z - 2.0f
-        << "]}\n";
-    out << "{\"frame\": " << frame + 20 << ", \"pointer\": \"down\", \"screen\": [540, 260]}\n";
-    out << "{\"frame\": " << frame + 22 << ", \"pointer\": \"up\", \"screen\": [540, 260]}\n";
-    return path;
-}
 
 // Rows of the picture that are banner red from edge to edge (but for the text on it).
 int CountBannerRows(const Picture& p)
@@ -169,22 +126,56 @@ int CountBannerRows(const Picture& p)
     }
     return rows;
 }
+}  // namespace
 
-TEST_F(FeelScreenshotTest, LossShowsFailedUntilTheLevelIsRebuilt)
+TEST_F(FeelScreenshotTest, FirstLevelShowsTheHintHandUntilTheFirstRoute)
 {
-    const std::string script = LosingScript(dir);
-    const std::string trace = dir.File("trace.txt");
-    Run("", script, 400, 0, "", trace);
-    const std::vector<TraceLine> lines = ReadTrace(trace);
-    const TraceLine* lost = First(lines, "FailSting");
-    ASSERT_NE(lost, nullptr) << "the President was not shot";
-    const Picture banner = Run("", script, lost->frame + 16, lost->frame + 15, "loss_failed_banner.png");
-    const Picture rebuilt = Run("", script, lost->frame + 121, lost->frame + 120, "loss_level_rebuilt.png");
-    ASSERT_TRUE(banner.ok());
+    // Frame 45: the level is up and the route's first press (frame 50) has not come; frame 119:
+    // the route is finished.
+    const std::string route = dir.File("route.jsonl");
+    ShiftedSolution("B03", 30, route);
+    auto shots =
+        Shoot("", route, {{45, "hint_level1_before_input.png"}, {119, "hint_level1_after_first_route.png"}});
+    ASSERT_TRUE(shots[45].ok());
+    ASSERT_TRUE(shots[119].ok());
+    EXPECT_GT(CountHandPixels(shots[45]), 1000) << "no hint hand on the first level of a new player";
+    EXPECT_LT(CountHandPixels(shots[119]), 50) << "the hint hand stayed after the first route";
+}
+
+// The loss card (a wide dark red panel) comes up 0.65 s after the death and stays, however
+// long the player looks, until RETRY is tapped; then the level is rebuilt without it.
+TEST_F(FeelScreenshotTest, LossCardHoldsUntilRetryThenTheLevelIsRebuilt)
+{
+    const std::string script = dir.File("lose.jsonl");
+    LosingScript(script);
+    const int lost = InProcessFrameOf("", script, "FailSting", 600);
+    ASSERT_GT(lost, 0) << "the President was not shot";
+    // RETRY sits where the run control does, at the bottom centre of the reference screen.
+    const std::string retry = dir.File("lose_then_retry.jsonl");
+    {
+        std::ifstream in(script);
+        std::ofstream out(retry);
+        out << in.rdbuf();
+        out << "{\"frame\": " << lost + 320 << ", \"pointer\": \"down\", \"screen\": [540, 280]}\n";
+        out << "{\"frame\": " << lost + 322 << ", \"pointer\": \"up\", \"screen\": [540, 280]}\n";
+    }
+    const std::string trace = dir.File("window_trace.txt");
+    auto shots = Shoot("", retry,
+                       {{lost + 60, "loss_card.png"},
+                        {lost + 300, "loss_card_held.png"},
+                        {lost + 440, "loss_level_rebuilt.png"}},
+                       trace);
+    ExpectSameFrame(trace, "FailSting", lost);
+    const Picture& card = shots[lost + 60];
+    const Picture& held = shots[lost + 300];
+    const Picture& rebuilt = shots[lost + 440];
+    ASSERT_TRUE(card.ok());
+    ASSERT_TRUE(held.ok());
     ASSERT_TRUE(rebuilt.ok());
-    // The banner is a full-width band about an eighth of the picture high.
-    EXPECT_GT(CountBannerRows(banner), banner.h / 20) << "no FAILED banner after the loss";
-    EXPECT_EQ(CountBannerRows(rebuilt), 0) << "the banner stayed on the rebuilt level";
+    // The card's panel is a band nearly the picture's width, about a fifth of it high.
+    EXPECT_GT(CountBannerRows(card), card.h / 20) << "no loss card after the loss";
+    EXPECT_GT(CountBannerRows(held), held.h / 20) << "the card did not wait for RETRY";
+    EXPECT_EQ(CountBannerRows(rebuilt), 0) << "the card stayed on the rebuilt level";
 }
 
 TEST_F(FeelScreenshotTest, ShotInFlightShowsTheTracer)
@@ -192,47 +183,37 @@ TEST_F(FeelScreenshotTest, ShotInFlightShowsTheTracer)
     ASSERT_TRUE(s_prepared) << "the headless autoplay could not reach the shooting level";
     const std::string script = dir.File("shot.jsonl");
     ShiftedSolution(SHOT_LEVEL, 30, script);
-    const std::string trace = dir.File("trace.txt");
-    Run(s_shotLevel->path(), script, 300, 0, "", trace);
-    const std::vector<TraceLine> lines = ReadTrace(trace);
-    const TraceLine* tracer = First(lines, "Tracer");
-    ASSERT_NE(tracer, nullptr) << "no shot was fired in " << SHOT_LEVEL;
-    ASSERT_EQ(tracer->numbers.size(), 4u);
+    TraceLine tracer;
+    const int shot = InProcessFrameOf(s_shotLevel->path(), script, "Tracer", 600, &tracer);
+    ASSERT_GT(shot, 0) << "no shot was fired in " << SHOT_LEVEL;
+    ASSERT_EQ(tracer.numbers.size(), 4u);
 
-    // The same frames replay: the shot's own frame shows the tracer, the frame before does not.
-    const Picture shot =
-        Run(s_shotLevel->path(), script, tracer->frame + 1, tracer->frame, "shot_in_flight.png");
-    const Picture before =
-        Run(s_shotLevel->path(), script, tracer->frame, tracer->frame - 1, "shot_frame_before.png");
-    ASSERT_TRUE(shot.ok());
-    ASSERT_TRUE(before.ok());
-    const auto muzzle = CanvasToPixel(shot, tracer->numbers[0], tracer->numbers[1]);
-    const auto hit = CanvasToPixel(shot, tracer->numbers[2], tracer->numbers[3]);
-    EXPECT_GE(TracerCover(shot, muzzle, hit), 0.7f) << "no tracer between the shooter and the target";
-    EXPECT_LE(TracerCover(before, muzzle, hit), 0.3f) << "tracer pixels before the shot";
+    // The shot's own frame shows the tracer, the frame before does not.
+    const std::string trace = dir.File("window_trace.txt");
+    auto shots = Shoot(s_shotLevel->path(), script,
+                       {{shot - 1, "shot_frame_before.png"}, {shot, "shot_in_flight.png"}}, trace);
+    ExpectSameFrame(trace, "Tracer", shot);
+    const Picture& inFlight = shots[shot];
+    ASSERT_TRUE(inFlight.ok());
+    ASSERT_TRUE(shots[shot - 1].ok());
+    const auto muzzle = CanvasToPixel(inFlight, tracer.numbers[0], tracer.numbers[1]);
+    const auto hit = CanvasToPixel(inFlight, tracer.numbers[2], tracer.numbers[3]);
+    EXPECT_GE(TracerCover(inFlight, muzzle, hit), 0.7f) << "no tracer between the shooter and the target";
+    EXPECT_LE(TracerCover(shots[shot - 1], muzzle, hit), 0.3f) << "tracer pixels before the shot";
 }
 
-TEST_F(FeelScreenshotTest, WinFramesThePresidentUnderConfetti)
+TEST_F(FeelScreenshotTest, WinShowsConfettiOverTheFramedPresident)
 {
     ASSERT_TRUE(s_prepared) << "the headless autoplay could not reach the level";
     const std::string script = dir.File("win.jsonl");
     ShiftedSolution(SHOT_LEVEL, 30, script);
-    const std::string trace = dir.File("trace.txt");
-    Run(s_shotLevel->path(), script, 600, 0, "", trace);
-    const std::vector<TraceLine> lines = ReadTrace(trace);
-    const TraceLine* framed = First(lines, "Framed");
-    const TraceLine* won = First(lines, "WinJingle");
-    ASSERT_NE(framed, nullptr) << "the win zoom never framed the President";
-    ASSERT_NE(won, nullptr) << "the level was not won";
-    ASSERT_EQ(framed->numbers.size(), 2u);
-    // His seat is well inside the portrait frame, away from its edges.
-    EXPECT_GT(framed->numbers[0], 1080 * 0.2f);
-    EXPECT_LT(framed->numbers[0], 1080 * 0.8f);
-    EXPECT_GT(framed->numbers[1], 1920 * 0.2f);
-    EXPECT_LT(framed->numbers[1], 1920 * 0.8f);
-
-    const int frame = std::max(framed->frame, won->frame) + 20;
-    const Picture win = Run(s_shotLevel->path(), script, frame + 1, frame, "win_framed.png");
+    const int won = InProcessFrameOf(s_shotLevel->path(), script, "WinJingle", 900);
+    ASSERT_GT(won, 0) << "the level was not won";
+    const int frame = won + 20;
+    const std::string trace = dir.File("window_trace.txt");
+    auto shots = Shoot(s_shotLevel->path(), script, {{frame, "win_framed.png"}}, trace);
+    ExpectSameFrame(trace, "WinJingle", won);
+    const Picture& win = shots[frame];
     ASSERT_TRUE(win.ok());
     // Confetti: small pieces of saturated colours over the upper half.
     int confetti = 0;

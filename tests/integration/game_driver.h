@@ -1,6 +1,9 @@
 // Drives the whole game headless as the executable does: the real start-up from the first
 // scene, pointer events through the input queue (world points projected through the main
-// camera, UI controls pressed on their screen rectangles), frames of exactly 1/60 s.
+// camera, UI controls pressed on their screen rectangles, or a --script file fed by frame),
+// frames of exactly 1/60 s. Booted as shown, the world behaves as under the window host (the
+// game's feel components act) without one: what a window run with --fixed-frames does, in
+// process.
 #pragma once
 
 #include <array>
@@ -26,6 +29,23 @@ namespace integration
 // The executable's default seed for headless runs.
 constexpr uint32_t HEADLESS_SEED = 20261223;
 
+// Feeds an input script into the world at the start of each frame, by the world's frame number,
+// as the executable's --script does.
+class ScriptFeed final : public engine::WorldSystem
+{
+public:
+    using WorldSystem::WorldSystem;
+    void Use(guardline::ScriptPlayer player) { m_player.emplace(std::move(player)); }
+    void OnFrameStart() override
+    {
+        if (m_player)
+            m_player->Feed(world().clock().frameCount, world().input());
+    }
+
+private:
+    std::optional<guardline::ScriptPlayer> m_player;
+};
+
 class GameDriver
 {
 public:
@@ -40,7 +60,8 @@ public:
     }
 
     // Boots the game from the first scene over `dataDir`; false when the scene did not load.
-    bool Boot(const std::string& dataDir, uint32_t seed = HEADLESS_SEED)
+    // `shown`: as under the window host (but drawn nowhere).
+    bool Boot(const std::string& dataDir, uint32_t seed = HEADLESS_SEED, bool shown = false)
     {
         Shutdown();
         ResetProcessState();
@@ -48,7 +69,7 @@ public:
         engine::WorldSettings settings;
         settings.dataPath = dataDir;
         settings.assetsPath = GUARDLINE_ASSETS_DIR;
-        settings.headless = true;
+        settings.headless = !shown;
         world = std::make_unique<engine::World>(settings);
         return guardline::LoadFirstScene(*world, guardline::FirstSceneName());
     }
@@ -65,6 +86,26 @@ public:
     }
 
     ~GameDriver() { Shutdown(); }
+
+    // Feeds the script file at `path` (frames counted from start-up, as for --script) from the
+    // next frame on; false when it does not load.
+    bool UseScript(const std::string& path)
+    {
+        std::string error;
+        std::optional<guardline::InputScript> script = guardline::LoadInputScript(path, error);
+        if (!script)
+            return false;
+        world->GetSystem<ScriptFeed>().Use(
+            guardline::ScriptPlayer(*script, guardline::MainCameraProjector()));
+        return true;
+    }
+
+    // Runs frames up to and including the world's frame `frame` (its frame count).
+    void RunToFrame(int frame)
+    {
+        while (world->clock().frameCount < frame)
+            world->RunFrame(1.0 / 60.0);
+    }
 
     void Step(int frames = 1)
     {

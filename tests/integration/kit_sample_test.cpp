@@ -116,8 +116,7 @@ protected:
             args.push_back(SCRIPTS + script);
         }
         args.insert(args.end(), extra.begin(), extra.end());
-        const pid_t game = StartWithDisplay(GUARDLINE_EXE, args);
-        EXPECT_EQ(testing_support::WaitForChild(game, 120), 0);
+        EXPECT_EQ(RunWithDisplay(GUARDLINE_EXE, args, 120), 0);
         return testing_support::LoadPicture(out);
     }
     testing_support::TempDir dir;

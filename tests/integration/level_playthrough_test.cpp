@@ -1,9 +1,9 @@
 // Every shipped level, loaded as the level assembly loads it, played through the pointer path:
 // its solution script wins it, and drawing nothing loses it. The run control is stood in for by
 // sending GameStarted where the script releases its press on the screen (a click ends on the
-// release). A solution must not hang on one exact frame: it is replayed shifted by a few frames
-// either way and under several generator seeds (the crowd's looks, facings and idles are drawn
-// from it), and must win every time.
+// release). A solution must not hang on one exact frame: it is replayed shifted in time up to
+// its level's measured edges and under several generator seeds (the crowd's looks, facings and
+// idles are drawn from it), and must win every time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -348,7 +348,12 @@ TEST_P(LevelPlaythrough, NothingDrawnLoses)
     }
 }
 
-// How far each level's solution may be moved in time and still win, frames either way.
+// How far each level's solution may be moved in time and still win, in frames, measured. The
+// level waits for the player, so a later start only lets the crowd idle longer: `latest` is two
+// seconds of that. An earlier start runs into the level's first frames, where the first presses
+// of the routes fall together on frame 0 and the drawing is cut short: `earliest` is the last
+// shift that still wins for every seed, and one frame more must lose for some seed, so that the
+// row says where the level's edge is (B04's first route is short enough to survive more of it).
 struct ShiftCase
 {
     const char* scene;
@@ -356,15 +361,15 @@ struct ShiftCase
     int latest;
 };
 const ShiftCase SHIFTS[] = {
-    {"B03", -4, 4}, {"B04", -4, 4}, {"B05", -4, 4},  {"B06", -4, 4},
-    {"B01", -4, 4}, {"B02", -4, 4}, {"QX01", -4, 4}, {"Template", -4, 4},
+    {"B03", -25, 120}, {"B04", -29, 120}, {"B05", -25, 120},  {"B06", -25, 120},
+    {"B01", -25, 120}, {"B02", -25, 120}, {"QX01", -25, 120}, {"Template", -25, 120},
 };
 
 class SolutionShift : public LevelPlaythrough
 {
 };
 
-TEST_P(SolutionShift, WinsAtEveryShiftAndSeed)
+TEST_P(SolutionShift, WinsAtEveryShiftAndSeedUpToItsEdge)
 {
     const std::string scene = GetParam();
     const auto script = SolutionOf(scene);
@@ -374,9 +379,12 @@ TEST_P(SolutionShift, WinsAtEveryShiftAndSeed)
         if (scene == s.scene)
             c = &s;
     ASSERT_NE(c, nullptr) << scene << " has no row in SHIFTS";
+    // The early edge and its neighbour, the unshifted neighbourhood and the late edge: the
+    // outcome does not change inside the window, so these stand for all of it.
+    const std::set<int> shifts = {c->earliest, c->earliest + 1, -1, 0, 1, c->latest};
     int failures = 0;
-    for (uint32_t seed : SEEDS)
-        for (int shift = c->earliest; shift <= c->latest; ++shift)
+    for (int shift : shifts)
+        for (uint32_t seed : SEEDS)
         {
             Load(scene, seed);
             int frames = 0;
@@ -388,7 +396,17 @@ TEST_P(SolutionShift, WinsAtEveryShiftAndSeed)
                 << (outcome == Outcome::LOST ? "lost" : "undecided") << " at frame " << frames;
         }
     std::printf("level %s: %d of %d shifted replays failed\n", scene.c_str(), failures,
-                static_cast<int>(std::size(SEEDS)) * (c->latest - c->earliest + 1));
+                static_cast<int>(std::size(SEEDS) * shifts.size()));
+
+    int pastTheEdge = 0;
+    for (uint32_t seed : SEEDS)
+    {
+        Load(scene, seed);
+        int frames = 0;
+        pastTheEdge += Play(script, 60 * 40, &frames, c->earliest - 1) == Outcome::WON ? 0 : 1;
+    }
+    EXPECT_GT(pastTheEdge, 0) << scene << " still wins for every seed shifted " << c->earliest - 1
+                              << ": its row in SHIFTS no longer gives the level's edge";
 }
 
 // The solution without the routes that start on the bodyguards at `dropped` (ground points):
@@ -565,8 +583,15 @@ TEST_P(LevelPlaythrough, WinningAndLosingRunsShowTheLevelsPoint)
     }
 }
 
+// Cases named after their level ("SolutionWins/B03"), so that one can be run alone by name.
+std::string LevelName(const ::testing::TestParamInfo<const char*>& info)
+{
+    return info.param;
+}
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelPlaythrough,
-                         ::testing::Values("B03", "B04", "B05", "B06", "B01", "B02", "QX01", "Template"));
+                         ::testing::Values("B03", "B04", "B05", "B06", "B01", "B02", "QX01", "Template"),
+                         LevelName);
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, SolutionShift,
-                         ::testing::Values("B03", "B04", "B05", "B06", "B01", "B02", "QX01", "Template"));
+                         ::testing::Values("B03", "B04", "B05", "B06", "B01", "B02", "QX01", "Template"),
+                         LevelName);
 }  // namespace

@@ -31,7 +31,8 @@ using testing_support::Picture;
 class LevelScreenshotTest : public testing_support::XvfbTest
 {
 protected:
-    // Runs the game from the first scene in a window and returns frame SHOT_FRAME.
+    // Runs the game from the first scene in a window, in frames of exactly 1/60 s, and returns
+    // frame SHOT_FRAME (the only frame drawn).
     Picture Shoot(const std::string& script, std::string out = {}, const std::string& dataDir = {})
     {
         if (out.empty())
@@ -40,6 +41,8 @@ protected:
                                          dataDir.empty() ? dir.path() : dataDir,
                                          "--seed",
                                          "7",
+                                         "--fixed-frames",
+                                         "--draw-screenshots-only",
                                          "--screenshot",
                                          out,
                                          "--screenshot-frame",
@@ -185,9 +188,10 @@ TEST_F(LevelScreenshotTest, SevenLevelsOpenDifferentlyAndFillThePortraitFrame)
         ASSERT_EQ(shots.back().w, 540) << file;
         ASSERT_EQ(shots.back().h, 960) << file;
         layouts.push_back(BlockMedians(shots.back()));
-        const std::vector<std::string> autoplay = {"--headless", "--autoplay", "--levels",
-                                                   "1",          "--data-dir", data};
-        ASSERT_EQ(RunWithDisplay(GUARDLINE_EXE, autoplay, 120), 0) << "level " << level << " was not won";
+        const std::string autoplay = std::string(GUARDLINE_EXE) +
+                                     " --headless --autoplay --levels 1 --data-dir '" + data +
+                                     "' > /dev/null";
+        ASSERT_EQ(std::system(autoplay.c_str()), 0) << "level " << level << " was not won";
     }
 
     for (size_t a = 0; a < shots.size(); ++a)
@@ -240,6 +244,7 @@ TEST_F(LevelScreenshotTest, WonLevelShowsThePresidentSeatedInTheCar)
     const std::vector<std::string> args = {"--data-dir",
                                            dir.path(),
                                            "--fixed-frames",
+                                           "--draw-screenshots-only",
                                            "--seed",
                                            "7",
                                            "--script",

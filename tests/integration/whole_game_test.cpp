@@ -109,7 +109,9 @@ TEST_F(WholeGameTest, EveryLevelIsLostUndrawnThenWonByItsSolution)
         EXPECT_LT(gameOver.time - deathTime, 0.65 + 1.0 / 60 + 1e-4);
         EXPECT_EQ(restarted.count, 0) << "the rebuild waits for the screen transition";
         EXPECT_TRUE(LevelLabel().empty()) << "the label hides on a loss";
-        EXPECT_NE(game.world->FindObjectOfType<ScreenTransition>(), nullptr) << "the screen transition runs";
+        GameScreen* lostOn = game.world->FindObjectOfType<GameScreen>();
+        ASSERT_NE(lostOn, nullptr);
+        EXPECT_TRUE(lostOn->IsLossCardShown()) << "the loss card names what got him";
 
         // The transition rebuilds the same level; progress has not moved.
         ASSERT_TRUE(game.WaitForLevel(chunk)) << "the level was not rebuilt after the loss";

@@ -155,17 +155,26 @@ def root_components(body_is_trigger, own_components):
 
 
 def gun_objects(parent):
+    """The Gun: its body at the chest, where every shot starts along the torso's facing, and two
+    looks. In the hand ("HeldGun", under the right arm: it points down at the side while idle and
+    along the raised arm when he fires) while it is held; its own mesh once it is dropped."""
     gun_components = [
         {"type": "BoxCollider", "fields": {"size": [0.08, 0.12, 0.3]}},
         {"type": "Rigidbody", "fields": {"isKinematic": True, "mass": 1}},
         {"type": "Gun", "fields": {"m_muzzle": reference("GunMuzzle")}},
     ]
     gun = {"id": "Gun", "name": "Gun", "layer": LAYER_IGNORE_RAYCAST, "components": gun_components}
-    if parent:
+    held = parent is not None
+    if held:
+        gun_components[2]["fields"]["m_heldLook"] = reference("HeldGun")
+        gun_components[2]["fields"]["m_droppedLook"] = reference("GunMesh")
         gun = {"id": "Gun", "name": "Gun", "parent": parent, "layer": LAYER_IGNORE_RAYCAST, "position": [0, 0.2, 0.42], "components": gun_components}
-    gun_mesh = mesh_object("GunMesh", "Gun", "box", [0, 0, 0], [0.07, 0.1, 0.3], [0.1, 0.1, 0.12, 1], name="Mesh")
+    gun_mesh = mesh_object("GunMesh", "Gun", "box", [0, 0, 0], [0.07, 0.1, 0.3], [0.1, 0.1, 0.12, 1], name="Mesh", active=not held)
     muzzle = {"id": "GunMuzzle", "name": "Muzzle", "parent": "Gun", "layer": LAYER_IGNORE_RAYCAST, "position": [0, 0, 0.17]}
-    return [gun, gun_mesh, muzzle]
+    objects = [gun, gun_mesh, muzzle]
+    if held:
+        objects.append(mesh_object("HeldGun", "ArmR", "box", [0, -0.68, 0.04], [0.07, 0.1, 0.3], [0.1, 0.1, 0.12, 1], rotation=[90, 0, 0]))
+    return objects
 
 
 # ---- Bodyguards ----

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <chrono>
 
 #include "core/utils/json_serializer.h"
@@ -18,36 +17,6 @@ using VXCore::Utils::Value;
 double SystemEpochSeconds()
 {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-std::optional<UrlParts> SplitUrl(std::string_view url)
-{
-    const std::size_t schemeEnd = url.find("://");
-    if (schemeEnd == std::string_view::npos || schemeEnd == 0)
-    {
-        return std::nullopt;
-    }
-    UrlParts parts;
-    parts.scheme = std::string(url.substr(0, schemeEnd));
-    std::transform(parts.scheme.begin(), parts.scheme.end(), parts.scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    std::string_view rest = url.substr(schemeEnd + 3);
-    const std::size_t authorityEnd = rest.find_first_of("/?#");
-    std::string_view authority = rest.substr(0, authorityEnd);
-    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
-    {
-        authority = authority.substr(at + 1);
-    }
-    if (authority.empty())
-    {
-        return std::nullopt;
-    }
-    parts.authority = std::string(authority);
-    std::string_view path =
-        authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
-    path = path.substr(0, path.find_first_of("?#"));
-    parts.path = path.empty() ? "/" : std::string(path);
-    return parts;
 }
 
 std::optional<Value> DecodeJsonObject(std::string_view text)
@@ -115,6 +84,23 @@ bool IsRetryableAwsError(std::string_view code, int httpStatus)
            httpStatus == 504 || httpStatus == 509;
 }
 
+std::string DescribeAnswer(const engine::HttpResponse& response)
+{
+    return "HTTP " + std::to_string(response.status) + ", " + std::to_string(response.body.size()) + " bytes";
+}
+
+std::string ServiceToken(std::string_view text, std::initializer_list<std::string_view> secrets)
+{
+    const bool token = !text.empty() && text.size() <= 64 &&
+                       std::all_of(text.begin(), text.end(),
+                                   [](char c)
+                                   {
+                                       return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                              (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-';
+                                   });
+    return token ? RedactSecrets(std::string(text), secrets) : std::string();
+}
+
 CloudError AwsErrorFromResponse(const engine::HttpResponse& response,
                                 std::initializer_list<std::string_view> secrets)
 {
@@ -123,20 +109,11 @@ CloudError AwsErrorFromResponse(const engine::HttpResponse& response,
     error.httpStatus = response.status;
 
     std::string code;
-    std::string message;
     if (const std::optional<Value> body = DecodeJsonObject(response.body))
     {
         if (const std::string* type = StringMember(*body, "__type"))
         {
             code = *type;
-        }
-        if (const std::string* text = StringMember(*body, "message"))
-        {
-            message = *text;
-        }
-        else if (const std::string* upper = StringMember(*body, "Message"))
-        {
-            message = *upper;
         }
     }
     if (code.empty())
@@ -150,13 +127,12 @@ CloudError AwsErrorFromResponse(const engine::HttpResponse& response,
     {
         code = code.substr(hash + 1);
     }
-    if (!code.empty())
+    error.code = ServiceToken(code, secrets);
+    if (!error.code.empty())
     {
         error.kind = CloudErrorKind::SERVICE;
-        error.code = RedactSecrets(code, secrets);
     }
-    error.message =
-        RedactSecrets(message.empty() ? "HTTP status " + std::to_string(response.status) : message, secrets);
+    error.message = DescribeAnswer(response);
     error.retryable = IsRetryableAwsError(error.code, response.status);
     return error;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Internal helpers shared by the cloud clients: URL splitting, JSON answers, AWS error bodies,
-// the clock. No stability promise: include only from analytics/cloud/.
+// Internal helpers shared by the cloud clients: JSON answers, AWS error bodies, the clock.
+// No stability promise: include only from analytics/cloud/.
 
 #include <functional>
 #include <initializer_list>
@@ -21,17 +21,6 @@ using EpochClock = std::function<double()>;
 // The system clock.
 double SystemEpochSeconds();
 
-// Parts of an absolute URL that signing and routing need.
-struct UrlParts
-{
-    std::string scheme;     // lower case
-    std::string authority;  // host[:port] exactly as written (user info dropped): the Host header
-    std::string path;       // "/" when the URL has none; query and fragment dropped
-};
-
-// Splits "scheme://authority/path?query"; nullopt when there is no scheme or host.
-std::optional<UrlParts> SplitUrl(std::string_view url);
-
 // The map at the top of a JSON answer, or nullopt when the text is not a JSON object.
 std::optional<VXCore::Utils::Value> DecodeJsonObject(std::string_view text);
 
@@ -46,10 +35,19 @@ const std::string* StringMember(const VXCore::Utils::Value& object, std::string_
 // missing resources, denied access or KMS key problems.
 bool IsRetryableAwsError(std::string_view code, int httpStatus);
 
-// The error of a non-2xx AWS JSON 1.1 answer: `__type` (the part after '#', or the
-// x-amzn-ErrorType header) and `message` / `Message`, redacted with `secrets`.
+// The error of a non-2xx AWS JSON 1.1 answer: its code is `__type` (the part after '#', or the
+// x-amzn-ErrorType header) when it reads as one (ServiceToken, redacted with `secrets`); its
+// message says only the status and the answer's length. The body's `message` is never taken:
+// a server's free text is not ours to log, whatever secret it may echo in whatever encoding.
 CloudError AwsErrorFromResponse(const engine::HttpResponse& response,
                                 std::initializer_list<std::string_view> secrets);
+
+// Our own words for an answer, for errors and logs: "HTTP <status>, <n> bytes".
+std::string DescribeAnswer(const engine::HttpResponse& response);
+
+// `text` when it reads as a service's error code or type (1 to 64 letters, digits, '_', '.' or
+// '-'), with `secrets` redacted; empty otherwise.
+std::string ServiceToken(std::string_view text, std::initializer_list<std::string_view> secrets);
 
 // A BAD_ANSWER error naming what was wrong with a success answer.
 CloudError BadAnswer(const engine::HttpResponse& response, std::string what);

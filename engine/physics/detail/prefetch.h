@@ -1,7 +1,10 @@
-// PHYSICS_PREFETCH(address): starts fetching `address` into the cache, in the few loops over
-// scattered pair and collider data where bench/engine_physics shows it paying (a crowd of tens
-// of thousands of colliders, whose per-collider arrays no longer fit in the cache). Define
-// GUARDLINE_NO_PREFETCH to compile every site out, e.g. to measure them.
+// PHYSICS_PREFETCH(address): starts fetching `address` into the cache. Used only where
+// bench/engine_physics shows it paying: the trigger narrowphase's walk over the pairs with a
+// moved side, whose pairs and per-collider data lie scattered once a crowd has tens of thousands
+// of colliders (BM_FixedStepWalkersScaled/16000, 32,800 colliders: about 11% faster; nothing
+// measurable up to 8,000). Prefetches in the pair searches and the query tree gained nothing on
+// top of it and were taken out. Define GUARDLINE_NO_PREFETCH to compile the sites out, e.g. to
+// measure them again.
 #pragma once
 
 #ifdef GUARDLINE_NO_PREFETCH

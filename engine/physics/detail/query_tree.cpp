@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/debug/assert.h"
-#include "engine/physics/detail/prefetch.h"
 
 namespace engine::detail
 {
@@ -344,7 +343,6 @@ void QueryTree::Collect(uint32_t proxy)
                 m_found.push_back(child & ~LEAF);
             else
             {
-                PHYSICS_PREFETCH(&m_nodes[child]);
                 if (next == NONE)
                     next = child;
                 else

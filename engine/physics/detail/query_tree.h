@@ -61,22 +61,13 @@ public:
     void Rebuild();
 
     // Calls visit(proxy) for every leaf whose fat volume overlaps that of `proxy`'s leaf (itself
-    // too; `proxy` must be in the tree), in the tree's order. `ahead(proxy)` is called for the leaves a few
-    // places ahead of the one visited, so that their data can be fetched early.
-    template <class Visit, class Ahead>
-    void Query(uint32_t proxy, Visit&& visit, Ahead&& ahead)
+    // too; `proxy` must be in the tree), in the tree's order.
+    template <class Visit>
+    void Query(uint32_t proxy, Visit&& visit)
     {
         Collect(proxy);
-        constexpr size_t AHEAD = 4;
-        const size_t count = m_found.size();
-        for (size_t i = 0; i < count && i < AHEAD; ++i)
-            ahead(m_found[i]);
-        for (size_t i = 0; i < count; ++i)
-        {
-            if (i + AHEAD < count)
-                ahead(m_found[i + AHEAD]);
-            visit(m_found[i]);
-        }
+        for (const uint32_t found : m_found)
+            visit(found);
     }
 
     // Walks the leaves a ray of unit `direction` crosses within [0, ioLimit], nearest boxes

@@ -5,8 +5,9 @@
 // its transform, the change number last pushed (0: push at the next pass, whatever the
 // transform says) and, for a transform with at most a parent, the slots of both in Transform's
 // version table, so that the per-step check of an unmoved collider reads neither the collider nor
-// its transform. Whole passes are skipped while Transform's change counter stands still. Main
-// thread only; not copyable.
+// its transform. Whole passes are skipped while the world's transform change counter stands
+// still. Reads the numbering of its own world, whichever world is current. Same thread as the
+// world; not copyable.
 #pragma once
 
 #include <algorithm>
@@ -21,7 +22,7 @@ namespace engine::detail
 class TransformSync
 {
 public:
-    TransformSync() = default;
+    explicit TransformSync(const TransformChanges& changes) : m_changes(changes) {}
     TransformSync(const TransformSync&) = delete;
     TransformSync& operator=(const TransformSync&) = delete;
 
@@ -37,7 +38,7 @@ public:
     void ForcePass() { m_forcePass = true; }
     // False while no transform anywhere changed since the end of the last pass, and no pass was
     // forced: then a pass would find nothing. One counter read.
-    bool NeedsPass() const { return m_forcePass || Transform::changeCounter() != m_counterAtPass; }
+    bool NeedsPass() const { return m_forcePass || m_changes.changeCounter() != m_counterAtPass; }
 
     // Calls sync(slot, version) for every collider whose transform's change number differs from
     // the one last pushed, in list order; `sync` must record the new number (SetSynced). It may
@@ -51,7 +52,7 @@ private:
         const Transform* transform;
         uint64_t synced;
         uint32_t slot;             // the collider's slot
-        uint32_t versionSlot = 0;  // the transform's slot in Transform::versionTable()
+        uint32_t versionSlot = 0;  // the transform's slot in the world's version table
         uint32_t parentSlot = 0;   // its parent's, or ROOT_CHAIN, or LONG_CHAIN: read version()
     };
     static constexpr uint32_t ROOT_CHAIN = UINT32_MAX;
@@ -65,10 +66,11 @@ private:
     }
     static void ReadChain(Entry& entry);
 
+    const TransformChanges& m_changes;  // the world's transform numbering
     std::vector<Entry> m_entries;
     std::vector<uint32_t> m_indexOf;  // by collider slot: place in m_entries, or ABSENT
-    uint64_t m_chainEpoch = 0;        // Transform::parentEpoch() the entries' slots were read in
-    uint64_t m_counterAtPass = 0;     // Transform::changeCounter() at the end of the last pass
+    uint64_t m_chainEpoch = 0;        // the parent epoch the entries' slots were read in
+    uint64_t m_counterAtPass = 0;     // the change counter at the end of the last pass
     bool m_forcePass = true;
 };
 
@@ -79,13 +81,13 @@ void TransformSync::Pass(Sync&& sync)
     // numbers of the collider's transform and parent from the transforms' version table (longer
     // chains read the transforms).
     const size_t count = m_entries.size();
-    if (m_chainEpoch != Transform::parentEpoch())
+    if (m_chainEpoch != m_changes.parentEpoch())
     {
         for (Entry& e : m_entries)
             ReadChain(e);
-        m_chainEpoch = Transform::parentEpoch();
+        m_chainEpoch = m_changes.parentEpoch();
     }
-    const uint64_t* versions = Transform::versionTable();
+    const uint64_t* versions = m_changes.versionTable();
     for (size_t i = 0; i < count; ++i)
     {
         const Entry& e = m_entries[i];
@@ -98,10 +100,10 @@ void TransformSync::Pass(Sync&& sync)
         if (version != e.synced)
         {
             sync(e.slot, version);
-            versions = Transform::versionTable();  // in case the sync made a transform
+            versions = m_changes.versionTable();  // in case the sync made a transform
         }
     }
     m_forcePass = false;
-    m_counterAtPass = Transform::changeCounter();
+    m_counterAtPass = m_changes.changeCounter();
 }
 }  // namespace engine::detail

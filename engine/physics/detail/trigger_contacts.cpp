@@ -206,73 +206,39 @@ void TriggerContacts::Search(uint32_t self)
     // them without a pair lookup; partners the walk does not find again are dropped after it.
     const uint32_t token = ++m_searchToken;
     const std::vector<uint32_t>& own = m_pairLists[self];
-    // The pairs and the partners are scattered: both are fetched some entries ahead.
-    constexpr size_t PAIR_AHEAD = 8;
-    const size_t pairCount = own.size();
-    for (size_t i = 0; i < pairCount && i < PAIR_AHEAD; ++i)
-        PHYSICS_PREFETCH(&m_pairs[own[i]]);
-    for (size_t i = 0; i < pairCount; ++i)
+    for (const uint32_t slot : own)
     {
-        if (i + PAIR_AHEAD < pairCount)
-            PHYSICS_PREFETCH(&m_pairs[own[i + PAIR_AHEAD]]);
-        if (i + PAIR_AHEAD / 2 < pairCount)
-        {
-            const Pair& ahead = m_pairs[own[i + PAIR_AHEAD / 2]];
-            PHYSICS_PREFETCH(&m_proxies[ahead.a == self ? ahead.b : ahead.a].mark);
-        }
-        const uint32_t slot = own[i];
         const Pair& pair = m_pairs[slot];
         Proxy& other = m_proxies[pair.a == self ? pair.b : pair.a];
         other.mark = token;
         other.markedPair = slot;
     }
-    const auto fetchProxy = [this](uint32_t index)
-    {
-        const Proxy& p = m_proxies[index];
-        PHYSICS_PREFETCH(&p.body);
-        PHYSICS_PREFETCH(&p.trigger);
-    };
     // The walk only marks the pairs found again and lists the new partners. The pairs not
     // found again are removed before the new ones are made, so that those take the slots just
     // freed: a collider's pairs stay together in memory while it moves. New pairs are made in
     // the order of the partners' slots, not in the tree's: slots decide the order of delivery,
     // which must not depend on the tree's shape.
     m_newPartners.clear();
-    m_tree.Query(
-        self,
-        [&](uint32_t otherIndex)
-        {
-            Proxy& other = m_proxies[otherIndex];
-            if (otherIndex == self || !PairCounts(m_proxies[self], other))
-                return;
-            if (other.mark == token)
-            {
-                m_pairs[other.markedPair].seen = token;
-                m_dirtyPairs.push_back(other.markedPair);
-                return;
-            }
-            m_newPartners.push_back(otherIndex);
-        },
-        fetchProxy);
+    m_tree.Query(self,
+                 [&](uint32_t otherIndex)
+                 {
+                     Proxy& other = m_proxies[otherIndex];
+                     if (otherIndex == self || !PairCounts(m_proxies[self], other))
+                         return;
+                     if (other.mark == token)
+                     {
+                         m_pairs[other.markedPair].seen = token;
+                         m_dirtyPairs.push_back(other.markedPair);
+                         return;
+                     }
+                     m_newPartners.push_back(otherIndex);
+                 });
     // Backwards: RemovePair moves the last entry into the freed place, which is then already
-    // checked; so the pairs not found again go in the order of the list. Removing one reads its
-    // partner's pair list, far apart for each: the partners' list headers, then their lists,
-    // are all fetched before the first removal.
+    // checked; so the pairs not found again go in the order of the list.
     m_dropped.clear();
     for (size_t i = own.size(); i-- > 0;)
-    {
-        const uint32_t slot = own[i];
-        const Pair& pair = m_pairs[slot];
-        if (pair.seen == token)
-            continue;
-        m_dropped.push_back(slot);
-        PHYSICS_PREFETCH(&m_pairLists[pair.a == self ? pair.b : pair.a]);
-    }
-    for (const uint32_t slot : m_dropped)
-    {
-        const Pair& pair = m_pairs[slot];
-        PHYSICS_PREFETCH(m_pairLists[pair.a == self ? pair.b : pair.a].data());
-    }
+        if (m_pairs[own[i]].seen != token)
+            m_dropped.push_back(own[i]);
     for (const uint32_t slot : m_dropped)
     {
         const Pair& pair = m_pairs[slot];
@@ -341,7 +307,8 @@ void TriggerContacts::Find()
     // the pass number and the free mark pass over those.
     const uint32_t pass = ++m_narrowphasePass;
     // The pairs are scattered: the pairs some entries ahead, and the travel of the pairs a few
-    // entries ahead, are fetched early.
+    // entries ahead, are fetched early (this loop is the one where a crowd of tens of thousands
+    // of colliders gains from it; see detail/prefetch.h).
     constexpr size_t PAIR_AHEAD = 16, TRAVEL_AHEAD = 8;
     const size_t dirtyCount = m_dirtyPairs.size();
     for (size_t i = 0; i < dirtyCount; ++i)
@@ -438,7 +405,7 @@ void TriggerContacts::Deliver()
     // forgotten; it is read again after each delivery (handlers move it).
     const auto generation = [this]
     {
-        const uint64_t epoch = Transform::hierarchyEpoch();
+        const uint64_t epoch = m_world.transformChanges().hierarchyEpoch();
         if (epoch != m_quietEpoch)
         {
             m_quietEpoch = epoch;
@@ -536,7 +503,7 @@ bool TriggerContacts::HasReceivers(uint32_t slot)
     // No component added or released and no parent changed anywhere since the answer was
     // confirmed: the same answer, read from one word per collider (a crowd's colliders and
     // objects are spread over memory; this array is not).
-    const uint64_t epoch = Transform::hierarchyEpoch();
+    const uint64_t epoch = m_world.transformChanges().hierarchyEpoch();
     uint64_t& stamp = m_listening[slot];
     if ((stamp >> 1) == epoch)
         return (stamp & 1) != 0;
@@ -609,11 +576,12 @@ void TriggerContacts::Send(uint32_t self, uint32_t other, Event event)
     {
         const auto& components = object.components();
         // Indexes, not iterators: a handler may add components. Index 0 is the transform,
-        // which has no trigger hooks.
+        // which has no trigger hooks. A component before its Start (made during this frame's
+        // fixed steps or by a handler, or disabled before it ever started) hears nothing yet.
         for (size_t i = 1; i < components.size(); ++i)
         {
             Component* c = components[i].get();
-            if (!c->IsDestroyed() && (c->triggerHooks() & bit))
+            if (!c->IsDestroyed() && c->HasStarted() && (c->triggerHooks() & bit))
                 (c->*hook)(otherCollider);
         }
     };

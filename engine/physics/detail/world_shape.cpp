@@ -168,16 +168,19 @@ Bounds WorldShape::Box() const
             extents = Vector3::one * radius;
             break;
         case Kind::Box:
+        {
+            const Quaternion inverse = Quaternion::Inverse(rotation);
             for (int i = 0; i < 3; ++i)
             {
                 // Extent of a rotated box along a world axis: sum of its axes' projections.
                 Vector3 axisWorld = Vector3::zero;
                 axisWorld[i] = 1.0f;
-                const Vector3 local = Quaternion::Inverse(rotation) * axisWorld;
+                const Vector3 local = inverse * axisWorld;
                 extents[i] = std::fabs(local.x) * halfExtents.x + std::fabs(local.y) * halfExtents.y +
                              std::fabs(local.z) * halfExtents.z;
             }
             break;
+        }
         case Kind::Capsule:
         {
             Vector3 axisLocal = Vector3::zero;

@@ -6,14 +6,10 @@
 
 #include "engine/math/matrix4x4.h"
 #include "engine/math/rect.h"
+#include "engine/ui/fwd.h"
 
 namespace engine
 {
-class Canvas;
-class Graphic;
-class RectTransform;
-class UiSystem;
-
 namespace ui::detail
 {
 // One graphic as the walk meets it.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "analytics/common/hostile_echoes.h"
 #include "common/net/loopback_server.h"
 #include "core/utils/json_serializer.h"
 
@@ -199,6 +200,32 @@ protected:
     CognitoDouble m_double;
     engine::HttpClient m_http;
 };
+
+// The service's free text, whatever it echoes in whatever shape, is never kept: an error says the
+// status, the answer's length and the service's code.
+TEST_F(CognitoCredentialsTest, ErrorsKeepTheStatusLengthAndCodeButNoTextOfTheAnswer)
+{
+    for (const auto& [shape, text] : AnalyticsTest::HostileEchoes(POOL_ID))
+    {
+        SCOPED_TRACE(shape);
+        const std::string body = R"({"__type": "NotAuthorizedException", "message": ")" + text + "\"}";
+        TestNet::LoopbackServer hostile(
+            [&](const ServerRequest&)
+            {
+                ServerResponse response;
+                response.status = 400;
+                response.body = body;
+                return response;
+            });
+        CognitoSettings settings = Settings();
+        settings.endpoint = hostile.Url("/");
+        auto credentials = Make(settings);
+        const auto result = Fetch(*credentials);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->error.Describe(), "no credentials (HTTP 400) NotAuthorizedException: HTTP 400, " +
+                                                std::to_string(body.size()) + " bytes");
+    }
+}
 
 TEST_F(CognitoCredentialsTest, GetsAnIdentityThenCredentialsAndCachesThem)
 {

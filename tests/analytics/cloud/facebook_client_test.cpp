@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "analytics/common/hostile_echoes.h"
 #include "common/net/loopback_server.h"
 #include "core/utils/compression.h"
 #include "core/utils/json_serializer.h"
@@ -306,27 +307,34 @@ TEST_F(FacebookClientTest, GraphErrorsAreClassifiedAndTheTokenIsNeverEchoed)
     }
 }
 
-TEST_F(FacebookClientTest, ATokenEchoedInAnyEncodingIsRedacted)
+// The Graph error's message, whatever it echoes in whatever shape, is never kept: an error says
+// the status, the answer's length, the code and the type field.
+TEST_F(FacebookClientTest, ErrorsKeepTheStatusLengthCodeAndTypeButNoTextOfTheAnswer)
 {
-    // A token whose characters change under encoding, echoed back as the form carried it, as a
-    // URL would carry it with lower-case hex, and raw.
-    FacebookSettings settings = Settings();
-    settings.clientToken = "ab/c+d%e=f";
-    const std::string shapes[] = {"access_token=123456789012345%7Cab%2Fc%2Bd%25e%3Df",
-                                  "token ab%2fc%2bd%25e%3df", "token ab/c+d%e=f",
-                                  "token 123456789012345|ab\\/c+d%e=f"};
-    FacebookClient client(m_http, settings);
-    for (const std::string& shape : shapes)
+    FacebookClient client(m_http, Settings());
+    for (const auto& [shape, text] : AnalyticsTest::HostileEchoes(std::string(APP_ID) + "|" + CLIENT_TOKEN))
     {
         SCOPED_TRACE(shape);
-        m_double.Override(Answer(
-            400, R"({"error": {"message": "echo )" + shape + R"(", "type": "OAuthException", "code": 4}})"));
+        const std::string body = R"({"error": {"message": ")" + text +
+                                 R"(", "type": "OAuthException", "code": 4, "fbtrace_id": "AbCdEf"}})";
+        m_double.Override(Answer(400, body));
         const auto result = Send(client, Custom());
         ASSERT_TRUE(result.has_value());
-        const std::string text = result->error.Describe() + " " + result->errorType;
-        for (const char* part : {"ab/c", "ab%2F", "ab%2f", "c+d%e", "%3Df", "%3df", "ab\\/c"})
-            EXPECT_EQ(text.find(part), std::string::npos) << part << " in " << text;
+        EXPECT_EQ(result->error.Describe(), "service (HTTP 400) 4: HTTP 400, " + std::to_string(body.size()) +
+                                                " bytes, type OAuthException [retryable]");
+        EXPECT_EQ(result->errorType, "OAuthException");
+        EXPECT_EQ(result->fbtraceId, "AbCdEf");
     }
+    // Fields that should hold a token but hold free text are dropped, not logged.
+    m_double.Override(Answer(400, std::string(R"({"error": {"type": ")") + CLIENT_TOKEN + " " +
+                                      AnalyticsTest::FREE_TEXT_MARKER +
+                                      R"(", "fbtrace_id": "a b", "code": 190}})"));
+    const auto result = Send(client, Custom());
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->errorType, "");
+    EXPECT_EQ(result->fbtraceId, "");
+    EXPECT_EQ(result->error.code, "190");
+    EXPECT_EQ(result->error.Describe().find(AnalyticsTest::FREE_TEXT_MARKER), std::string::npos);
 }
 
 TEST_F(FacebookClientTest, InvalidActivitiesAreRefusedWithoutTraffic)

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "analytics/common/hostile_echoes.h"
 #include "common/net/loopback_server.h"
 #include "core/utils/compression.h"
 #include "core/utils/json_serializer.h"
@@ -279,6 +280,29 @@ TEST_F(GameAnalyticsClientTest, ABadSecretIsRefusedAndNeverEchoed)
     EXPECT_EQ(init->error.Describe().find("not-the-secret-key"), std::string::npos);
     EXPECT_FALSE(client.Initialised());
     EXPECT_EQ(client.ClientTs(), static_cast<int64_t>(CLIENT_NOW));  // uncorrected
+}
+
+// The collector's text, whatever it echoes in whatever shape, is never kept: an error says the
+// status and the answer's length.
+TEST_F(GameAnalyticsClientTest, ErrorsKeepTheStatusAndLengthButNoTextOfTheAnswer)
+{
+    for (const auto& [shape, text] : AnalyticsTest::HostileEchoes(SECRET_KEY))
+    {
+        SCOPED_TRACE(shape);
+        for (const int status : {400, 500})
+        {
+            const std::string body =
+                R"([{"errors": [{"error_type": "not_in_range", "message": ")" + text + R"("}]}])";
+            m_double.Override(Answer(status, body));
+            GameAnalyticsClient client(m_http, Settings(), [this] { return m_now; });
+            const auto init = Init(client);
+            m_double.Override(std::nullopt);
+            ASSERT_TRUE(init.has_value());
+            const std::string expected = status == 400 ? "service (HTTP 400) 400: " : "http (HTTP 500): ";
+            EXPECT_EQ(init->error.Describe(), expected + "HTTP " + std::to_string(status) + ", " +
+                                                  std::to_string(body.size()) + " bytes");
+        }
+    }
 }
 
 TEST_F(GameAnalyticsClientTest, HostileOrFailingAnswersAreContained)

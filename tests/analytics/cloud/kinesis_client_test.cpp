@@ -12,6 +12,8 @@
 
 #include "analytics/cloud/aws_sigv4.h"
 #include "analytics/cloud/kinesis_hash_key.h"
+#include "analytics/common/hostile_echoes.h"
+#include "common/net/hostile_urls.h"
 #include "common/net/kinesalite_peer.h"
 #include "common/net/loopback_server.h"
 #include "core/utils/json_serializer.h"
@@ -329,7 +331,6 @@ TEST_F(KinesisClientDoubleTest, PutRecordsSendsSignedRecordsAndReportsEachInOrde
     EXPECT_EQ(result->records[1].errorCode, "ProvisionedThroughputExceededException");
     EXPECT_TRUE(result->records[1].retryable);
     EXPECT_EQ(result->records[3].errorCode, "InternalFailure");
-    EXPECT_EQ(result->records[3].errorMessage, "Internal service failure.");
 
     // What went over the wire: the stream, and per record Base64 data, partition key and the
     // explicit hash key only where one was given.
@@ -478,23 +479,87 @@ TEST_F(KinesisClientDoubleTest, ErrorAnswersAreClassifiedAndRedacted)
         EXPECT_TRUE(result->records.empty()) << c.name;
     }
 
-    // A service message that echoes the token and signature does not carry them on.
+    // Rejected credentials are dropped so the next call fetches new ones.
+    m_double.SetRoute([](const std::string&, const Value&)
+                      { return Json(400, R"({"__type": "UnrecognizedClientException"})"); });
+    auto client = MakeClient();
+    ASSERT_TRUE(Put(client, MakeRecords(1, "x")).has_value());
+    EXPECT_EQ(m_credentials.invalidations, 1);
+}
+
+// The service's free text, whatever it echoes in whatever shape, is never kept: an error says the
+// status, the answer's length and the service's code, and a refused record its code.
+TEST_F(KinesisClientDoubleTest, ErrorsKeepTheStatusLengthAndCodeButNoTextOfTheAnswer)
+{
+    for (const auto& [shape, text] : AnalyticsTest::HostileEchoes(TestCredentials().sessionToken))
+    {
+        SCOPED_TRACE(shape);
+        const std::string body = R"({"__type": "UnrecognizedClientException", "message": ")" + text + "\"}";
+        m_double.SetRoute([&](const std::string&, const Value&) { return Json(400, body); });
+        auto client = MakeClient();
+        const auto refused = Put(client, MakeRecords(1, "x"));
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->error.Describe(), "service (HTTP 400) UnrecognizedClientException: HTTP 400, " +
+                                                 std::to_string(body.size()) + " bytes");
+
+        const std::string partial =
+            R"({"FailedRecordCount": 1, "Records": [{"ErrorCode": "InternalFailure", )"
+            R"("ErrorMessage": ")" +
+            text + R"("}]})";
+        m_double.SetRoute([&](const std::string&, const Value&) { return Json(200, partial); });
+        const auto result = Put(client, MakeRecords(1, "x"));
+        ASSERT_TRUE(result.has_value() && result->records.size() == 1u);
+        EXPECT_EQ(result->records[0].errorCode, "InternalFailure");
+    }
+    // A code that is not a code (free text in its place) is not kept either.
     m_double.SetRoute(
         [](const std::string&, const Value&)
         {
-            return Json(
-                400,
-                R"({"__type": "UnrecognizedClientException", "message": "The security token test-session-token is invalid. Authorization=AWS4-HMAC-SHA256 Credential=ASIATESTKEY/x, Signature=abcdef0123"})");
+            return Json(400, std::string(R"({"__type": "test-session-token )") +
+                                 AnalyticsTest::FREE_TEXT_MARKER + R"( now"})");
         });
     auto client = MakeClient();
-    const auto echoed = Put(client, MakeRecords(1, "x"));
-    ASSERT_TRUE(echoed.has_value());
-    const std::string text = echoed->error.Describe();
-    EXPECT_EQ(text.find("test-session-token"), std::string::npos) << text;
-    EXPECT_EQ(text.find("abcdef0123"), std::string::npos) << text;
-    EXPECT_EQ(text.find("ASIATESTKEY"), std::string::npos) << text;
-    // Rejected credentials are dropped so the next call fetches new ones.
-    EXPECT_EQ(m_credentials.invalidations, 1);
+    const auto result = Put(client, MakeRecords(1, "x"));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->error.kind, CloudErrorKind::HTTP);
+    EXPECT_EQ(result->error.code, "");
+    EXPECT_EQ(result->error.Describe().find(AnalyticsTest::FREE_TEXT_MARKER), std::string::npos);
+}
+
+// The signer reads its endpoint with the HTTP client's own parser: a hostile endpoint is refused
+// before anything is signed or sent, and a good one signs the Host the client connects to.
+TEST_F(KinesisClientDoubleTest, HostileEndpointsAreRefusedAndTheSignedHostIsTheOneConnectedTo)
+{
+    const std::uint16_t port = m_double.Server().Port();
+    for (const TestNet::HostileUrl& hostile : TestNet::HostileUrls(port))
+    {
+        SCOPED_TRACE(hostile.url + " (" + hostile.why + ")");
+        KinesisSettings settings = Settings();
+        settings.endpoint = hostile.url;
+        KinesisClient client(m_http, m_credentials, settings, [] { return NOW; });
+        const auto result = Describe(client);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->error.kind, CloudErrorKind::TRANSPORT);
+    }
+    EXPECT_EQ(m_double.Server().RequestCount(), 0u);
+
+    std::string host;
+    m_double.SetRoute(
+        [](const std::string&, const Value&)
+        {
+            return Json(200, R"({"StreamDescription": {"StreamName": "events", "StreamStatus": "ACTIVE", )"
+                             R"("HasMoreShards": false, "Shards": []}})");
+        });
+    KinesisSettings settings = Settings();
+    settings.endpoint = "HTTP://LocalHost:" + std::to_string(port) + "#ignored";
+    KinesisClient client(m_http, m_credentials, settings, [] { return NOW; });
+    const auto result = Describe(client);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->error.Failed()) << result->error.Describe();
+    const std::vector<ServerRequest> requests = m_double.Server().Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_NE(requests[0].Header("Host"), nullptr);
+    EXPECT_EQ(*requests[0].Header("Host"), "localhost:" + std::to_string(port));
 }
 
 TEST_F(KinesisClientDoubleTest, LimitsAreCheckedBeforeSending)

@@ -54,11 +54,13 @@ inline std::vector<std::string> ReadStream(const std::string& endpoint, const st
         const Value first = call("GetShardIterator", request);
         const Value* iterator = first.Find("ShardIterator");
         std::string next = iterator && iterator->AsString() ? *iterator->AsString() : std::string();
-        // A page holds at most 10,000 records; an empty page means the shard's end.
+        // An empty page means the shard's end.
         for (int page = 0; !next.empty() && page < 1000; ++page)
         {
             Value get = Value::MakeMap();
             get["ShardIterator"] = next;
+            // Pages small enough for the client's answer limit (4 MiB).
+            get["Limit"] = 1000;
             const Value got = call("GetRecords", get);
             const Value* list = got.Find("Records");
             if (list == nullptr || list->Size() == 0)

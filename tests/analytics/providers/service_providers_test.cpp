@@ -12,6 +12,7 @@
 
 #include "analytics/common/analytics_test_support.h"
 #include "analytics/providers/analytics_settings.h"
+#include "common/net/hostile_urls.h"
 #include "core/utils/compression.h"
 #include "engine/platform/log.h"
 
@@ -167,9 +168,10 @@ TEST_F(ServiceProvidersTest, GameAnalyticsInitIsRetriedAfterThrottlingAndServerF
     }
 }
 
-TEST_F(ServiceProvidersTest, AServersErrorTextReachesTheLogEscaped)
+TEST_F(ServiceProvidersTest, AServersErrorTextNeverReachesTheLog)
 {
-    // A collector whose refusal tries to forge a log line and clear the terminal.
+    // A collector whose refusal tries to forge a log line and clear the terminal: the log says
+    // what happened (status, length) in its own words.
     TestNet::LoopbackServer collector(
         [&](const ServerRequest& request)
         {
@@ -209,9 +211,10 @@ TEST_F(ServiceProvidersTest, AServersErrorTextReachesTheLogEscaped)
     for (const std::string& m : messages)
     {
         EXPECT_EQ(m.find_first_of("\r\n\x1b"), std::string::npos) << m;
+        EXPECT_EQ(m.find("forged line"), std::string::npos) << m;
         if (m.find("refused events") != std::string::npos)
         {
-            EXPECT_NE(m.find("bad event\\r\\nerror: forged line\\e[2J\\e[H"), std::string::npos) << m;
+            EXPECT_NE(m.find("HTTP 400, 36 bytes"), std::string::npos) << m;
         }
     }
 }
@@ -343,6 +346,27 @@ TEST_F(ServiceProvidersTest, EndpointsAreCheckedWhenTheSettingsLoad)
         {
             EXPECT_NE(warnings[0].find(c.variable), std::string::npos) << warnings[0];
         }
+    }
+
+    // Every URL of the clients' hostile table switches its service off when the settings load.
+    for (const TestNet::HostileUrl& hostile : TestNet::HostileUrls(9))
+    {
+        if (hostile.url.empty())
+            continue;  // an empty endpoint means the service's default
+        SCOPED_TRACE(hostile.url + " (" + hostile.why + ")");
+        auto env = [&hostile](const char* name) -> std::optional<std::string>
+        {
+            if (std::string(name) == "GUARDLINE_KINESIS_ENDPOINT" || std::string(name) == "GUARDLINE_GA_URL")
+                return hostile.url;
+            return std::nullopt;
+        };
+        engine::Log::Sink quiet =
+            engine::Log::SetSink([](engine::LogLevel, std::string_view) { return true; });
+        const AnalyticsSettings loaded = AnalyticsSettings::Load(path, env);
+        engine::Log::SetSink(std::move(quiet));
+        EXPECT_FALSE(loaded.StreamEnabled());
+        EXPECT_FALSE(loaded.GameAnalyticsEnabled());
+        EXPECT_TRUE(loaded.FacebookEnabled());
     }
 
     // Readable by others while it holds secrets: said once, however often it is loaded.

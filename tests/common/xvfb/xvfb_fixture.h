@@ -1,6 +1,6 @@
-// A private X server for tests that open a window: Xvfb on a display it picks itself
-// (-displayfd), so parallel test runs do not collide, stopped when the fixture ends. Children
-// started with StartWithDisplay get DISPLAY for themselves alone, software GL and no sound.
+// A private X server for tests that open a window: Xvfb on a display of its own, so parallel test
+// runs do not collide, stopped when the fixture ends. Children started with StartWithDisplay get
+// DISPLAY for themselves alone, software GL and no sound.
 #pragma once
 
 #include <fcntl.h>
@@ -14,8 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace testing_support
@@ -58,18 +62,39 @@ inline int WaitForChild(pid_t pid, double seconds)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Environment variables set for one child on top of the fixture's own.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// True when a window program's error output says it could not open its display, the one failure
+// that is the display's and not the program's (the window host's start-up messages).
+inline bool ReportsNoDisplay(std::string_view errors)
+{
+    return errors.find("window host: no real video driver") != std::string_view::npos ||
+           errors.find("window host: cannot open the display") != std::string_view::npos;
+}
+
 // A private X server on a free display, stopped when the fixture ends. The display number is
 // drawn at random from a wide range rather than left to the server (which takes the lowest free
 // one): a number just freed by a server that is still shutting down would be reused at once, and
 // that server's exit removes the new server's socket. A number already taken makes the server
 // exit, and another is drawn.
+//
+// The server runs with -noreset. By default an X server resets itself when its last client
+// disconnects, and refuses or drops connections while it does; SDL opens the display once to
+// probe it, closes it and opens it again at once, so on a busy machine the second connection
+// could land in that reset and the program would find no display.
 class XvfbTest : public ::testing::Test
 {
 protected:
     pid_t server = -1;
     std::string display;
 
-    void SetUp() override
+    void SetUp() override { StartServer(); }
+    void TearDown() override { StopServer(); }
+
+    // Starts the server (SetUp does); leaves `display` empty, with a test failure, when none
+    // came up.
+    void StartServer()
     {
         const std::string xvfb = FindOnPath("Xvfb");
         if (xvfb.empty())
@@ -93,7 +118,7 @@ protected:
                 ::dup2(devnull, STDERR_FILENO);
                 ::dup2(devnull, STDOUT_FILENO);
                 ::execl(xvfb.c_str(), "Xvfb", wanted.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
-                        "1280x1024x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+                        "1280x1024x24", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
                 ::_exit(127);
             }
             ::close(fds[1]);
@@ -121,7 +146,8 @@ protected:
         ASSERT_FALSE(display.empty()) << "Xvfb did not report a display";
     }
 
-    void TearDown() override
+    // Stops the server (TearDown does).
+    void StopServer()
     {
         if (server > 0)
         {
@@ -132,30 +158,33 @@ protected:
         display.clear();
     }
 
-    // Runs `program` to its end with DISPLAY set to this server; returns its exit status. A
-    // failed start (a loaded machine can make the first connections to a fresh server fail) is
-    // tried again, twice, each time on a fresh server (an earlier server on the same display
-    // number, stopping while this one started, can remove its socket file on the way out), and
-    // every status is reported.
-    int RunWithDisplay(const std::string& program, const std::vector<std::string>& args, double seconds)
+    // Runs `program` to its end with DISPLAY set to this server (and `env` on top); returns its
+    // exit status, or -1 when it crashed or had to be killed after `seconds`. Its error output
+    // is passed on to the test's. Only a program that says it found no display (exit 1 with the
+    // window host's start-up message) is run again, on a fresh server, at most twice: every
+    // other status, 3 or 4 included, is the program's own answer and is returned as it is.
+    int RunWithDisplay(const std::string& program, const std::vector<std::string>& args, double seconds,
+                       const Environment& env = {})
     {
-        int status = WaitForChild(StartWithDisplay(program, args), seconds);
-        for (int retry = 0; status != 0 && retry < 2; ++retry)
+        int status = RunCapturingErrors(program, args, seconds, env);
+        for (int retry = 0; status == 1 && ReportsNoDisplay(m_lastErrors) && retry < 2; ++retry)
         {
-            std::fprintf(stderr, "%s exited with %d under %s; trying again\n", program.c_str(), status,
-                         display.c_str());
-            std::fprintf(
-                stderr, "the socket of %s %s\n", display.c_str(),
-                std::filesystem::exists("/tmp/.X11-unix/X" + display.substr(1)) ? "exists" : "is gone");
-            TearDown();
-            SetUp();
-            status = WaitForChild(StartWithDisplay(program, args), seconds);
+            std::fprintf(stderr, "%s found no display on %s (its socket %s); trying on a fresh server\n",
+                         program.c_str(), display.c_str(),
+                         fs::exists("/tmp/.X11-unix/X" + display.substr(1)) ? "exists" : "is gone");
+            StopServer();
+            StartServer();
+            if (display.empty())
+                return status;
+            status = RunCapturingErrors(program, args, seconds, env);
         }
         return status;
     }
 
-    // Starts `program` with `args`, DISPLAY set to this server for it alone.
-    pid_t StartWithDisplay(const std::string& program, const std::vector<std::string>& args) const
+    // Starts `program` with `args`, DISPLAY set to this server for it alone, and `env` on top.
+    // With `errorsTo`, the child's error output goes to that file.
+    pid_t StartWithDisplay(const std::string& program, const std::vector<std::string>& args,
+                           const Environment& env = {}, const std::string& errorsTo = {}) const
     {
         const pid_t pid = ::fork();
         if (pid == 0)
@@ -164,6 +193,17 @@ protected:
             ::unsetenv("WAYLAND_DISPLAY");
             ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            for (const auto& [name, value] : env)
+                ::setenv(name.c_str(), value.c_str(), 1);
+            if (!errorsTo.empty())
+            {
+                const int fd = ::open(errorsTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (fd >= 0)
+                {
+                    ::dup2(fd, STDERR_FILENO);
+                    ::close(fd);
+                }
+            }
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(program.c_str()));
             for (const std::string& a : args)
@@ -174,6 +214,25 @@ protected:
         }
         return pid;
     }
+
+private:
+    int RunCapturingErrors(const std::string& program, const std::vector<std::string>& args, double seconds,
+                           const Environment& env)
+    {
+        const fs::path errors =
+            fs::temp_directory_path() /
+            ("guardline_xvfb_errors_" + std::to_string(::getpid()) + "_" + std::to_string(++m_runs) + ".txt");
+        const int status = WaitForChild(StartWithDisplay(program, args, env, errors.string()), seconds);
+        std::ifstream in(errors);
+        m_lastErrors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        in.close();
+        fs::remove(errors);
+        std::fputs(m_lastErrors.c_str(), stderr);
+        return status;
+    }
+
+    std::string m_lastErrors;
+    int m_runs = 0;
 };
 
 }  // namespace testing_support

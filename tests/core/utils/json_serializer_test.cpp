@@ -710,7 +710,7 @@ TEST(JsonRoundTripTest, EveryFloatReadsBackBitExact)
     int checked = 0;
     while (checked < 200000)
     {
-        const float value = std::bit_cast<float>(static_cast<uint32_t>(random()));
+        const float value = engine::compat::bit_cast<float>(static_cast<uint32_t>(random()));
         if (!std::isfinite(value))
         {
             continue;
@@ -728,7 +728,8 @@ TEST(JsonRoundTripTest, EveryFloatReadsBackBitExact)
             ASSERT_EQ(*back, 0.0f) << *text;  // "-0" reads as the integer 0
             continue;
         }
-        ASSERT_EQ(std::bit_cast<uint32_t>(*back), std::bit_cast<uint32_t>(value)) << *text;
+        ASSERT_EQ(engine::compat::bit_cast<uint32_t>(*back), engine::compat::bit_cast<uint32_t>(value))
+            << *text;
     }
 }
 

@@ -2,6 +2,7 @@
 // properties, and clip events sent to bindings once per pass.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "animation_test_support.h"
@@ -118,6 +119,26 @@ TEST_F(ClipTest, CurvesDriveChildTransformsAndTheActiveFlag)
     animator->Update(0.5f);
     EXPECT_TRUE(hand->activeSelf());
     EXPECT_NEAR(arm->transform().localPosition().y, 2, 1e-4);
+}
+
+TEST_F(ClipTest, AnEulerChannelPastNinetyDegreesKeepsTheOtherAnglesAsTheyWere)
+{
+    // Only x is animated, 0 to 180 degrees. The object's y and z (0) must pass through as they
+    // are: read back from the rotation, x = 120 comes out as (60, 180, 180), the same rotation
+    // in other angles, and writing x = 121 over y = z = 180 would turn the arm back to 59.
+    auto clip = std::make_shared<AnimationClip>();
+    clip->SetLength(1);
+    clip->AddCurve("Arm", "localEulerAngles.x", Curve::Linear(0, 0, 1, 180));
+    auto* animator = MakeCharacter(MakeController({{"Swing", clip}}));
+    animator->SetEnabled(false);
+    for (int frame = 1; frame <= 8; ++frame)
+    {
+        animator->Update(0.1f);
+        const float x = 18.0f * static_cast<float>(frame);
+        const Quaternion expected = Quaternion::Euler(x, 0, 0);
+        EXPECT_GT(std::fabs(Quaternion::Dot(arm->transform().localRotation(), expected)), 0.9999f)
+            << "frame " << frame << ": x = " << x;
+    }
 }
 
 TEST_F(ClipTest, RegisteredPropertiesAreAnimatedThroughTheirBinder)

@@ -63,8 +63,9 @@ template <class T>
 std::string Standard(T value, std::chars_format format, int precision)
 {
     char text[512];
-    const auto result = precision < 0 ? std::to_chars(text, text + sizeof(text), value, format)
-                                      : std::to_chars(text, text + sizeof(text), value, format, precision);
+    const auto result = precision < 0
+                            ? engine::compat::to_chars(text, text + sizeof(text), value, format)
+                            : engine::compat::to_chars(text, text + sizeof(text), value, format, precision);
     return std::string(text, result.ptr);
 }
 
@@ -135,7 +136,7 @@ TEST(CompatCharconvTest, ParsingAgreesWithTheStandardOnEdgeTexts)
     {
         const char* end = text + std::strlen(text);
         float expected = 42.0f, actual = 42.0f;
-        const auto a = std::from_chars(text, end, expected, std::chars_format::general);
+        const auto a = engine::compat::from_chars(text, end, expected, std::chars_format::general);
         const auto b = FloatFromChars(text, end, actual, std::chars_format::general);
         EXPECT_EQ(a.ec, b.ec) << "'" << text << "'";
         EXPECT_EQ(a.ptr - text, b.ptr - text) << "'" << text << "'";
@@ -144,7 +145,7 @@ TEST(CompatCharconvTest, ParsingAgreesWithTheStandardOnEdgeTexts)
             EXPECT_EQ(expected, actual) << "'" << text << "'";
         }
         double wide = 0, wideActual = 0;
-        const auto c = std::from_chars(text, end, wide, std::chars_format::general);
+        const auto c = engine::compat::from_chars(text, end, wide, std::chars_format::general);
         const auto d = FloatFromChars(text, end, wideActual, std::chars_format::general);
         EXPECT_EQ(c.ec, d.ec) << "double '" << text << "'";
         EXPECT_EQ(c.ptr - text, d.ptr - text) << "double '" << text << "'";

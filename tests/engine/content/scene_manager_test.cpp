@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -176,6 +177,10 @@ TEST_F(SceneFileTest, EachErrorIsReportedWithFileAndObjectAndLoadingGoesOn)
         {"BadField", "m_nope"},
         {"BadValue", "m_count"},
         {"BadValue", "m_v3"},
+        {"BadNumber", "field 'm_count': expected a whole number, got 2.5"},
+        {"BadNumber", "field 'm_speed': 1e+39 is out of the range of a float"},
+        {"BadNumber", "field 'm_v3': 1e+39 is out of the range of a float"},
+        {"HugeNumber", "field 'm_count': 1e+20 is out of the range of the field (-2147483648 to 2147483647)"},
         {"BadRef", "dangling reference 'ghost'"},
         {"BadTemplate", "Test/Missing"},
         {"BadParent", "nobody"},
@@ -194,6 +199,11 @@ TEST_F(SceneFileTest, EachErrorIsReportedWithFileAndObjectAndLoadingGoesOn)
     EXPECT_EQ(badValue->m_count, -1);  // kept its default
     EXPECT_EQ(badValue->m_v3, (Vector3{-1, -1, -1}));
     EXPECT_FLOAT_EQ(badValue->m_speed, 4.0f);
+    // A number the field cannot hold leaves its default instead of a truncated or infinite value.
+    Probe* badNumber = world->Find("BadNumber")->GetComponent<Probe>();
+    EXPECT_EQ(badNumber->m_count, -1);
+    EXPECT_FALSE(std::isinf(badNumber->m_speed));
+    EXPECT_EQ(world->Find("HugeNumber")->GetComponent<Probe>()->m_count, -1);
     EXPECT_EQ(world->Find("BadRef")->GetComponent<Probe>()->m_count, 3);
     EXPECT_NE(world->Find("BadTemplate"), nullptr);  // an empty stand-in
     EXPECT_EQ(world->Find("BadParent")->transform().parent(), nullptr);

@@ -134,6 +134,74 @@ TEST_F(TypeRegistryTest, ScalarCodecsAcceptTheirKindOnly)
     EXPECT_NE(ctx.errors.back().find("MODE_SIDEWAYS"), std::string::npos);
 }
 
+// A number field takes what its type holds, and nothing is rounded, truncated or wrapped into it.
+TEST_F(TypeRegistryTest, NumberFieldsTakeOnlyValuesTheirTypeHolds)
+{
+    struct Case
+    {
+        const char* json;
+        bool ok;
+        const char* error;  // part of the message when refused
+    };
+    const auto check = [](auto value, const Case& c) -> decltype(value)
+    {
+        SCOPED_TRACE(c.json);
+        const auto before = value;
+        CollectingContext ctx;
+        EXPECT_EQ(ReadValue(c.json, value, ctx), c.ok);
+        if (!c.ok)
+        {
+            EXPECT_EQ(value, before) << "the field keeps its value";
+            EXPECT_EQ(ctx.errors.size(), 1u);
+            if (!ctx.errors.empty())
+            {
+                EXPECT_NE(ctx.errors[0].find(c.error), std::string::npos) << ctx.errors[0];
+            }
+        }
+        return value;
+    };
+    const Case ints[] = {
+        {"2147483647", true, ""},
+        {"-2147483648", true, ""},
+        {"3.0", true, ""},
+        {"1e3", true, ""},
+        {"2.5", false, "expected a whole number, got 2.5"},
+        {"-0.5", false, "expected a whole number"},
+        {"1e20", false, "1e+20 is out of the range of the field (-2147483648 to 2147483647)"},
+        {"2147483648", false, "out of the range of the field"},
+        {"-2147483649", false, "out of the range of the field"},
+        {"18446744073709551615", false, "out of the range of the field"},
+        {"\"3\"", false, "expected a number"},
+    };
+    for (const Case& c : ints)
+        check(int{-7}, c);
+    EXPECT_EQ(check(int{-7}, {"1e3", true, ""}), 1000);
+    const Case wide[] = {
+        {"9223372036854775807", true, ""},
+        {"-9223372036854775808", true, ""},
+        {"9.3e18", false, "out of the range of the field"},
+    };
+    for (const Case& c : wide)
+        check(int64_t{-7}, c);
+    const Case unsignedBytes[] = {
+        {"255", true, ""},
+        {"256", false, "out of the range of the field (0 to 255)"},
+        {"-1", false, "out of the range of the field (0 to 255)"},
+    };
+    for (const Case& c : unsignedBytes)
+        check(uint8_t{7}, c);
+    const Case floats[] = {
+        {"3.4e38", true, ""},
+        {"-3.4e38", true, ""},
+        {"1e-50", true, ""},
+        {"1e39", false, "1e+39 is out of the range of a float"},
+        {"-1e39", false, "out of the range of a float"},
+    };
+    for (const Case& c : floats)
+        check(float{-7}, c);
+    EXPECT_EQ(check(double{-7}, {"1e39", true, ""}), 1e39);
+}
+
 TEST_F(TypeRegistryTest, VectorQuaternionColourAndRectCodecs)
 {
     CollectingContext ctx;

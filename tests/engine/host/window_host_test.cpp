@@ -44,9 +44,11 @@ TEST_F(XvfbTest, ScreenshotOfTheSampleSceneShowsTheScene)
     const fs::path out =
         fs::temp_directory_path() / ("guardline_host_shot_" + std::to_string(::getpid()) + ".png");
     fs::remove(out);
-    const pid_t demo = StartDemo(
-        {"--screenshot", out.string(), "--screenshot-frame", "5", "--frames", "6", "--caption", "Guardline"});
-    ASSERT_EQ(WaitForChild(demo, 90), 0);
+    ASSERT_EQ(RunWithDisplay(GUARDLINE_RENDER_DEMO,
+                             {"--screenshot", out.string(), "--screenshot-frame", "5", "--frames", "6",
+                              "--caption", "Guardline"},
+                             90),
+              0);
     ASSERT_TRUE(fs::exists(out));
 
     const testing_support::Picture shot = testing_support::LoadPicture(out.string());

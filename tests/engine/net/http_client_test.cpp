@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "common/net/hostile_urls.h"
 #include "common/net/loopback_server.h"
 
 namespace
@@ -203,33 +208,38 @@ TEST(HttpClient, AnswersLargerThanTheLimitFailCleanly)
     EXPECT_EQ(atLimit->body.size(), 1000u);
 }
 
-TEST(HttpClient, RefusesPlainHttpOffLoopbackAndBadRequestsWithoutSending)
+TEST(HttpClient, RefusesHostileUrlsAndBadRequestsWithoutSending)
 {
     engine::HttpClient client;
-    const char* refusedUrls[] = {
-        "http://example.com/",        // plain http to another host
-        "http://10.0.0.1/",           // private ranges are not loopback
-        "http://127.0.0.1.example/",  // looks like loopback, is a name
-        "ftp://127.0.0.1/",           // other schemes
-        "not a url",
-        "",
-    };
-    for (const char* url : refusedUrls)
+    LoopbackServer server([](const ServerRequest& request) { return Answer(200, request.path); });
+    for (const TestNet::HostileUrl& hostile : TestNet::HostileUrls(server.Port()))
     {
-        const auto response = Exchange(client, Get(url));
-        ASSERT_TRUE(response.has_value()) << url;
-        EXPECT_TRUE(response->transportError) << url;
-        EXPECT_EQ(response->status, 0) << url;
-        EXPECT_FALSE(response->errorMessage.empty()) << url;
+        SCOPED_TRACE(hostile.url + " (" + hostile.why + ")");
+        const auto response = Exchange(client, Get(hostile.url));
+        ASSERT_TRUE(response.has_value());
+        EXPECT_TRUE(response->transportError);
+        EXPECT_EQ(response->status, 0);
+        EXPECT_FALSE(response->errorMessage.empty());
     }
+    EXPECT_EQ(server.RequestCount(), 0u) << "a refused URL reached the server";
+    // The same parser's good URLs are sent as it read them: no fragment, the path as written.
+    for (const std::string& good : TestNet::GoodUrls(server.Port()))
+    {
+        const auto response = Exchange(client, Get(good));
+        ASSERT_TRUE(response.has_value()) << good;
+        EXPECT_TRUE(response->Ok()) << good << ": " << response->errorMessage;
+    }
+    const std::vector<ServerRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].target, "/ok?x=1");
+    EXPECT_EQ(requests[2].target, "/");
 
-    LoopbackServer server([](const ServerRequest&) { return Answer(200, "ok"); });
     engine::HttpRequest injected = Get(server.Url("/"));
     injected.headers = {{"X-Bad", "a\r\nX-Injected: yes"}};
     const auto response = Exchange(client, injected);
     ASSERT_TRUE(response.has_value());
     EXPECT_TRUE(response->transportError);
-    EXPECT_EQ(server.RequestCount(), 0u);
+    EXPECT_EQ(server.RequestCount(), 3u);
 }
 
 TEST(HttpClient, LoopbackHostRecognition)
@@ -336,6 +346,66 @@ TEST(HttpClient, CallbackExceptionsStayInsidePoll)
     client.Send(Get(server.Url("/b")), [&later](const engine::HttpResponse&) { ++later; });
     EXPECT_TRUE(client.WaitIdle(10.0));
     EXPECT_EQ(later, 1);
+}
+
+}  // namespace
+
+namespace
+{
+
+// A scope's callbacks, of every kind, fall silent when the scope goes; another scope's run.
+TEST(HttpRequestScope, ACallersCallbacksNeverRunOnceItsScopeIsGone)
+{
+    LoopbackServer server([](const ServerRequest& request) { return Answer(200, request.path); });
+    engine::HttpClient client;
+    std::vector<std::string> ran;
+    auto gone = std::make_unique<engine::HttpRequestScope>(client);
+    engine::HttpRequestScope kept(client);
+    for (engine::HttpRequestScope* scope : {gone.get(), &kept})
+    {
+        const std::string who = scope == &kept ? "kept" : "gone";
+        scope->Send(Get(server.Url("/" + who)),
+                    [&ran, who](const engine::HttpResponse&) { ran.push_back(who + " send"); });
+        scope->Post([&ran, who] { ran.push_back(who + " post"); });
+        scope->PostAfter(0.0, [&ran, who] { ran.push_back(who + " later"); });
+        std::function<void(int)> guarded =
+            scope->Guard([&ran, who](int n) { ran.push_back(who + " guarded " + std::to_string(n)); });
+        client.Post([guarded] { guarded(7); });
+    }
+    gone.reset();
+    EXPECT_TRUE(client.WaitIdle(10.0));
+    client.Poll();  // the delayed tasks fall due at the first poll after their time
+    std::sort(ran.begin(), ran.end());
+    EXPECT_EQ(ran, (std::vector<std::string>{"kept guarded 7", "kept later", "kept post", "kept send"}));
+    EXPECT_EQ(server.RequestCount(), 2u) << "a scope drops callbacks, not requests";
+    EXPECT_EQ(client.InFlight(), 0u);
+}
+
+// An owner that goes inside one callback is not called back by the next one of the same poll,
+// and Cancel() silences what was sent before it only.
+TEST(HttpRequestScope, GoingMidPollAndCancelSilenceExactlyWhatWasSentBefore)
+{
+    engine::HttpClient client;
+    // An owner whose scope is its last member, gone in the first callback of a poll.
+    struct Owner
+    {
+        explicit Owner(engine::HttpClient& http) : scope(http) {}
+        engine::HttpRequestScope scope;
+    };
+    auto owner = std::make_unique<Owner>(client);
+    int afterGone = 0;
+    client.Post([&owner] { owner.reset(); });
+    owner->scope.Post([&afterGone] { ++afterGone; });
+    EXPECT_EQ(client.Poll(), 2u);
+    EXPECT_EQ(afterGone, 0);
+
+    engine::HttpRequestScope scope(client);
+    std::vector<int> ran;
+    scope.Post([&ran] { ran.push_back(1); });
+    scope.Cancel();
+    scope.Post([&ran] { ran.push_back(2); });
+    client.Poll();
+    EXPECT_EQ(ran, std::vector<int>{2});
 }
 
 }  // namespace

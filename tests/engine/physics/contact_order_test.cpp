@@ -175,10 +175,12 @@ TEST_F(ContactOrderTest, BusySceneMessagesMatchTheRecording)
         enters += line.find(" Enter ") != std::string::npos ? 1 : 0;
         exits += line.find(" Exit ") != std::string::npos ? 1 : 0;
     }
-    EXPECT_EQ(log.size(), 56391u);
-    EXPECT_EQ(enters, 1961);
+    // The characters made in a FixedUpdate hear nothing before their Start: their contacts of
+    // the step they were made in reach only the other side.
+    EXPECT_EQ(log.size(), 56335u);
+    EXPECT_EQ(enters, 1905);
     EXPECT_EQ(exits, 964);
-    EXPECT_EQ(Fnv1a(log), 1615095694461516826ull);
+    EXPECT_EQ(Fnv1a(log), 5613198473824468801ull);
 }
 
 // Counts open contacts from the messages it hears.

@@ -87,8 +87,7 @@ protected:
             if (!tree.Contains(p))
                 continue;
             std::multiset<uint32_t> found;
-            tree.Query(
-                p, [&](uint32_t q) { found.insert(q); }, [](uint32_t) {});
+            tree.Query(p, [&](uint32_t q) { found.insert(q); });
             std::multiset<uint32_t> expected;
             const Volume mine = VolumeOf(tree, p);
             for (uint32_t q = 0; q < PROXIES; ++q)
@@ -210,14 +209,12 @@ TEST_F(QueryTreeTest, EmptyAndSingleLeafTrees)
     tree.Ray(Vector3::zero, Vector3::forward, 10, [&](uint32_t, float&) { ++visits; });
     EXPECT_EQ(visits, 0);
     tree.Insert(3, Bounds({0, 0, 5}, Vector3::one));
-    tree.Query(
-        3,
-        [&](uint32_t q)
-        {
-            EXPECT_EQ(q, 3u);
-            ++visits;
-        },
-        [](uint32_t) {});
+    tree.Query(3,
+               [&](uint32_t q)
+               {
+                   EXPECT_EQ(q, 3u);
+                   ++visits;
+               });
     tree.Ray(Vector3::zero, Vector3::forward, 10,
              [&](uint32_t q, float&)
              {
@@ -259,12 +256,7 @@ TEST(QueryTreeChecks, IndexesOfAbsentLeavesAreCaught)
         {"move an absent proxy", [&] { tree.Update(1, box); }},
         {"move past the leaves", [&] { tree.Update(40, box); }},
         {"remove an absent proxy", [&] { tree.Remove(0); }},
-        {"search around an absent proxy",
-         [&]
-         {
-             tree.Query(
-                 7, [](uint32_t) {}, [](uint32_t) {});
-         }},
+        {"search around an absent proxy", [&] { tree.Query(7, [](uint32_t) {}); }},
         {"volume of an absent proxy",
          [&]
          {

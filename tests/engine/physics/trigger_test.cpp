@@ -1,5 +1,6 @@
 // Trigger contacts: which pairs count, Enter/Stay/Exit order across steps, both sides notified,
 // and the silent end when a collider leaves the world.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -495,6 +496,96 @@ TEST_F(TriggerTest, HooksAreDeliveredByWhatEachClassOverrides)
     EXPECT_EQ(attached->enters, 1);
     EXPECT_EQ(attached->stays, 1);
     EXPECT_EQ(attached->exits, 1);
+}
+
+TEST_F(TriggerTest, NoTriggerMessageBeforeStart)
+{
+    // Components that have not had their Start hear no trigger message; they hear the contact
+    // from the first step after it. Each case makes a listener at some moment of a frame and
+    // checks that its log begins with Start.
+    enum class Made
+    {
+        IN_FIXED_UPDATE,     // a new object inside the area, made in a FixedUpdate
+        IN_TRIGGER_HANDLER,  // a new object inside the area, made by a trigger handler
+        ADDED_IN_HANDLER,    // a component added to the touching object by its own handler
+    };
+    struct Maker : Component
+    {
+        std::vector<std::string>* out = nullptr;
+        Made how = Made::IN_FIXED_UPDATE;
+        bool done = false;
+        void FixedUpdate() override
+        {
+            if (how == Made::IN_FIXED_UPDATE)
+                Once([this] { Spawn(); });
+        }
+        void OnTriggerEnter(Collider&) override
+        {
+            if (how == Made::IN_TRIGGER_HANDLER)
+                Once([this] { Spawn(); });
+            else if (how == Made::ADDED_IN_HANDLER)
+                Once([this] { Listen(gameObject(), "added"); });
+        }
+        void Once(const std::function<void()>& make)
+        {
+            if (!done)
+                make();
+            done = true;
+        }
+        void Spawn()
+        {
+            GameObject* go = GetWorld().CreateGameObject("late");
+            go->AddComponent<SphereCollider>()->SetRadius(0.5f);
+            go->AddComponent<Rigidbody>()->SetIsKinematic(true);
+            Listen(*go, "late");
+        }
+        void Listen(GameObject& go, const char* id)
+        {
+            auto* log = go.AddComponent<LifecycleLog>();
+            log->out = out;
+            log->id = id;
+        }
+    };
+    struct Case
+    {
+        const char* what;
+        Made how;
+        const char* id;
+    };
+    for (const Case& c : {Case{"made in FixedUpdate", Made::IN_FIXED_UPDATE, "late"},
+                          Case{"made in a trigger handler", Made::IN_TRIGGER_HANDLER, "late"},
+                          Case{"added in a trigger handler", Made::ADDED_IN_HANDLER, "added"}})
+    {
+        ResetWorld();
+        std::vector<std::string> log;
+        area = Box("area", Vector3::zero, {2, 2, 2});
+        area->SetIsTrigger(true);
+        sphere = Sphere("ball", Vector3::zero, 0.5f);
+        sphere->gameObject().AddComponent<Rigidbody>()->SetIsKinematic(true);
+        auto* maker = sphere->gameObject().AddComponent<Maker>();
+        maker->out = &log;
+        maker->how = c.how;
+        Step(4);
+        ASSERT_FALSE(log.empty()) << c.what;
+        const std::string id = c.id;
+        EXPECT_EQ(log.front(), id + ".Start") << c.what;
+        EXPECT_NE(std::find(log.begin(), log.end(), id + ".Stay"), log.end())
+            << c.what << ": heard after Start";
+    }
+
+    // A listener disabled before its first Start hears nothing, however long the contact lasts.
+    ResetWorld();
+    std::vector<std::string> log;
+    area = Box("area", Vector3::zero, {2, 2, 2});
+    area->SetIsTrigger(true);
+    sphere = Sphere("ball", Vector3::zero, 0.5f);
+    sphere->gameObject().AddComponent<Rigidbody>()->SetIsKinematic(true);
+    auto* silent = sphere->gameObject().AddComponent<LifecycleLog>();
+    silent->out = &log;
+    silent->id = "silent";
+    silent->SetEnabled(false);
+    Step(3);
+    EXPECT_TRUE(log.empty());
 }
 
 }  // namespace

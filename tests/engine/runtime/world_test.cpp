@@ -176,6 +176,52 @@ TEST_F(WorldTest, DeltaTimeIsCappedAndScaled)
     EXPECT_NEAR(Time::unscaledDeltaTime(), 1.0 / 60.0, 1e-6);
 }
 
+// A game pause stands game time, fixed steps and game-time waits still while real time and
+// real-time waits run on; the time scale a slow motion set is kept, and game time picks up
+// exactly where it stopped.
+TEST_F(WorldTest, GamePauseHoldsGameTimeAndKeepsTheTimeScale)
+{
+    struct Counter : Component
+    {
+        int steps = 0;
+        int gameWaits = 0;
+        int realWaits = 0;
+        void FixedUpdate() override { ++steps; }
+        Routine GameWait()
+        {
+            co_await WaitForSeconds{0.5f};
+            ++gameWaits;
+        }
+        Routine RealWait()
+        {
+            co_await WaitForSecondsRealtime{0.5f};
+            ++realWaits;
+        }
+    };
+    auto* c = world->CreateGameObject("c")->AddComponent<Counter>();
+    Time::SetTimeScale(0.5f);
+    Step(30);  // 0.25 s of game time
+    c->StartRoutine(c->GameWait());
+    c->StartRoutine(c->RealWait());
+    const int stepsBefore = c->steps;
+    const double timeBefore = world->clock().time;
+
+    Time::SetGamePaused(true);
+    Step(60);
+    EXPECT_EQ(c->steps, stepsBefore);
+    EXPECT_EQ(world->clock().time, timeBefore);
+    EXPECT_EQ(Time::deltaTime(), 0.0f);
+    EXPECT_EQ(c->gameWaits, 0);
+    EXPECT_EQ(c->realWaits, 1);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f);
+
+    Time::SetGamePaused(false);
+    Step(60);  // half a second of game time at half speed: the wait ends, 25 more steps
+    EXPECT_EQ(c->gameWaits, 1);
+    EXPECT_EQ(c->steps, stepsBefore + 25);
+    EXPECT_NEAR(world->clock().time, timeBefore + 0.5, 1e-6);
+}
+
 TEST_F(FrameOrderTest, ApplicationNotificationsReachActiveObjects)
 {
     struct Listener : Component
@@ -194,4 +240,63 @@ TEST_F(FrameOrderTest, ApplicationNotificationsReachActiveObjects)
     world->SendApplicationQuit();  // sent once
     EXPECT_EQ(on->got, (std::vector<std::string>{"pause", "resume", "quit"}));
     EXPECT_TRUE(off->got.empty());
+}
+
+namespace
+{
+// Asks, while being destroyed, whether another component is going away.
+class AskOnDestroy : public Component
+{
+public:
+    const Component* other = nullptr;
+    bool* answer = nullptr;  // outlives the component, which goes with its object
+    void OnDestroy() override { *answer = GetWorld().IsGoingAway(*other); }
+};
+}  // namespace
+
+TEST_F(WorldTest, IsGoingAwayAnswersForTheComponentAndItsParentsOnlyOnceDue)
+{
+    // parent <- child (with the component asked about), and an unrelated object.
+    GameObject* parent = world->CreateGameObject("parent");
+    GameObject* child = world->CreateGameObject("child");
+    child->transform().SetParent(&parent->transform());
+    Component* asked = child->AddComponent<Recorder>();
+    GameObject* unrelated = world->CreateGameObject("unrelated");
+    EXPECT_FALSE(world->IsGoingAway(*asked));
+
+    world->Destroy(unrelated, 0.5);
+    EXPECT_FALSE(world->IsGoingAway(*asked)) << "another object's pending destruction";
+    world->Destroy(parent, 1.0);
+    EXPECT_FALSE(world->IsGoingAway(*asked)) << "a parent's destruction not yet due";
+    Step(59);
+    EXPECT_FALSE(world->IsGoingAway(*asked));
+    Step(1);  // one second of game time: due in this frame, carried out at its end
+    EXPECT_EQ(world->ObjectCount(), 0u);  // `asked` went with its object
+
+    // Due at once: the component's own object, or a parent.
+    GameObject* p2 = world->CreateGameObject("p2");
+    GameObject* c2 = world->CreateGameObject("c2");
+    c2->transform().SetParent(&p2->transform());
+    Component* own = c2->AddComponent<Recorder>();
+    world->Destroy(own);
+    EXPECT_TRUE(world->IsGoingAway(*own));
+    Step(1);
+    Component* again = c2->AddComponent<Recorder>();
+    EXPECT_FALSE(world->IsGoingAway(*again));
+    world->Destroy(p2);
+    EXPECT_TRUE(world->IsGoingAway(*again)) << "a parent destroyed this frame";
+    Step(1);
+
+    // While a parent is torn down, a component of its other child hears that it is going too.
+    GameObject* p3 = world->CreateGameObject("p3");
+    GameObject* first = world->CreateGameObject("first");
+    GameObject* second = world->CreateGameObject("second");
+    first->transform().SetParent(&p3->transform());
+    second->transform().SetParent(&p3->transform());
+    auto* asker = second->AddComponent<AskOnDestroy>();
+    asker->other = first->AddComponent<Recorder>();
+    bool answered = false;
+    asker->answer = &answered;
+    world->DestroyImmediate(p3);
+    EXPECT_TRUE(answered);
 }

@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/world/world_fixture.h"
 #include "engine/runtime/world.h"
@@ -146,4 +151,105 @@ TEST(TransformChangesTest, AnObjectMadeWhileAnotherWorldIsCurrentJoinsItsOwnWorl
     t.SetPosition({0, 1, 0});
     EXPECT_EQ(b.transformChanges().liveTransforms(), liveInB);
     EXPECT_EQ(a.transformChanges().versionTable()[t.versionSlot()], t.version());
+}
+
+namespace
+{
+// The world placement worked out from the local values alone, walking the parents: what the
+// cached world values must agree with after any change.
+Matrix4x4 ReferenceMatrix(const Transform& t)
+{
+    Matrix4x4 m = Matrix4x4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+    for (const Transform* p = t.parent(); p; p = p->parent())
+        m = Matrix4x4::TRS(p->localPosition(), p->localRotation(), p->localScale()) * m;
+    return m;
+}
+
+Quaternion ReferenceRotation(const Transform& t)
+{
+    Quaternion q = t.localRotation();
+    for (const Transform* p = t.parent(); p; p = p->parent())
+        q = p->localRotation() * q;
+    return q;
+}
+
+void ExpectPlacement(const Transform& t, const std::string& when)
+{
+    const Matrix4x4 m = ReferenceMatrix(t);
+    const Vector3 probe{0.3f, -1.2f, 2.5f};
+    SCOPED_TRACE(t.gameObject().name() + ", " + when);
+    ExpectNear(t.position(), m.MultiplyPoint3x4(Vector3::zero));
+    ExpectNear(t.TransformPoint(probe), m.MultiplyPoint3x4(probe));
+    ExpectNear(t.TransformVector(probe), m.MultiplyVector(probe));
+    ExpectNear(t.localToWorldMatrix().MultiplyPoint3x4(probe), m.MultiplyPoint3x4(probe));
+    EXPECT_GT(std::fabs(Quaternion::Dot(t.rotation(), ReferenceRotation(t))), 0.99999f);
+    ExpectNear(t.forward(), ReferenceRotation(t) * Vector3::forward);
+}
+}  // namespace
+
+TEST_F(WorldTest, CachedWorldPlacementFollowsEveryKindOfChange)
+{
+    // A chain of four, rotated and scaled unevenly (so a child of a scaled, rotated parent is
+    // skewed), and a second root to move a branch to.
+    Transform& root = world->CreateGameObject("root")->transform();
+    Transform& mid = world->CreateGameObject("mid")->transform();
+    Transform& leaf = world->CreateGameObject("leaf")->transform();
+    Transform& tip = world->CreateGameObject("tip")->transform();
+    Transform& other = world->CreateGameObject("other")->transform();
+    mid.SetParent(&root, false);
+    leaf.SetParent(&mid, false);
+    tip.SetParent(&leaf, false);
+    root.SetLocalPosition({1, 2, 3});
+    root.SetLocalRotation(Quaternion::Euler(10, 20, 30));
+    root.SetLocalScale({2, 1, 0.5f});
+    mid.SetLocalPosition({0, 1, 0});
+    mid.SetLocalRotation(Quaternion::Euler(0, 45, 0));
+    leaf.SetLocalPosition({1, 0, 1});
+    leaf.SetLocalScale({1, 3, 1});
+    tip.SetLocalPosition({0, 0, 2});
+    other.SetLocalPosition({-5, 0, 0});
+    other.SetLocalRotation(Quaternion::Euler(0, 90, 0));
+    const std::vector<Transform*> all{&root, &mid, &leaf, &tip, &other};
+    const auto expectAll = [&](const std::string& when)
+    {
+        for (const Transform* t : all)
+            ExpectPlacement(*t, when);
+    };
+    expectAll("built");
+
+    // Each change is read back at once (the read refreshes what the change made stale) and
+    // again after a further change above it.
+    const std::vector<std::pair<std::string, std::function<void()>>> changes{
+        {"root moved",
+         [&] {
+             root.SetPosition({4, -1, 0});
+         }},
+        {"mid turned",
+         [&] {
+             mid.Rotate({0, 0, 25});
+         }},
+        {"root scaled",
+         [&] {
+             root.SetLocalScale({1, 2, 1});
+         }},
+        {"leaf placed in world",
+         [&] {
+             leaf.SetPosition({0, 5, 5});
+         }},
+        {"tip turned in world", [&] { tip.SetRotation(Quaternion::Euler(0, 0, 90)); }},
+        {"mid to other, world kept", [&] { mid.SetParent(&other, true); }},
+        {"other moved",
+         [&] {
+             other.Translate({0, 0, 3}, Space::World);
+         }},
+        {"mid back, local kept", [&] { mid.SetParent(&root, false); }},
+        {"leaf made a root", [&] { leaf.SetParent(nullptr); }},
+        {"leaf back under mid", [&] { leaf.SetParent(&mid); }},
+        {"mid made a root, world kept", [&] { mid.SetParent(nullptr, true); }},
+    };
+    for (const auto& [what, change] : changes)
+    {
+        change();
+        expectAll(what);
+    }
 }

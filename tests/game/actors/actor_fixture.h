@@ -72,12 +72,13 @@ public:
         RegisterActorTypes();
         GameplayEvents::ClearAllForTests();
         VXCore::Nexum::Reset();
-        auto haptics = std::make_unique<FakeHaptics>();
-        fakeHaptics = haptics.get();
-        VXCore::Nexum::InitialiseHapticsNexum(std::move(haptics));
         WorldSettings settings;
         settings.assetsPath = GUARDLINE_ASSETS_DIR;
         Reset(settings);
+        // The services belong to the world: registered once it exists.
+        auto haptics = std::make_unique<FakeHaptics>();
+        fakeHaptics = haptics.get();
+        VXCore::Nexum::InitialiseHapticsNexum(std::move(haptics));
         Random::InitState(7);
         finishedDrawing = 0;
         gunshots = 0;

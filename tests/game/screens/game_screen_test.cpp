@@ -112,17 +112,44 @@ TEST_F(GameScreenTest, RunControlPopsUpOnceAndStartsOnce)
     EXPECT_EQ(started, 2);
 }
 
-TEST_F(GameScreenTest, GameOverHidesTheLabelAndShowsTheTransition)
+// A loss hides the label and puts up the loss card with the reason the round prepared; the
+// transition waits for RETRY, which headless worlds press by themselves after a second of real
+// time and a window leaves to the player.
+TEST_F(GameScreenTest, GameOverShowsTheLossCardThenRetryStartsTheTransition)
 {
-    GameScreen* screen = PushGameScreen();
-    ASSERT_NE(screen, nullptr);
-    EXPECT_FALSE(screen->m_screenTransition->activeSelf());
-    GameplayEvents::SendGameOverEvent();
-    GameplayEvents::SendGameOverEvent();
-    EXPECT_FALSE(screen->m_levelNumber->gameObject().activeSelf());
-    EXPECT_TRUE(screen->m_screenTransition->activeSelf());
-    Step(3);  // well before the transition's first call
-    EXPECT_TRUE(screen->m_screenTransition->activeInHierarchy());
+    struct Case
+    {
+        std::optional<std::optional<float>> setting;  // unset: by host (headless here)
+        bool retriedAfterASecond;
+    };
+    const Case cases[] = {
+        {std::nullopt, true}, {std::optional<float>{}, false}, {std::optional<float>{0.5f}, true}};
+    for (const Case& c : cases)
+    {
+        GameScreen::SetLossCardAutoContinue(c.setting);
+        GameScreen* screen = PushGameScreen();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_FALSE(screen->m_lossCard->activeSelf());
+        screen->PrepareLossCard("Hit by a thug", false);
+        GameplayEvents::SendGameOverEvent();
+        GameplayEvents::SendGameOverEvent();  // a second death changes nothing
+        EXPECT_FALSE(screen->m_levelNumber->gameObject().activeSelf());
+        EXPECT_TRUE(screen->IsLossCardShown());
+        EXPECT_EQ(screen->m_lossReason->text(), "Hit by a thug");
+        EXPECT_FALSE(screen->m_skipButton->activeSelf()) << "no skip before it is earned";
+        EXPECT_FALSE(screen->m_screenTransition->activeSelf()) << "the card holds until RETRY";
+
+        Step(61);
+        EXPECT_EQ(screen->m_screenTransition->activeSelf(), c.retriedAfterASecond);
+        EXPECT_EQ(screen->IsLossCardShown(), !c.retriedAfterASecond);
+        screen->Retry();
+        screen->Retry();
+        EXPECT_FALSE(screen->IsLossCardShown());
+        EXPECT_TRUE(screen->m_screenTransition->activeSelf());
+        GameScreenManager::PopScreen();
+        Step();
+    }
+    GameScreen::SetLossCardAutoContinue(std::nullopt);
 }
 
 TEST_F(GameScreenTest, ReplacedScreenStopsListening)

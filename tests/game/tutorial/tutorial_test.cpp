@@ -20,6 +20,8 @@
 #include "engine/setup/engine_setup.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "game/feel/register_feel.h"
+#include "game/feel/scene_sounds.h"
 #include "game/tutorial/canvas_positioning_extensions.h"
 #include "game/tutorial/orvak_animation_player.h"
 #include "game/tutorial/orvak_canvas.h"
@@ -41,6 +43,8 @@ protected:
     {
         engine::RegisterEngineTypes();
         RegisterTutorialTypes();
+        // The scene's sounds come from the game's feel layer.
+        RegisterFeelTypes();
         ClearClassState();
         m_previousSink = engine::Log::SetSink(
             [errors = m_errors](engine::LogLevel level, std::string_view text)
@@ -198,6 +202,45 @@ TEST_F(TutorialTest, CompletionShowsTheScreenIgnoresInputAndContinueReloads)
     EXPECT_TRUE(world->FindObjectOfType<OrvakFTUE>(true)->gameObject().activeSelf());
     // The reloaded scene plays to its end again.
     EXPECT_GT(HoldUntilComplete(900), 400);
+    EXPECT_TRUE(m_errors->empty()) << m_errors->front();
+}
+
+// Played through, the scene's threat acts on screen: the gunman stands in view, draws on the
+// President and is tackled by the bodyguard; its sounds play at their moments.
+TEST_F(TutorialTest, TheGunmanActsOnScreenAndTheSceneHasItsSounds)
+{
+    LoadTutorial();
+    Step();
+    engine::GameObject* gunman = Find("Gunman");
+    ASSERT_NE(gunman, nullptr);
+    const engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    // His whole figure (feet to head) is inside the picture.
+    for (float height : {0.0f, 1.9f})
+    {
+        const engine::Vector3 v =
+            camera->WorldToViewportPoint(gunman->transform().position() + engine::Vector3(0, height, 0));
+        EXPECT_GT(v.x, 0.05f);
+        EXPECT_LT(v.x, 0.95f);
+        EXPECT_GT(v.y, 0.05f);
+        EXPECT_LT(v.y, 0.95f);
+    }
+    engine::Animator* animator = gunman->GetComponent<engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    bool drew = false;
+    bool tackled = false;
+    Press();
+    for (int frame = 0; frame < 600 && !(CompleteScreen() && CompleteScreen()->activeSelf()); ++frame)
+    {
+        Step();
+        drew |= animator->GetCurrentAnimatorStateInfo(0).IsName("Enemy_DrawAndShoot");
+        tackled |= animator->GetCurrentAnimatorStateInfo(0).IsName("Tackle_Victim");
+    }
+    EXPECT_TRUE(drew) << "the gunman never drew";
+    EXPECT_TRUE(tackled) << "the bodyguard never stopped him";
+    SceneSounds* sounds = world->FindObjectOfType<SceneSounds>();
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_EQ(sounds->EffectsPlayed(), 4) << "mark, start, tackle and the win";
     EXPECT_TRUE(m_errors->empty()) << m_errors->front();
 }
 

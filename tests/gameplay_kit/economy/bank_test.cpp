@@ -68,12 +68,20 @@ TEST_F(BankTest, EveryChangeIsStoredReportedAndAnnounced)
 {
     SimpleBank* bank = SimpleBank::Instance();
     EXPECT_EQ(bank->Money(), 0);
+    EXPECT_EQ(StoredMoney(), -1) << "nothing stored on a fresh install";
     EXPECT_EQ(moneySeen, (std::vector<int64_t>{0})) << "a fresh install still notifies";
+    // Each change is in the store as soon as it is made, not only after the next one that saves.
+    const auto expectStored = [&](const char* step)
+    { EXPECT_EQ(StoredMoney(), bank->Money()) << "after " << step; };
     bank->AddMoney(1000);
+    expectStored("AddMoney(1000)");
     bank->AddMoney(0);
+    expectStored("AddMoney(0)");
     EXPECT_FALSE(bank->Purchase(1001));
     EXPECT_TRUE(bank->Purchase(150));
+    expectStored("Purchase(150)");
     bank->OverrideMoney(40);
+    expectStored("OverrideMoney(40)");
     EXPECT_TRUE(bank->Purchase(40));
     EXPECT_EQ(bank->Money(), 0);
     EXPECT_EQ(StoredMoney(), 0);
@@ -143,6 +151,7 @@ TEST_F(BankTest, ResourcesAreStoredAsTextAndReadBack)
     EXPECT_EQ(resources->GetResource("gems"), 12345678901);
     EXPECT_EQ(resources->GetResource("broken"), 0);
     EXPECT_TRUE(resources->Add("wood", 30));
+    EXPECT_EQ(engine::PlayerPrefs::GetString("Resource_wood"), "30") << "stored as soon as it is added";
     EXPECT_TRUE(resources->Purchase("wood", 12));
     EXPECT_FALSE(resources->Purchase("wood", 19));
     EXPECT_TRUE(resources->OverrideValue("broken", 4));

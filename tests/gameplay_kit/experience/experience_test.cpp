@@ -36,23 +36,24 @@ protected:
     {
         engine::RegisterEngineTypes();
         VXGameplay::RegisterExperienceTypes();
-        m_listen = true;
         KitWorldTest::SetUp();
+        Listen();
     }
-    void TearDown() override
+    // A new world (the events are the world's own), listened to again.
+    void Restart()
     {
-        m_listen = false;
-        KitWorldTest::TearDown();
+        KitWorldTest::Restart();
+        Listen();
     }
-    // Clears the kit's state; while a test runs (also at each Restart) listens again.
     void ClearStatics() override
     {
         KitWorldTest::ClearStatics();
         ExperienceManager::ResetForTests();
         ExperienceManager::LevelUp.Clear();
         ExperienceManager::XPChanged.Clear();
-        if (!m_listen)
-            return;
+    }
+    void Listen()
+    {
         ExperienceManager::LevelUp.Subscribe(
             engine::Delegate<void(int, int)>::FromCallable(&levelUps,
                                                            [this](int level, int reward) {
@@ -76,7 +77,6 @@ protected:
 
     std::vector<std::pair<int, int>> levelUps;
     std::vector<float> changes;
-    bool m_listen = false;
 };
 
 TEST_F(ExperienceTest, GrantsCompleteAtMostOneLevelEach)
@@ -143,6 +143,18 @@ TEST_F(ExperienceTest, TheTopOfTheTableKeepsTheBarFullAndRaisesNoMoreLevels)
         EXPECT_EQ(levelUps.size(), 1u) << accumulative;
         EXPECT_FLOAT_EQ(manager->CurrentXPNormalized(), 1.0f) << accumulative;
         EXPECT_EQ(manager->CurrentXP(), 250) << "XP stops at the last target";
+
+        // One grant that lands on the last level already past its target stops there as well.
+        Restart();
+        levelUps.clear();
+        engine::PlayerPrefs::DeleteAll();
+        manager = MakeManager(Table({100, 250}), accumulative, true);
+        manager->GiveXP(5000);
+        EXPECT_EQ(manager->Level(), 1);
+        EXPECT_EQ(levelUps.size(), 1u) << "the grant still completes the first level";
+        EXPECT_EQ(manager->CurrentXP(), 250) << accumulative;
+        EXPECT_FLOAT_EQ(manager->CurrentXPNormalized(), 1.0f);
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("current_xp", -1), 250) << "and is saved so";
     }
 }
 

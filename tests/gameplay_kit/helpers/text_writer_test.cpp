@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "common/kit/recording_audio.h"
 #include "common/world/world_fixture.h"
+#include "core/services/nexum.h"
+#include "engine/content/type_registry.h"
 #include "engine/setup/engine_setup.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -67,6 +72,43 @@ TEST_F(TextWriterTest, TypesOneCharacterPerPauseAndCallsBackOnePauseAfterTheLast
     EXPECT_EQ(calledAtFrame - start, 6);
     Step(10);
     EXPECT_EQ(called, 1);
+}
+
+// Sets a content field of `component` as a scene file does.
+void ReadField(engine::Component& component, const std::string& field, const engine::Json& value)
+{
+    class Context final : public engine::LoadContext
+    {
+    public:
+        void Error(std::string_view what) override { ADD_FAILURE() << what; }
+        engine::GameObject* ResolveObject(const engine::Json&) override { return nullptr; }
+        engine::Component* ResolveComponentId(const engine::Json&) override { return nullptr; }
+    } context;
+    const engine::TypeInfo* info = engine::TypeRegistry::Instance().FindFor(component);
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(engine::TypeRegistry::Instance().ReadFields(*info, static_cast<void*>(&component),
+                                                            engine::Json{{field, value}}, context));
+}
+
+// The talk sound plays on the typing channel for every second character: from the first when
+// m_sound starts set, from the second when not (the flag turns over at each character).
+TEST_F(TextWriterTest, TheTalkSoundPlaysOnEverySecondCharacter)
+{
+    for (const bool sound : {true, false})
+    {
+        SCOPED_TRACE(sound);
+        auto audio = std::make_unique<kit_test::RecordingAudio>();
+        const kit_test::RecordingAudio& played = *audio;
+        VXCore::Nexum::InitialiseAudioNexum(std::move(audio));
+        ReadField(*writer, "m_sound", sound);
+        writer->SetText("abcde");
+        Step(12);
+        EXPECT_EQ(text->text(), "abcde");
+        const std::vector<kit_test::RecordingAudio::Played> talk(sound ? 3 : 2,
+                                                                 {"Talk", TextWriter::SOUND_CHANNEL});
+        EXPECT_EQ(played.played, talk);
+        VXCore::Nexum::Reset();
+    }
 }
 
 TEST_F(TextWriterTest, OneLetterTagPairAppearsInOneStepOnlyWithRichText)

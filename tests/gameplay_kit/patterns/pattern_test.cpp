@@ -213,24 +213,54 @@ TEST_F(PatternTest, SplineMovementFollowsTheSplineAndOrientsAlongIt)
     EXPECT_NEAR(go->transform().localPosition().z, 0.0f, 1e-6f);
 }
 
-TEST_F(PatternTest, ZeroDurationJumpsToTheEndAndIsReportedOnce)
+TEST_F(PatternTest, ZeroOrNegativeDurationJumpsToTheEndAndIsReportedOnce)
 {
-    engine::GameObject* go = world->CreateGameObject("Instant");
-    PatternMovement* m = Position(go, {0, 0, 0}, {3, 0, 0}, 0.0f);
-    int ended = 0;
-    float overshoot = -1;
-    m->Play(
-        [&](float o)
-        {
-            ++ended;
-            overshoot = o;
-        });
-    Step(3);
-    EXPECT_EQ(ended, 1);
-    EXPECT_EQ(overshoot, 0.0f);
-    EXPECT_TRUE(std::isfinite(go->transform().localPosition().x));
-    EXPECT_FLOAT_EQ(go->transform().localPosition().x, 3.0f);
-    EXPECT_EQ(engine::Log::ContentErrorCount(), 1);
+    for (const float duration : {0.0f, -0.5f})
+    {
+        SCOPED_TRACE(duration);
+        engine::Log::ResetContentErrorCount();
+        engine::GameObject* go = world->CreateGameObject("Instant");
+        PatternMovement* m = Position(go, {0, 0, 0}, {3, 0, 0}, duration);
+        int ended = 0;
+        float overshoot = -1;
+        m->Play(
+            [&](float o)
+            {
+                ++ended;
+                overshoot = o;
+            });
+        Step(3);
+        EXPECT_EQ(ended, 1);
+        EXPECT_EQ(overshoot, 0.0f) << "no time handed back";
+        EXPECT_TRUE(std::isfinite(go->transform().localPosition().x));
+        EXPECT_FLOAT_EQ(go->transform().localPosition().x, 3.0f);
+        EXPECT_EQ(engine::Log::ContentErrorCount(), 1);
+    }
+}
+
+// A negative duration beside a positive one plays as 0: the chain keeps the positive movement's
+// time and a frame never spins through the pattern for ever.
+TEST_F(PatternTest, ANegativeDurationInAPatternPlaysAsZero)
+{
+    engine::GameObject* go = Inactive("Negative");
+    PatternMovement* timed = Position(go, {0, 0, 0}, {1, 0, 0}, 0.1f);
+    Position(go, {0, 0, 0}, {2, 0, 0}, -0.5f);
+    go->AddComponent<Pattern>();
+    go->SetActive(true);
+    auto* pattern = go->GetComponent<Pattern>();
+    // Each pass of the timed movement starts its timer again; the instant one takes no time.
+    int passes = 0;
+    float timer = 0.0f;
+    for (int frame = 1; frame <= 125; ++frame)
+    {
+        Step();
+        ASSERT_EQ(pattern->Current(), 0) << "the instant movement is passed within the frame";
+        if (timed->Timer() < timer)
+            ++passes;
+        timer = timed->Timer();
+    }
+    EXPECT_EQ(passes, 20);
+    EXPECT_NEAR(static_cast<float>(passes) * 0.1f + timer, 125 * FRAME, 1e-3f);
 }
 
 TEST_F(PatternTest, PatternWithNothingToPlayIsReportedAndStaysIdle)

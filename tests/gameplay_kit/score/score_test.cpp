@@ -2,7 +2,10 @@
 // notifications, and the game-over widget's record tags and captions.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "common/kit/kit_test_support.h"
+#include "common/kit/recording_audio.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/setup/engine_setup.h"
 #include "gameplay_kit/score/score_manager.h"
@@ -104,11 +107,15 @@ TEST_F(ScoreTest, TheGameOverWidgetSwitchesItsRecordTags)
         {"new all-time best wins over the session tag", 100, 40, 120, true, false, 120},
         {"equal to the best is no record", 100, 40, 100, false, true, 100},
         {"a best since start-up only", 100, 40, 60, false, true, 100},
+        {"equal to the best since start-up is no record either", 100, 60, 60, false, false, 100},
         {"no record", 100, 70, 60, false, false, 100},
     };
     for (const Case& c : cases)
     {
         Restart();
+        auto audio = std::make_unique<kit_test::RecordingAudio>();
+        const kit_test::RecordingAudio& sounds = *audio;
+        VXCore::Nexum::InitialiseAudioNexum(std::move(audio));
         engine::PlayerPrefs::SetInt("bestScoreDetaulf", c.best);
         Score()->InternalInit();
         Run(c.sessionBest);  // below the all-time best: sets the session best only
@@ -124,17 +131,24 @@ TEST_F(ScoreTest, TheGameOverWidgetSwitchesItsRecordTags)
         engine::GameObject* bestTag = world->CreateGameObject("BestTag");
         engine::GameObject* sessionTag = world->CreateGameObject("SessionTag");
         engine::GameObject* hiddenOnBest = world->CreateGameObject("HiddenOnBest");
+        engine::GameObject* hiddenOnSessionBest = world->CreateGameObject("HiddenOnSessionBest");
         widget->m_score = engine::Handle<engine::Text>(score);
         widget->m_bestScore = engine::Handle<engine::Text>(best);
         widget->m_bestTag = engine::Handle<engine::GameObject>(bestTag);
         widget->m_dailyBestTag = engine::Handle<engine::GameObject>(sessionTag);
         widget->m_toDisableOnBest = {engine::Handle<engine::GameObject>(hiddenOnBest)};
+        widget->m_toDisableOnSessionBest = {engine::Handle<engine::GameObject>(hiddenOnSessionBest)};
         object->SetActive(true);
         Step();
 
         EXPECT_EQ(bestTag->activeSelf(), c.bestTag) << c.what;
         EXPECT_EQ(sessionTag->activeSelf(), c.sessionTag) << c.what;
         EXPECT_EQ(hiddenOnBest->activeSelf(), !c.bestTag) << c.what;
+        EXPECT_EQ(hiddenOnSessionBest->activeSelf(), c.score <= c.sessionBest)
+            << c.what << ": hidden only for a score above the best since start-up";
+        EXPECT_EQ(sounds.Count("NewRecord"), c.bestTag ? 1 : 0)
+            << c.what << ": the record sound for a new best only";
+        EXPECT_EQ(sounds.played.size(), c.bestTag ? 1u : 0u) << c.what;
         EXPECT_EQ(score->text(), std::to_string(c.score) + " pts") << c.what;
         EXPECT_EQ(best->text(), std::to_string(c.best) + " pts") << "the previous record beside the new one";
         EXPECT_EQ(Score()->BestScore(), c.bestAfter) << c.what;
