@@ -29,7 +29,9 @@ EM_JS(void, guardline_download_text, (const char* name, const char* text), {
     document.body.appendChild(link);
     link.click();
     link.remove();
-    setTimeout(() = > URL.revokeObjectURL(link.href), 1000);
+    // A function, not an arrow: clang-format splits "=>" inside the macro.
+    setTimeout(
+        function() { URL.revokeObjectURL(link.href); }, 1000);
 });
 #endif
 
