@@ -20,8 +20,24 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# The shared libraries the executable links (SDL2, Bullet, libcurl ...), found by dpkg-shlibdeps,
-# and the UI font, which it reads from its Debian path.
+# The shared libraries the executable links (SDL2, Bullet ...), found by dpkg-shlibdeps; the
+# ones it opens at first use instead (libcurl, libcrypto: engine/net), which dpkg-shlibdeps cannot
+# see, by the Debian package that holds the library found here; and the UI font, which it reads
+# from its Debian path.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(_guardline_depends "fonts-dejavu-core")
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+foreach(_opened CURL::libcurl OpenSSL::Crypto)
+  get_target_property(_file ${_opened} LOCATION)
+  file(REAL_PATH "${_file}" _file)
+  execute_process(COMMAND dpkg-query --search "${_file}" OUTPUT_VARIABLE _owner ERROR_QUIET
+                  RESULT_VARIABLE _status)
+  string(REGEX MATCH "^[^:,]+" _package "${_owner}")
+  if(NOT _status EQUAL 0 OR NOT _package)
+    message(FATAL_ERROR "no Debian package holds ${_file} (${_opened}), which the game opens at run time")
+  endif()
+  string(APPEND _guardline_depends ", ${_package}")
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${_guardline_depends}")
 include(CPack)

@@ -69,8 +69,9 @@ TEST_F(PackageTest, ControlFieldsNameTheGameAndWhatItNeeds)
     ASSERT_EQ(info.status, 0) << info.out;
     EXPECT_NE(info.out.find("Package: guardline"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Section: games"), std::string::npos) << info.out;
-    // Found by dpkg-shlibdeps from the executable, and the font it reads from its Debian path.
-    for (const char* needed : {"libsdl2", "libbullet", "libcurl", "fonts-dejavu-core"})
+    // Found by dpkg-shlibdeps from the executable; the libraries it opens at first use (HTTP,
+    // digests), which no link names; and the font it reads from its Debian path.
+    for (const char* needed : {"libsdl2", "libbullet", "libcurl", "libssl", "fonts-dejavu-core"})
         EXPECT_NE(info.out.find(needed), std::string::npos) << needed << " is not a dependency:\n"
                                                             << info.out;
 }
