@@ -24,8 +24,10 @@ run: build
 test: build
 	@bash scripts/run-tests $(BUILD)
 
+# Every benchmark (the window ones under a private Xvfb when no display is set), their JSON in
+# $(BUILD)/bench-results/, and a summary of the goals' figures at the end.
 bench: build
-	@find $(BUILD)/bench -type f -executable -name "*_bench" | sort | while read b; do echo "== $$b"; "$$b"; done
+	@bash scripts/bench $(BUILD)
 
 # The CI run: format check, the tests with warnings as errors and checks compiled in, sanitizer
 # passes (address and undefined behaviour; threads), a clang build, the web build.

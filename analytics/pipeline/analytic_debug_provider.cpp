@@ -116,6 +116,8 @@ engine::Text* AnalyticDebugProvider::FindOrCreateText()
     if (engine::GameObject* existing = world->Find(TEXT_OBJECT_NAME))
         if (auto* text = existing->GetComponent<engine::Text>())
         {
+            // A listing over the game only shows: the pointer goes through to what lies under it.
+            text->SetRaycastTarget(false);
             m_onScreenText = engine::Handle<engine::Text>(text);
             return text;
         }
@@ -134,6 +136,7 @@ engine::Text* AnalyticDebugProvider::FindOrCreateText()
     rect->SetSizeDelta(size);
     object->transform().SetPosition(canvas->transform().position());
     auto* text = object->AddComponent<engine::Text>();
+    text->SetRaycastTarget(false);
     text->SetFontSize(FONT_SIZE);
     text->SetColor(engine::Color{0, 0, 0, 1});
     m_onScreenText = engine::Handle<engine::Text>(text);

@@ -4,7 +4,8 @@
 //
 // The listing is shown by the text element of the scene object "AnalyticsDebug"; when there is
 // none, one is created under the scene object "DebugPopupCanvas" (covering that canvas, font size
-// 40, black). Without either the listing is kept as text only (DisplayedText). Main thread only.
+// 40, black). Without either the listing is kept as text only (DisplayedText). The listing takes
+// no pointer input: the game under it stays playable. Main thread only.
 
 #include <string>
 #include <vector>

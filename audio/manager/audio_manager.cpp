@@ -4,6 +4,7 @@
 
 #include "audio/manager/audio_clip_reference.h"
 #include "audio/manager/audio_sound_list.h"
+#include "core/debugging/debugger.h"
 #include "core/services/nexum.h"
 #include "engine/audio/audio_source.h"
 #include "engine/runtime/world.h"
@@ -22,6 +23,18 @@ void Report(const char* system, bool enabled)
 {
     if (const PlayerInteractionReporter& reporter = Reporter())
         reporter(system, enabled ? 1 : 0);
+}
+
+// What the service plays, stops and switches, on the debug log's AUDIO channel.
+void LogAudio(const std::string& what)
+{
+    using VXCore::Debugging::Debugger;
+    Debugger::Log(what, Debugger::FindSystemIndex(AUDIO_LOG_SYSTEM));
+}
+
+std::string ClipName(const AudioClipReference* clipRef)
+{
+    return "'" + clipRef->audioClip->path() + "'";
 }
 
 std::string ChannelName(const std::string& groupName, int index)
@@ -91,6 +104,7 @@ void AudioManager::SaveSettings()
 
 void AudioManager::SetMusicEnabled(bool enabled)
 {
+    LogAudio(enabled ? "music on" : "music off");
     m_musicEnabled = enabled;
     UpdateChannels();
     SaveSettings();
@@ -99,6 +113,7 @@ void AudioManager::SetMusicEnabled(bool enabled)
 
 void AudioManager::SetSFXEnabled(bool enabled)
 {
+    LogAudio(enabled ? "sound effects on" : "sound effects off");
     m_sfxEnabled = enabled;
     UpdateChannels();
     SaveSettings();
@@ -125,8 +140,10 @@ engine::AudioSource* AudioManager::GetAudioSourceForChannel(int channel) const
 
 void AudioManager::PlayAtOrigin(const AudioClipReference* clipRef)
 {
-    if (clipRef && clipRef->HasClip())
-        engine::AudioSource::PlayClipAtPoint(clipRef->audioClip, engine::Vector3{0.0f, 0.0f, 0.0f}, 1.0f);
+    if (!clipRef || !clipRef->HasClip())
+        return;
+    LogAudio("play " + ClipName(clipRef) + " at the origin");
+    engine::AudioSource::PlayClipAtPoint(clipRef->audioClip, engine::Vector3{0.0f, 0.0f, 0.0f}, 1.0f);
 }
 
 void AudioManager::Play(const AudioClipReference* clipRef, int channel, uint64_t delay, bool force,
@@ -139,7 +156,12 @@ void AudioManager::Play(const AudioClipReference* clipRef, int channel, uint64_t
     }
     // A channel whose object was destroyed (the world ending) simply stays silent.
     if (AudioChannel* c = GetChannel(channel))
+    {
+        if (clipRef && clipRef->HasClip())
+            LogAudio("play " + ClipName(clipRef) + " on channel " + std::to_string(channel) +
+                     (looping ? " (looping)" : "") + (force ? "" : " unless busy"));
         c->Play(clipRef, delay, force, looping, std::move(callback), pitch);
+    }
 }
 
 void AudioManager::PlayOneShot(const AudioClipReference* clip, int channel, float volume, float pitch)
@@ -150,13 +172,20 @@ void AudioManager::PlayOneShot(const AudioClipReference* clip, int channel, floa
         return;
     }
     if (AudioChannel* c = GetChannel(channel))
+    {
+        if (clip && clip->HasClip())
+            LogAudio("one-shot " + ClipName(clip) + " on channel " + std::to_string(channel));
         c->PlayOneShot(clip, volume, pitch);
+    }
 }
 
 void AudioManager::Stop(int channel)
 {
     if (AudioChannel* c = GetChannel(channel))
+    {
+        LogAudio("stop channel " + std::to_string(channel));
         c->Stop();
+    }
 }
 
 void AudioManager::SetLooping(int channel, bool looping)

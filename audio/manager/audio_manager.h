@@ -7,8 +7,9 @@
 // them) play through a temporary source at the origin instead. Game code reaches the service
 // through Nexum::Audio().
 //
-// Created and owned by the start-up step (audio_service_setup.h); the channel objects belong to
-// the world and are held by weak handles. Main thread only.
+// What it plays on channels, stops and switches is filed on the debug log's AUDIO_LOG_SYSTEM
+// channel. Created and owned by the start-up step (audio_service_setup.h); the channel objects
+// belong to the world and are held by weak handles. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,9 @@ namespace VXAudio
 {
 class AudioClipReference;
 class AudioSoundList;
+
+// The debug log channel of the audio service.
+inline constexpr const char* AUDIO_LOG_SYSTEM = "AUDIO";
 
 // Reports a switch the player flipped: (the system, "Audio Music" or "Audio SFX"; the new value,
 // 1 on, 0 off), as a toggle record of the analytics layer. Installed by a layer that knows the

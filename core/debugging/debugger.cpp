@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "core/debugging/assert_manager.h"
@@ -25,6 +26,9 @@ struct LogFileCloser
 {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
+
+// Set while the log writes to the engine console, whose messages come back through the sink.
+thread_local bool t_writingConsole = false;
 
 struct DebuggerState
 {
@@ -94,6 +98,42 @@ void RotateAndOpen(DebuggerState& state)
     }
     state.logFile = std::move(stream);
     state.logPath = current.string();
+}
+
+// One line of the file: the epoch milliseconds, the frame and game time of the current world
+// ("-" without one), the severity, the channel and the message.
+void WriteLine(DebuggerState& state, int severity, const std::string& channel, const std::string& message)
+{
+    if (!state.logFile)
+        return;
+    char when[64];
+    const engine::World* world = engine::World::Current();
+    if (world)
+        std::snprintf(when, sizeof when, "frame %d :: %.3f s", world->clock().frameCount,
+                      world->clock().time);
+    else
+        std::snprintf(when, sizeof when, "frame - :: - s");
+    const std::string line = std::to_string(EpochMilliseconds()) + " :: " + when +
+                             " :: " + Debugger::SeverityName(severity) + " :: " + channel + " :: " + message +
+                             "\n";
+    std::fwrite(line.data(), 1, line.size(), state.logFile.get());
+    // Flushed per line: the file is what survives a crash, and it is read at the next start.
+    std::fflush(state.logFile.get());
+}
+
+// The engine's console messages (content errors, devices, screenshots, ...) filed on the
+// channel the engine writes under, in the log of the calling thread's world; a thread without an
+// initialised log (an HTTP worker, a world without start-up) leaves them to stderr alone. They
+// reach stderr as before either way.
+bool FileEngineMessage(engine::LogLevel level, std::string_view message)
+{
+    if (t_writingConsole || !Debugger::IsInitialised())
+        return false;
+    const int severity = level == engine::LogLevel::Error     ? Debugger::ERROR
+                         : level == engine::LogLevel::Warning ? Debugger::WARNING
+                                                              : Debugger::MESSAGE;
+    Debugger::FileOnly(std::string(message), severity, Debugger::FindSystemIndex(Debugger::ENGINE_SYSTEM));
+    return false;
 }
 
 void AppendHistory(Debugger::System& system, const std::string& message)
@@ -168,6 +208,9 @@ void Debugger::Init(const std::vector<std::string>& gameSystems)
 {
     DebuggerState& state = State();
     RotateAndOpen(state);
+    // One sink for the process: it files in the log of whichever world is current.
+    static std::once_flag s_sink;
+    std::call_once(s_sink, [] { engine::Log::SetSink(FileEngineMessage); });
 
     state.systems.clear();
     auto addChannels = [&state](const std::vector<std::string>& names)
@@ -302,26 +345,14 @@ void Debugger::Log(const std::string& text, int severity, int system, int /*colo
 {
     // One entry is one line of the file, whatever the text holds (it may come from a server).
     const std::string log = engine::Log::EscapeControl(text);
-    DebuggerState& state = State();
-    System* channel = FindSystem(system);
+    System* channel = FileOnly(log, severity, system);
     if (!channel)
         return;
-
-    if ((severity & ~state.loggingLevel) == 0 && channel->enableLogging && state.logFile)
-    {
-        const std::string line = std::to_string(EpochMilliseconds()) + " :: " + SeverityName(severity) +
-                                 " :: " + channel->name + " :: " + log + "\n";
-        std::fwrite(line.data(), 1, line.size(), state.logFile.get());
-        // Flushed per line: the file is what survives a crash, and it is read at the next start.
-        std::fflush(state.logFile.get());
-    }
-
-    AppendHistory(*channel, log);
-
+    t_writingConsole = true;
     if (severity == ERROR)
     {
         // No call-stack text is available in this build; an ignored empty text mutes every error.
-        if (!state.ignoreDebug.count(std::string()))
+        if (!State().ignoreDebug.count(std::string()))
             engine::Log::Error("\nERROR :: " + log);
     }
     else if (severity == WARNING)
@@ -332,6 +363,19 @@ void Debugger::Log(const std::string& text, int severity, int system, int /*colo
     {
         engine::Log::Info("\n" + channel->name + " :: " + log);
     }
+    t_writingConsole = false;
+}
+
+Debugger::System* Debugger::FileOnly(const std::string& log, int severity, int system)
+{
+    DebuggerState& state = State();
+    System* channel = FindSystem(system);
+    if (!channel)
+        return nullptr;
+    if ((severity & ~state.loggingLevel) == 0 && channel->enableLogging)
+        WriteLine(state, severity, channel->name, log);
+    AppendHistory(*channel, log);
+    return channel;
 }
 
 void Debugger::Log(const std::string& log, int system, int colour)

@@ -38,6 +38,8 @@ public:
     static constexpr std::size_t MAX_HISTORY = 1000;
     // Channel index meaning "no system": the default channel.
     static constexpr int DEFAULT_SYSTEM = -1;
+    // The channel on which the engine's own console messages are filed (see Init).
+    static constexpr const char* ENGINE_SYSTEM = "CORE";
 
     // Severity bits; a message is written to the file when its bits are inside the logging level.
     enum Severity : int
@@ -74,7 +76,10 @@ public:
 
     // Rotates the log file, opens the new one and creates one channel per framework system and
     // one per game system (sentinels excluded): framework channels first, game channels after.
-    // Calling it again closes the old file and starts over (new world, tests).
+    // From then on the engine's console messages (engine::Log: content errors, devices, ...) on
+    // the world's thread are filed on the ENGINE_SYSTEM channel too, and still reach stderr (the
+    // first Init installs the engine log's sink for the process). Calling it again closes the
+    // old file and starts over (new world, tests).
     static void Init(const std::vector<std::string>& gameSystems);
     // True once Init has run (and Shutdown has not).
     static bool IsInitialised();
@@ -101,7 +106,9 @@ public:
     // The file being written, empty when there is none.
     static const std::string& GetLogFilePath();
 
-    // Files a message: file (when allowed), history, console.
+    // Files a message: file (when allowed), history, console. A line of the file reads
+    // "<epoch ms> :: frame <n> :: <game seconds> s :: <SEVERITY> :: <channel> :: <message>", the
+    // frame and time being the current world's ("-" when there is none).
     static void Log(const std::string& log, int severity, int system, int colour);
     static void Log(const std::string& log, int system = DEFAULT_SYSTEM, int colour = COLOUR_WHITE);
     static void Warning(const std::string& log, int system = DEFAULT_SYSTEM);
@@ -122,6 +129,10 @@ public:
 
     // Severity name as written to the file ("MESSAGE", "WARNING", "ERROR").
     static const char* SeverityName(int severity);
+
+    // Files a message in the file (when allowed) and the history, not on the console; the
+    // channel, or nullptr for an index outside the channels. (Log's first two steps.)
+    static System* FileOnly(const std::string& log, int severity, int system);
 
 private:
     static System* FindSystem(int system);

@@ -242,6 +242,8 @@ void Bootstrap::OnApplicationPause(bool pause)
 {
     if (!IsLiveInstance())
         return;
+    Debugger::Log(pause ? "application paused" : "application resumed",
+                  Debugger::FindSystemIndex(Debugger::ENGINE_SYSTEM));
     if (m_analyticsLifecycle)
         m_analyticsLifecycle->AppSuspendHasBegun(pause);
     CoreEvents::SendHighPriorityOnApplicationPauseEvent(pause);
@@ -262,6 +264,7 @@ void Bootstrap::OnApplicationQuit()
 {
     if (!IsLiveInstance())
         return;
+    Debugger::Log("application quitting", Debugger::FindSystemIndex(Debugger::ENGINE_SYSTEM));
     if (m_analyticsLifecycle)
         m_analyticsLifecycle->AppSuspendHasBegun(true);
     CoreEvents::SendHighPriorityOnApplicationQuitEvent();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
@@ -15,6 +16,7 @@
 #include "engine/platform/log.h"
 #include "engine/render/camera.h"
 #include "engine/runtime/world.h"
+#include "engine/ui/event_system.h"
 
 namespace VXCore::Debugging
 {
@@ -225,31 +227,38 @@ void DebugMenuDebugPage::AddFunctionButtonsToList()
 {
     // The first button relabels itself: it is created at once so that its callback can reach it.
     Config::DebugButtonConfig visible;
-    visible.m_buttonDesc = "Button is visible";
+    visible.m_buttonDesc = BUTTON_VISIBLE_LABEL;
     VorlixDebugButton* visibleButton = CreateButton(visible);
     if (visibleButton)
     {
         engine::Handle<VorlixDebugButton> self(visibleButton);
         Config::DebugButtonConfig config;
-        config.m_buttonDesc = "Button is visible";
+        config.m_buttonDesc = BUTTON_VISIBLE_LABEL;
         config.m_callBack = [self]
         {
             s_buttonVisible = !s_buttonVisible;
             if (VorlixDebugButton* button = self.Get())
-                button->SetButtonText(s_buttonVisible ? "Button visible" : "Button invisible");
+                button->SetButtonText(s_buttonVisible ? BUTTON_VISIBLE_LABEL : BUTTON_INVISIBLE_LABEL);
         };
         visibleButton->Config(std::move(config));
     }
     m_debugButtons.push_back(
         {"Toggle All UI", [] { ToggleAllUI(); }, engine::Color::white, engine::Color::black});
-    const std::pair<const char*, engine::Color> colours[] = {
-        {"Camera Back Red", engine::Color::red},
-        {"Camera Back Green", engine::Color::green},
-        {"Camera Back Blue", engine::Color::blue},
+    // Black buttons labelled in their colour; pure blue on black cannot be read, so that label
+    // takes a lighter blue (the camera still gets pure blue).
+    const struct
+    {
+        const char* label;
+        engine::Color colour;
+        engine::Color labelColour;
+    } colours[] = {
+        {"Camera Back Red", engine::Color::red, engine::Color::red},
+        {"Camera Back Green", engine::Color::green, engine::Color::green},
+        {"Camera Back Blue", engine::Color::blue, engine::Color(0.4f, 0.6f, 1.0f, 1.0f)},
     };
-    for (const auto& [label, colour] : colours)
-        m_debugButtons.push_back(
-            {label, [c = colour] { SetCameraBackground(c); }, engine::Color::black, colour});
+    for (const auto& c : colours)
+        m_debugButtons.push_back({c.label, [colour = c.colour] { SetCameraBackground(colour); },
+                                  engine::Color::black, c.labelColour});
     for (const Config::DebugButtonConfig& extra : ExtraButtons())
         m_debugButtons.push_back(extra);
 }
@@ -269,21 +278,51 @@ void DebugMenuDebugPage::AddInputFieldsToList()
     m_inputFields.push_back(std::move(config));
 }
 
+namespace
+{
+// The game's canvases: every root canvas drawn under the debug overlays (the menu's own canvas
+// and whatever shares its sorting order or comes above it, such as the analytics listing), and
+// the framework's pop-up canvas, made now if it is not there yet.
+std::vector<engine::Canvas*> GameCanvases()
+{
+    engine::World* world = engine::World::Current();
+    if (!world)
+        return {};
+    int overlayOrder = std::numeric_limits<int>::max();
+    if (auto* menu = world->FindObjectOfType<VorlixDebugMenu>())
+        if (auto* canvas = menu->GetComponent<engine::Canvas>())
+            overlayOrder = canvas->effectiveSortingOrder();
+    if (VXCore::Nexum::Core())
+        VXCore::Nexum::Core()->GetCanvas();
+    std::vector<engine::Canvas*> out;
+    for (engine::Canvas* canvas : world->GetSystem<engine::UiSystem>().SortedCanvases())
+        if (canvas->isRootCanvas() && canvas->effectiveSortingOrder() < overlayOrder)
+            out.push_back(canvas);
+    return out;
+}
+}  // namespace
+
 void DebugMenuDebugPage::ToggleAllUI()
 {
-    std::vector<engine::GameObject*> canvases;
-    if (engine::GameObject* framework = VXCore::Nexum::Core()->GetCanvas())
-        canvases.push_back(framework);
-    if (auto* screens = VXUserInterface::ScreenManager::PeekInstance())
-        if (engine::Canvas* canvas = screens->GetCanvas())
-            if (std::find(canvases.begin(), canvases.end(), &canvas->gameObject()) == canvases.end())
-                canvases.push_back(&canvas->gameObject());
-    for (engine::GameObject* canvas : canvases)
+    s_allUiHidden = !s_allUiHidden;
+    ApplyAllUI();
+}
+
+void DebugMenuDebugPage::ApplyAllUI()
+{
+    const float alpha = s_allUiHidden ? 0.0f : 1.0f;
+    for (engine::Canvas* canvas : GameCanvases())
     {
         auto* group = canvas->GetComponent<engine::CanvasGroup>();
         if (!group)
-            group = canvas->AddComponent<engine::CanvasGroup>();
-        group->SetAlpha(group->alpha() > 0.5f ? 0.0f : 1.0f);
+        {
+            // A canvas that has never been hidden needs no group to be shown.
+            if (!s_allUiHidden)
+                continue;
+            group = canvas->gameObject().AddComponent<engine::CanvasGroup>();
+        }
+        if (group->alpha() != alpha)
+            group->SetAlpha(alpha);
     }
 }
 

@@ -83,8 +83,13 @@ public:
 class DebugMenuDebugPage : public VorlixDebugPage
 {
 public:
+    // The open-button switch's label for each state; the record keeps the first.
+    static constexpr const char* BUTTON_VISIBLE_LABEL = "Button is visible";
+    static constexpr const char* BUTTON_INVISIBLE_LABEL = "Button is invisible";
     // Whether the menu's open button shows its visuals (applied when the panel is toggled).
     inline static bool s_buttonVisible = true;
+    // Whether "Toggle All UI" has hidden the game's canvases.
+    inline static bool s_allUiHidden = false;
     // Buttons that the layers above add at the end of this page (the executable's "Download
     // Play" of a recorded play); set before the menu is created.
     static std::vector<VorlixDebugMenu::DebugButtonConfig>& ExtraButtons();
@@ -93,8 +98,13 @@ public:
     void AddInputFieldsToList() override;
     // No text lines (the version texts belong to the "Core" page).
     void AddTextStringsToList() override {}
-    // "Toggle All UI": alpha 1 <-> 0 on the game's canvases (framework canvas and screen canvas).
+    // "Toggle All UI": hides or shows again every canvas of the game (alpha 0 or 1 through a
+    // canvas group): the framework's and the screens' canvases and any other root canvas drawn
+    // under the debug overlays, which stay as they are.
     static void ToggleAllUI();
+    // Applies the current state to the game's canvases, including ones made since the toggle
+    // (the menu calls it every frame while the UI is hidden).
+    static void ApplyAllUI();
     // Sets the main camera's background colour.
     static void SetCameraBackground(const engine::Color& colour);
     // Parses an HTML colour ("#RRGGBB", "#RGB", "#RRGGBBAA" or a colour name) and, when valid,

@@ -28,6 +28,9 @@ void VorlixDebugMenu::Awake()
 
 void VorlixDebugMenu::Update()
 {
+    // Screens and pop-ups that open while the game's UI is hidden stay hidden.
+    if (DebugMenuDebugPage::s_allUiHidden)
+        DebugMenuDebugPage::ApplyAllUI();
     engine::Text* text = m_fpsText.Get();
     if (!text)
         return;

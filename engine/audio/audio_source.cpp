@@ -73,6 +73,7 @@ void AudioSource::Play(uint64_t delaySamples)
     m_main = Voice{};
     m_main.clip = m_clip;
     m_main.delay = static_cast<double>(delaySamples) / DELAY_SAMPLE_RATE;
+    m_main.startDelay = m_main.delay;
     m_main.loop = m_loop;
     m_main.id = s_nextVoiceId++;
     m_playing = static_cast<bool>(m_clip);
@@ -129,6 +130,8 @@ void AudioSource::SetTime(float seconds)
 {
     const double length = m_main.clip ? m_main.clip->length() : 0.0;
     m_main.position = std::clamp(static_cast<double>(seconds), 0.0, length);
+    m_main.startPosition = m_main.position;
+    m_main.startDelay = m_main.delay;
     // The mixing thread takes positions only from voices it has not seen: restart the voice.
     m_main.id = s_nextVoiceId++;
 }
@@ -146,19 +149,27 @@ void AudioSource::SetTimeSamples(int samples)
         SetTime(static_cast<float>(static_cast<double>(samples) / m_main.clip->frequency()));
 }
 
-void AudioSource::Advance(double deltaTime)
+void AudioSource::Advance(double deltaTime, std::vector<Voice>* outEnded)
 {
     if (m_paused || deltaTime <= 0)
         return;
     const double seconds = deltaTime * std::max(0.0f, m_pitch);
     if (m_playing && !AdvanceVoice(m_main, seconds))
+    {
         m_playing = false;
+        if (outEnded && m_main.clip)
+            outEnded->push_back(m_main);
+    }
     for (size_t i = 0; i < m_oneShots.size();)
     {
         if (AdvanceVoice(m_oneShots[i], seconds))
+        {
             ++i;
-        else
-            m_oneShots.erase(m_oneShots.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (outEnded)
+            outEnded->push_back(std::move(m_oneShots[i]));
+        m_oneShots.erase(m_oneShots.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
 

@@ -8,6 +8,10 @@
 // true while the main clip plays (including its start delay) or any one-shot overlay is still sounding, and
 // false while paused. Disabling the component or its object stops it; enabling it plays the clip again when
 // playOnAwake is set. Main thread only.
+//
+// The sound device hears a voice from its first sample (or the position SetTime gave), one frame
+// after the game's clock started counting it; a voice that reaches its end in game time plays on to
+// its end in the device (see AudioSystem).
 #pragma once
 
 #include <cstdint>
@@ -85,14 +89,19 @@ public:
     struct Voice
     {
         std::shared_ptr<AudioClip> clip;
-        double position = 0;  // seconds into the clip
-        double delay = 0;     // seconds still to wait
+        double position = 0;  // seconds into the clip, in game time
+        double delay = 0;     // seconds still to wait, in game time
+        // Where the device starts the voice when it first hears it: the clip position and start
+        // delay the voice was started with.
+        double startPosition = 0;
+        double startDelay = 0;
         float volumeScale = 1;
         bool loop = false;
         uint64_t id = 0;  // new for every start, so the mixer restarts its cursor
     };
-    // Advances playback by game seconds (times pitch).
-    void Advance(double deltaTime);
+    // Advances playback by game seconds (times pitch); voices that reached their end are moved
+    // to `outEnded` when it is given.
+    void Advance(double deltaTime, std::vector<Voice>* outEnded = nullptr);
     bool paused() const { return m_paused; }
     const Voice* mainVoice() const { return m_playing ? &m_main : nullptr; }
     const std::vector<Voice>& oneShots() const { return m_oneShots; }

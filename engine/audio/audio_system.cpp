@@ -9,6 +9,24 @@
 
 namespace engine
 {
+namespace
+{
+// The source's volume through its mixer groups and the listener.
+float SourceGain(const AudioSource& source)
+{
+    if (source.mute())
+        return 0.0f;
+    float gain = source.volume() * AudioListener::volume();
+    if (const auto& group = source.outputAudioMixerGroup())
+        gain *= group->audioMixer().GroupGain(group->index());
+    return gain;
+}
+
+// The device hears a voice up to one frame after the game counts it, and a frame is at most
+// 1/3 s: a tail published for its remaining clip time plus that much has surely been played out.
+constexpr double TAIL_MARGIN_SECONDS = 0.5;
+}  // namespace
+
 AudioSystem::AudioSystem(World& world) : WorldSystem(world) {}
 AudioSystem::~AudioSystem() = default;
 
@@ -31,6 +49,19 @@ void AudioSystem::TrackMixer(std::shared_ptr<AudioMixer> mixer)
     m_mixers.push_back(mixer);
 }
 
+void AudioSystem::SetOutputOpen(bool open)
+{
+    if (m_outputOpen == open)
+        return;
+    m_outputOpen = open;
+    if (!open)
+    {
+        m_tails.clear();
+        std::lock_guard lock(m_publishMutex);
+        m_published.reset();
+    }
+}
+
 void AudioSystem::OnAnimate(double deltaTime, double unscaledDeltaTime)
 {
     for (auto& weak : m_mixers)
@@ -43,35 +74,60 @@ void AudioSystem::OnAnimate(double deltaTime, double unscaledDeltaTime)
                                       return !m || !m->isTransitioning();
                                   }),
                    m_mixers.end());
+
+    for (Tail& tail : m_tails)
+        tail.secondsLeft -= unscaledDeltaTime;
+    std::erase_if(m_tails, [](const Tail& t) { return t.secondsLeft <= 0; });
+
+    std::vector<AudioSource::Voice> ended;
     // Advance may not change the list, but a copy keeps this loop safe from future changes.
     for (AudioSource* source : std::vector<AudioSource*>(m_sources))
-        source->Advance(deltaTime);
-    Publish();
+    {
+        source->Advance(deltaTime, m_outputOpen ? &ended : nullptr);
+        for (AudioSource::Voice& v : ended)
+        {
+            if (!v.clip || v.clip->samples() == 0)
+                continue;
+            const double pitch = std::max(0.01f, source->pitch());
+            const double remaining = (v.clip->length() - v.startPosition) / pitch + v.startDelay;
+            m_tails.push_back(
+                {{v.id, std::move(v.clip), v.startPosition, v.startDelay, SourceGain(*source) * v.volumeScale,
+                  std::max(0.0f, source->pitch()), false, false},
+                 remaining + TAIL_MARGIN_SECONDS});
+        }
+        ended.clear();
+    }
+    if (m_outputOpen)
+        Publish();
 }
 
 void AudioSystem::Publish()
 {
     auto voices = std::make_shared<std::vector<PublishedVoice>>();
-    const float listener = AudioListener::volume();
+    auto add = [&](PublishedVoice voice)
+    {
+        voice.clip->Decode();
+        voices->push_back(std::move(voice));
+    };
     for (AudioSource* source : m_sources)
     {
         if (!source->isPlaying() && !source->paused())
             continue;
-        float gain = source->mute() ? 0.0f : source->volume() * listener;
-        if (const auto& group = source->outputAudioMixerGroup())
-            gain *= group->audioMixer().GroupGain(group->index());
-        auto add = [&](const AudioSource::Voice& v)
+        const float gain = SourceGain(*source);
+        auto addVoice = [&](const AudioSource::Voice& v)
         {
             if (!v.clip || v.clip->samples() == 0)
                 return;
-            voices->push_back({v.id, v.clip, v.position, v.delay, gain * v.volumeScale,
-                               std::max(0.0f, source->pitch()), v.loop, source->paused()});
+            add({v.id, v.clip, v.startPosition, v.startDelay, gain * v.volumeScale,
+                 std::max(0.0f, source->pitch()), v.loop, source->paused()});
         };
         if (const AudioSource::Voice* main = source->mainVoice())
-            add(*main);
+            addVoice(*main);
         for (const auto& v : source->oneShots())
-            add(v);
+            addVoice(v);
     }
+    for (const Tail& tail : m_tails)
+        add(tail.voice);
     std::lock_guard lock(m_publishMutex);
     m_published = std::move(voices);
 }
@@ -101,11 +157,12 @@ void AudioSystem::MixInto(float* interleavedStereo, int frames, int sampleRate)
             c.delay = v.delay * sampleRate;
         }
         c.seenInMix = m_mixCount;
-        if (v.paused || c.done)
-            continue;
         const int channels = clip.channels();
         const auto length = static_cast<double>(clip.samples());
         const float* data = clip.data().data();
+        // A clip whose samples are not in memory is silent (it never is once published).
+        if (v.paused || c.done || clip.data().size() != static_cast<size_t>(length) * channels)
+            continue;
         // Pitch is the resampling rate: clip frames per output frame.
         const double step = static_cast<double>(clip.frequency()) * v.pitch / sampleRate;
         for (int f = 0; f < frames; ++f)
@@ -148,6 +205,38 @@ void AudioSystem::MixInto(float* interleavedStereo, int frames, int sampleRate)
     // Voices no longer published are over.
     for (auto it = m_cursors.begin(); it != m_cursors.end();)
         it = it->second.seenInMix == m_mixCount ? std::next(it) : m_cursors.erase(it);
+    Limit(interleavedStereo, frames, sampleRate);
+}
+
+void AudioSystem::Limit(float* interleavedStereo, int frames, int sampleRate)
+{
+    if (sampleRate != m_limiterRate)
+    {
+        m_limiterRate = sampleRate;
+        m_limiterRelease = std::exp(-1.0 / (LIMITER_RELEASE_SECONDS * static_cast<double>(sampleRate)));
+        m_limiterCut = 0;
+    }
+    for (int f = 0; f < frames; ++f)
+    {
+        float& left = interleavedStereo[f * 2];
+        float& right = interleavedStereo[f * 2 + 1];
+        // Both sides take the same gain, so the stereo image holds while limiting.
+        const double peak = std::max(std::fabs(left), std::fabs(right));
+        m_stats.peakBeforeLimiter = std::max(m_stats.peakBeforeLimiter, static_cast<float>(peak));
+        // The cut fades away exponentially; a vanishing one ends, so a quiet mix passes untouched.
+        m_limiterCut = m_limiterCut * m_limiterRelease < 1e-4 ? 0.0 : m_limiterCut * m_limiterRelease;
+        if (peak * (1.0 - m_limiterCut) > LIMITER_CEILING)
+            m_limiterCut = 1.0 - LIMITER_CEILING / peak;
+        if (m_limiterCut > 0)
+        {
+            const auto gain = static_cast<float>(1.0 - m_limiterCut);
+            left *= gain;
+            right *= gain;
+            ++m_stats.framesLimited;
+        }
+        m_stats.peakOut = std::max(m_stats.peakOut, std::max(std::fabs(left), std::fabs(right)));
+    }
+    m_stats.framesMixed += static_cast<uint64_t>(std::max(0, frames));
 }
 
 }  // namespace engine

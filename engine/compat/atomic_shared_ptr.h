@@ -2,14 +2,29 @@
 // where it has one, else the same members over the std::atomic_* free functions of shared_ptr
 // (older libc++, such as the one of the WebAssembly toolchain). Code that needs an atomic
 // shared pointer names this one, so that nothing is added to namespace std.
+//
+// Under the thread sanitizer the free functions are used as well: libstdc++'s atomic<shared_ptr>
+// guards the pointer with a spin lock, and with a handful of threads spinning on it the
+// sanitizer's bookkeeping of every failed attempt starves the holder's unlock (the threaded event
+// tests went from a second to more than ten minutes). The free functions take a mutex from a
+// small pool, which the sanitizer follows at normal speed; the callers' compare-and-swap logic
+// is the same either way.
 #pragma once
 
 #include <atomic>
 #include <memory>
 
+#if defined(__SANITIZE_THREAD__)
+#define ENGINE_COMPAT_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ENGINE_COMPAT_TSAN 1
+#endif
+#endif
+
 namespace engine::compat
 {
-#if defined(__cpp_lib_atomic_shared_ptr)
+#if defined(__cpp_lib_atomic_shared_ptr) && !defined(ENGINE_COMPAT_TSAN)
 template <class T>
 using atomic = std::atomic<T>;
 #else

@@ -23,7 +23,9 @@ struct HostOptions
     // layout and render lists are the same) but is not rasterised or shown. For pictures of
     // late moments of a long run, with fixedFrameTime so that frames do not depend on speed.
     bool drawScreenshotsOnly = false;
-    int frames = -1;  // stop after this many frames (through the quit path); <= 0 runs until closed
+    // Stop after this many frames (through the quit path); <= 0 runs until closed, or, when
+    // screenshots are asked for, until the last one is written.
+    int frames = -1;
     bool vsync = true;
     bool audio = true;          // open an audio device when the audio part is built
     bool hidden = false;        // create the window hidden (still renders; for tests)

@@ -14,6 +14,20 @@
 namespace engine
 {
 
+// What the backend asked of the graphics driver during one frame, counted call by call as it
+// makes them (clears, draws and read-backs included). The driver's cost follows the draw calls
+// and state changes more than the triangles, on a phone's GPU as under software GL.
+struct RenderStats
+{
+    int drawCalls = 0;         // glDraw* calls
+    int passes = 0;            // whole-target operations: clears and the multisample resolve
+    int stateChanges = 0;      // binds (program, vertex array, buffer, texture, framebuffer) and
+                               // fixed-function settings (enables, blend, depth, cull, viewport)
+    int uniformUploads = 0;    // glUniform* calls
+    int uploads = 0;           // buffer and texture uploads (glBufferData, glBufferSubData, glTexImage2D)
+    size_t uploadedBytes = 0;  // bytes sent by those uploads
+};
+
 class Renderer
 {
 public:
@@ -32,6 +46,8 @@ public:
     virtual void EndFrame() = 0;
     // Reads the current back buffer as tightly packed RGBA rows, top row first.
     virtual std::vector<uint8_t> ReadPixels(int& outWidth, int& outHeight) = 0;
+    // The calls made since the last BeginFrame (a whole frame once EndFrame has run).
+    virtual const RenderStats& frameStats() const = 0;
 };
 
 // The OpenGL 3.3 core backend (needs a current 3.3 core context). With `msaaSamples` > 1 each

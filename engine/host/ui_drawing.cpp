@@ -25,49 +25,62 @@ namespace
 constexpr int FIRST_CHAR = 32;
 constexpr int CHAR_COUNT = 224;
 constexpr float BAKE_PIXELS = 48.0f;
-constexpr int ATLAS_SIZE = 1024;
+constexpr int ATLAS_SIZE = UI_ATLAS_SIZE;
 
 struct GlyphAtlas
 {
     bool ok = false;
-    std::vector<uint8_t> bitmap;
+    std::vector<uint8_t> bitmap;  // until the backend takes it
     stbtt_bakedchar chars[CHAR_COUNT] = {};
     float ascent = 0;  // pixels above the baseline at BAKE_PIXELS
     float lineHeight = 0;
 };
 
-const GlyphAtlas& Atlas()
+// Bakes the font into `atlas` (metrics and bitmap); false, with the error reported, when the
+// font cannot be read.
+bool Bake(GlyphAtlas& atlas)
 {
-    // Loaded on first use; a failure is reported once and text is then skipped.
+    const std::string path = DefaultFontPath();
+    std::string error;
+    const std::optional<std::string> font = ReadFileLimited(path, CONTENT_FILE_LIMIT, error);
+    if (!font)
+    {
+        Log::Error("text: font '" + path + "' " + error + " (install fonts-dejavu-core)");
+        return false;
+    }
+    const std::vector<unsigned char> data(font->begin(), font->end());
+    atlas.bitmap.assign(static_cast<size_t>(ATLAS_SIZE) * ATLAS_SIZE, 0);
+    // Glyphs fill the atlas from the top, above the white block's rows.
+    if (stbtt_BakeFontBitmap(data.data(), 0, BAKE_PIXELS, atlas.bitmap.data(), ATLAS_SIZE,
+                             ATLAS_SIZE - UI_WHITE_BLOCK, FIRST_CHAR, CHAR_COUNT, atlas.chars) == 0)
+    {
+        Log::Error("text: cannot read font '" + path + "'");
+        atlas.bitmap.clear();
+        return false;
+    }
+    for (int y = ATLAS_SIZE - UI_WHITE_BLOCK; y < ATLAS_SIZE; ++y)
+        for (int x = 0; x < UI_WHITE_BLOCK; ++x)
+            atlas.bitmap[static_cast<size_t>(y) * ATLAS_SIZE + static_cast<size_t>(x)] = 255;
+    stbtt_fontinfo info;
+    if (stbtt_InitFont(&info, data.data(), 0))
+    {
+        int ascent = 0, descent = 0, gap = 0;
+        stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+        const float scale = stbtt_ScaleForPixelHeight(&info, BAKE_PIXELS);
+        atlas.ascent = static_cast<float>(ascent) * scale;
+        atlas.lineHeight = static_cast<float>(ascent - descent + gap) * scale;
+    }
+    return true;
+}
+
+// Loaded on first use; a failure is reported once and text is then skipped. Main thread only
+// (the hosts draw on one thread).
+GlyphAtlas& Atlas()
+{
     static const std::unique_ptr<GlyphAtlas> s_atlas = []
     {
         auto atlas = std::make_unique<GlyphAtlas>();
-        const std::string path = DefaultFontPath();
-        std::string error;
-        const std::optional<std::string> font = ReadFileLimited(path, CONTENT_FILE_LIMIT, error);
-        if (!font)
-        {
-            Log::Error("text: font '" + path + "' " + error + " (install fonts-dejavu-core)");
-            return atlas;
-        }
-        const std::vector<unsigned char> data(font->begin(), font->end());
-        atlas->bitmap.assign(static_cast<size_t>(ATLAS_SIZE) * ATLAS_SIZE, 0);
-        if (stbtt_BakeFontBitmap(data.data(), 0, BAKE_PIXELS, atlas->bitmap.data(), ATLAS_SIZE, ATLAS_SIZE,
-                                 FIRST_CHAR, CHAR_COUNT, atlas->chars) == 0)
-        {
-            Log::Error("text: cannot read font '" + path + "'");
-            return atlas;
-        }
-        stbtt_fontinfo info;
-        if (stbtt_InitFont(&info, data.data(), 0))
-        {
-            int ascent = 0, descent = 0, gap = 0;
-            stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-            const float scale = stbtt_ScaleForPixelHeight(&info, BAKE_PIXELS);
-            atlas->ascent = static_cast<float>(ascent) * scale;
-            atlas->lineHeight = static_cast<float>(ascent - descent + gap) * scale;
-        }
-        atlas->ok = true;
+        atlas->ok = Bake(*atlas);
         return atlas;
     }();
     return *s_atlas;
@@ -125,19 +138,21 @@ std::string DefaultFontPath()
     return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }
 
-bool GetGlyphAtlas(const uint8_t*& outPixels, int& outWidth, int& outHeight)
+bool TakeGlyphAtlas(std::vector<uint8_t>& outPixels, int& outWidth, int& outHeight)
 {
-    const GlyphAtlas& atlas = Atlas();
-    outPixels = atlas.ok ? atlas.bitmap.data() : nullptr;
-    outWidth = outHeight = atlas.ok ? ATLAS_SIZE : 0;
-    return atlas.ok;
-}
-
-UiBatch& UiGeometry::BatchFor(bool text)
-{
-    if (batches.empty() || batches.back().text != text)
-        batches.push_back({vertices.size(), 0, text});
-    return batches.back();
+    GlyphAtlas& atlas = Atlas();
+    outPixels.clear();
+    outWidth = outHeight = 0;
+    if (!atlas.ok)
+        return false;
+    // A second renderer (a host started again in the same process) gets a fresh bake; the
+    // metrics come out the same.
+    if (atlas.bitmap.empty() && !Bake(atlas))
+        return false;
+    outPixels.swap(atlas.bitmap);
+    atlas.bitmap = {};
+    outWidth = outHeight = ATLAS_SIZE;
+    return true;
 }
 
 void UiGeometry::AddRect(const Rect& rect, const Color& color, float fill)
@@ -146,10 +161,8 @@ void UiGeometry::AddRect(const Rect& rect, const Color& color, float fill)
         return;
     const float w = rect.width * (fill < 1.0f ? fill : 1.0f);
     const float x0 = rect.x, y0 = rect.y, x1 = rect.x + w, y1 = rect.y + rect.height;
-    UiBatch& batch = BatchFor(false);
     for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}})
-        vertices.push_back({x, y, 0, 0, color.r, color.g, color.b, color.a});
-    batch.count += 6;
+        vertices.push_back({x, y, UI_WHITE_U, UI_WHITE_V, color.r, color.g, color.b, color.a});
 }
 
 bool UiGeometry::AddText(std::string_view utf8, const Rect& rect, float fontSize, const Color& color,
@@ -171,7 +184,6 @@ bool UiGeometry::AddText(std::string_view utf8, const Rect& rect, float fontSize
     }
     const float lineHeight = atlas.lineHeight * scale;
     float y = Aligned(vertical, rect.y, rect.height, lineHeight * static_cast<float>(lines.size()));
-    UiBatch& batch = BatchFor(true);
     for (std::string_view line : lines)
     {
         float x = Aligned(horizontal, rect.x, rect.width, LineWidth(atlas, line, scale));
@@ -193,7 +205,6 @@ bool UiGeometry::AddText(std::string_view utf8, const Rect& rect, float fontSize
                                       {gx1, gy1, u1, v1, color.r, color.g, color.b, color.a},
                                       {gx0, gy1, u0, v1, color.r, color.g, color.b, color.a}};
             vertices.insert(vertices.end(), std::begin(quad), std::end(quad));
-            batch.count += 6;
             x += g.xadvance * scale;
         }
         y += lineHeight;

@@ -127,6 +127,8 @@ void OpenAudioAfterGesture(WebHost& s)
         return;
     }
     s.audioRate = have.freq;
+    // Clips are decoded for a device only: mark the mix as heard before the device asks for it.
+    s.world->GetSystem<AudioSystem>().SetOutputOpen(true);
     SDL_PauseAudioDevice(s.audio, 0);
 }
 

@@ -12,13 +12,11 @@
 #include <unordered_map>
 
 #include "engine/audio/audio_system.h"
+#include "engine/host/frame_drawer.h"
 #include "engine/host/renderer.h"
 #include "engine/host/sdl_pointer.h"
-#include "engine/host/ui_drawing.h"
 #include "engine/input/input.h"
 #include "engine/platform/log.h"
-#include "engine/render/camera.h"
-#include "engine/render/render_list.h"
 #include "engine/runtime/world.h"
 
 namespace engine
@@ -122,6 +120,8 @@ SDL_AudioDeviceID OpenAudio(World& world, bool wanted)
         Log::Info(std::string("audio: no device (") + SDL_GetError() + "); running silent");
         return 0;
     }
+    // Clips are decoded for a device only: mark the mix as heard before the device asks for it.
+    world.GetSystem<AudioSystem>().SetOutputOpen(true);
     SDL_PauseAudioDevice(device, 0);
     return device;
 }
@@ -229,39 +229,17 @@ int RunWindowHost(World& world, const HostOptions& options)
         // Whether the frame being run is rasterised; an undrawn frame still builds its render
         // lists and UI geometry, so that nothing the drawing touches differs between the two.
         bool drawThisFrame = true;
+        FrameDrawer drawer;
         world.onRender = [&]
         {
             int dw = 0, dh = 0;
             SDL_GL_GetDrawableSize(window, &dw, &dh);
-            if (drawThisFrame)
-                renderer->BeginFrame(dw, dh);
-            for (Camera* camera : Camera::allCameras())
-            {
-                const RenderList list = BuildRenderList(*camera);
-                if (drawThisFrame)
-                    renderer->DrawScene(list);
-            }
-            const int sw = world.input().screenWidth();
-            const int sh = world.input().screenHeight();
-            UiGeometry ui;
-            BuildUiGeometry(world, sw, sh, ui);
-            if (!drawThisFrame)
-                return;
-            if (!options.overlayText.empty())
-            {
-                // Sized for the logical screen: 1/40 of its height, with a dark backing.
-                const float size = static_cast<float>(sh) / 40.0f;
-                const float lines = static_cast<float>(
-                    1 + std::count(options.overlayText.begin(), options.overlayText.end(), '\n'));
-                ui.AddRect({0, 0, static_cast<float>(sw), size * 1.4f * lines}, Color(0, 0, 0, 0.45f));
-                ui.AddText(options.overlayText,
-                           {size * 0.5f, size * 0.1f, static_cast<float>(sw), size * 1.4f * lines}, size,
-                           Color::white);
-            }
-            renderer->DrawUi(ui, sw, sh);
-            renderer->EndFrame();
+            drawer.Frame(world, drawThisFrame ? renderer.get() : nullptr, dw, dh, options.overlayText);
         };
 
+        int lastShotFrame = 0;
+        for (const ScreenshotRequest& shot : options.screenshots)
+            lastShotFrame = std::max(lastShotFrame, shot.frame);
         Uint64 last = SDL_GetPerformanceCounter();
         const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
         // A frame rate the game asked for caps the loop by sleeping; without one, vsync paces it.
@@ -309,7 +287,8 @@ int RunWindowHost(World& world, const HostOptions& options)
             }
             if (drawThisFrame)
                 SDL_GL_SwapWindow(window);
-            if (options.frames > 0 && frame >= options.frames)
+            // Without a frame count, a run asked for pictures ends with its last one.
+            if (options.frames > 0 ? frame >= options.frames : lastShotFrame > 0 && frame >= lastShotFrame)
                 break;
             if (rate > 0)
                 SleepUntilNextFrame(last, frequency, rate);
@@ -318,7 +297,10 @@ int RunWindowHost(World& world, const HostOptions& options)
         world.SendApplicationQuit();
         world.onRender = nullptr;
         if (audio)
+        {
             SDL_CloseAudioDevice(audio);
+            world.GetSystem<AudioSystem>().SetOutputOpen(false);
+        }
         std::signal(SIGINT, previousInt);
         std::signal(SIGTERM, previousTerm);
         // The renderer's GL objects go while the context is still current.

@@ -9,7 +9,8 @@
 namespace engine
 {
 // Runs `world` in a window until the window closes, SIGINT/SIGTERM arrives, the game quits or
-// `options.frames` frames have run; every end goes through World::SendApplicationQuit. Returns
+// `options.frames` frames have run (without a frame count, a run asked for screenshots ends once
+// the last one is written); every end goes through World::SendApplicationQuit. Returns
 // 0 on a normal end and 1 (with a message on stderr) when no window or GL 3.3 context can be
 // made or a requested screenshot cannot be written. Main thread only; one host at a time.
 int RunWindowHost(World& world, const HostOptions& options);

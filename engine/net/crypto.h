@@ -1,7 +1,9 @@
-// Digests and HMAC through OpenSSL libcrypto, for request signing and content checks.
+// Digests and HMAC, for request signing and content checks: SHA-256 and HMAC-SHA256 through
+// OpenSSL libcrypto, loaded at the first call (when it cannot be loaded they return "" and the
+// reason is logged once), MD5 in plain C++.
 //
 // Byte strings are std::string / std::string_view holding raw bytes (any value, NUL included).
-// Every function is thread-safe and allocation is the only thing that can fail (it throws
+// Every function is thread-safe; otherwise allocation is the only thing that can fail (it throws
 // std::bad_alloc like any string operation).
 
 #pragma once

@@ -1,7 +1,9 @@
 // HttpClient: one worker thread drives libcurl's multi interface; completions are queued and
-// handed to the polling thread.
+// handed to the polling thread. libcurl is loaded, and the worker started, at the first request:
+// a run that sends none never maps libcurl or the TLS and compression libraries it links.
 //
-// Sections: helpers (curl set-up), the worker loop, the public calls.
+// Sections: libcurl (loaded at first use), helpers (curl set-up), the worker loop, the public
+// calls.
 
 #include "engine/net/http_client.h"
 
@@ -20,6 +22,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "engine/net/shared_library.h"
 #include "engine/net/url.h"
 #include "engine/platform/log.h"
 
@@ -31,11 +34,63 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-// libcurl must be initialised once per process before any other call, and not concurrently.
-void EnsureCurlGlobalInit()
+// ---------------------------------------------------------------------------------------------
+// libcurl, loaded at first use
+
+// The libcurl calls this file makes, bound from the library by name.
+struct CurlApi
 {
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_setopt) easySetopt = nullptr;
+    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&curl_easy_strerror) easyStrerror = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&curl_slist_append) slistAppend = nullptr;
+    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+    decltype(&curl_multi_init) multiInit = nullptr;
+    decltype(&curl_multi_add_handle) multiAddHandle = nullptr;
+    decltype(&curl_multi_remove_handle) multiRemoveHandle = nullptr;
+    decltype(&curl_multi_perform) multiPerform = nullptr;
+    decltype(&curl_multi_info_read) multiInfoRead = nullptr;
+    decltype(&curl_multi_poll) multiPoll = nullptr;
+    decltype(&curl_multi_wakeup) multiWakeup = nullptr;
+    decltype(&curl_multi_cleanup) multiCleanup = nullptr;
+    std::string error;  // why libcurl is unusable; "" when every call is bound
+};
+
+// libcurl, opened and initialised once per process (curl_global_init must come before any
+// other call and not run concurrently: the static's initialisation gives both).
+const CurlApi& Curl()
+{
+    static const CurlApi s_curl = []
+    {
+        CurlApi api;
+        static detail::SharedLibrary s_library(GUARDLINE_CURL_SONAME);
+        s_library.Bind(api.globalInit, "curl_global_init");
+        s_library.Bind(api.easyInit, "curl_easy_init");
+        s_library.Bind(api.easySetopt, "curl_easy_setopt");
+        s_library.Bind(api.easyGetinfo, "curl_easy_getinfo");
+        s_library.Bind(api.easyStrerror, "curl_easy_strerror");
+        s_library.Bind(api.easyCleanup, "curl_easy_cleanup");
+        s_library.Bind(api.slistAppend, "curl_slist_append");
+        s_library.Bind(api.slistFreeAll, "curl_slist_free_all");
+        s_library.Bind(api.multiInit, "curl_multi_init");
+        s_library.Bind(api.multiAddHandle, "curl_multi_add_handle");
+        s_library.Bind(api.multiRemoveHandle, "curl_multi_remove_handle");
+        s_library.Bind(api.multiPerform, "curl_multi_perform");
+        s_library.Bind(api.multiInfoRead, "curl_multi_info_read");
+        s_library.Bind(api.multiPoll, "curl_multi_poll");
+        s_library.Bind(api.multiWakeup, "curl_multi_wakeup");
+        s_library.Bind(api.multiCleanup, "curl_multi_cleanup");
+        api.error = s_library.error();
+        if (api.error.empty() && api.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            api.error = "libcurl did not initialise";
+        if (!api.error.empty())
+            Log::Error("HttpClient: " + api.error + "; requests fail");
+        return api;
+    }();
+    return s_curl;
 }
 
 long ToMilliseconds(double seconds, double fallbackSeconds)
@@ -76,11 +131,11 @@ struct Transfer
     {
         if (easy != nullptr)
         {
-            curl_easy_cleanup(easy);
+            Curl().easyCleanup(easy);
         }
         if (headerList != nullptr)
         {
-            curl_slist_free_all(headerList);
+            Curl().slistFreeAll(headerList);
         }
     }
 };
@@ -102,7 +157,9 @@ struct HttpClientState
     std::size_t inFlight = 0;
     HttpRequestId nextId = 1;
     bool stop = false;
-    bool broken = false;  // the worker could not start: every request fails at once
+    bool started = false;  // the first request has loaded libcurl and started the worker
+    bool broken = false;   // the worker could not start: every request fails at once
+    std::string brokenReason;
     CURLM* multi = nullptr;
     std::thread worker;
 
@@ -179,52 +236,53 @@ std::string SetUpTransfer(Transfer& transfer)
         return "malformed request header";
     }
 
-    transfer.easy = curl_easy_init();
+    const CurlApi& curl = Curl();
+    transfer.easy = curl.easyInit();
     if (transfer.easy == nullptr)
     {
         return "could not create a transfer";
     }
     CURL* easy = transfer.easy;
-    curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easySetopt(easy, CURLOPT_URL, transfer.url.c_str());
+    curl.easySetopt(easy, CURLOPT_PRIVATE, &transfer);
+    curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are not followed: one could lead from https to plain http or to another host.
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (loopback)
     {
         // A proxy from the environment must never see traffic meant for this machine.
-        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+        curl.easySetopt(easy, CURLOPT_PROXY, "");
     }
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ToMilliseconds(request.timeoutSeconds, 15.0));
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ToMilliseconds(request.connectTimeoutSeconds, 10.0));
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxResponseBytes));
+    curl.easySetopt(easy, CURLOPT_TIMEOUT_MS, ToMilliseconds(request.timeoutSeconds, 15.0));
+    curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ToMilliseconds(request.connectTimeoutSeconds, 10.0));
+    curl.easySetopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
+    curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl.easySetopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl.easySetopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl.easySetopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl.easySetopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxResponseBytes));
 
     const bool carriesBody = !request.body.empty() || request.method == "POST" || request.method == "PUT" ||
                              request.method == "PATCH";
     if (request.method == "HEAD")
     {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl.easySetopt(easy, CURLOPT_NOBODY, 1L);
     }
     else if (carriesBody)
     {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+        curl.easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl.easySetopt(easy, CURLOPT_POSTFIELDS, request.body.data());
         if (request.method != "POST")
         {
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+            curl.easySetopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
         }
     }
     else if (request.method != "GET")
     {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        curl.easySetopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
 
     bool hasExpect = false;
@@ -235,7 +293,7 @@ std::string SetUpTransfer(Transfer& transfer)
         hasContentType = hasContentType || HeaderNameEquals(name, "Content-Type");
         // "Name;" is curl's way of sending a header with an empty value.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        curl_slist* next = curl_slist_append(transfer.headerList, line.c_str());
+        curl_slist* next = curl.slistAppend(transfer.headerList, line.c_str());
         if (next == nullptr)
         {
             return "out of memory";
@@ -245,14 +303,14 @@ std::string SetUpTransfer(Transfer& transfer)
     // curl would otherwise wait for "100 Continue" before sending larger bodies.
     if (!hasExpect)
     {
-        transfer.headerList = curl_slist_append(transfer.headerList, "Expect:");
+        transfer.headerList = curl.slistAppend(transfer.headerList, "Expect:");
     }
     // Without a type of its own, a body goes out with none rather than curl's form default.
     if (carriesBody && !hasContentType)
     {
-        transfer.headerList = curl_slist_append(transfer.headerList, "Content-Type:");
+        transfer.headerList = curl.slistAppend(transfer.headerList, "Content-Type:");
     }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
+    curl.easySetopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
     return {};
 }
 
@@ -261,7 +319,7 @@ void FinishTransfer(Transfer& transfer, CURLcode result)
     HttpResponse& response = transfer.response;
     response.elapsedSeconds = std::chrono::duration<double>(Clock::now() - transfer.start).count();
     long status = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easyGetinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     response.status = static_cast<int>(status);
     if (result == CURLE_OK)
     {
@@ -281,7 +339,7 @@ void FinishTransfer(Transfer& transfer, CURLcode result)
     }
     response.timedOut = result == CURLE_OPERATION_TIMEDOUT;
     response.errorMessage = transfer.errorBuffer[0] != '\0' ? std::string(transfer.errorBuffer)
-                                                            : std::string(curl_easy_strerror(result));
+                                                            : std::string(Curl().easyStrerror(result));
 }
 
 HttpResponse RefusedResponse(std::string message)
@@ -297,6 +355,7 @@ HttpResponse RefusedResponse(std::string message)
 
 void RunWorker(HttpClientState* state)
 {
+    const CurlApi& curl = Curl();
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
     while (true)
     {
@@ -315,7 +374,7 @@ void RunWorker(HttpClientState* state)
             {
                 transfer->start = Clock::now();
                 std::string refusal = SetUpTransfer(*transfer);
-                if (refusal.empty() && curl_multi_add_handle(state->multi, transfer->easy) != CURLM_OK)
+                if (refusal.empty() && curl.multiAddHandle(state->multi, transfer->easy) != CURLM_OK)
                 {
                     refusal = "could not start the transfer";
                 }
@@ -334,9 +393,9 @@ void RunWorker(HttpClientState* state)
         }
 
         int running = 0;
-        curl_multi_perform(state->multi, &running);
+        curl.multiPerform(state->multi, &running);
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(state->multi, &left))
+        while (CURLMsg* message = curl.multiInfoRead(state->multi, &left))
         {
             if (message->msg != CURLMSG_DONE)
             {
@@ -344,7 +403,7 @@ void RunWorker(HttpClientState* state)
             }
             CURL* easy = message->easy_handle;
             const CURLcode result = message->data.result;
-            curl_multi_remove_handle(state->multi, easy);
+            curl.multiRemoveHandle(state->multi, easy);
             auto found = active.find(easy);
             if (found == active.end())
             {
@@ -356,11 +415,11 @@ void RunWorker(HttpClientState* state)
             state->PushCompletion(std::move(transfer->callback), std::move(transfer->response));
         }
         // Sleeps until a socket is ready, a time-out is due or Send()/the destructor wakes it.
-        curl_multi_poll(state->multi, nullptr, 0, 1000, nullptr);
+        curl.multiPoll(state->multi, nullptr, 0, 1000, nullptr);
     }
     for (auto& [easy, transfer] : active)
     {
-        curl_multi_remove_handle(state->multi, easy);
+        curl.multiRemoveHandle(state->multi, easy);
     }
     active.clear();
 }
@@ -370,24 +429,42 @@ void RunWorker(HttpClientState* state)
 // ---------------------------------------------------------------------------------------------
 // Public calls
 
-HttpClient::HttpClient() : m_state(std::make_unique<detail::HttpClientState>())
+namespace
 {
-    EnsureCurlGlobalInit();
-    m_state->multi = curl_multi_init();
-    if (m_state->multi == nullptr)
+// Loads libcurl and starts the worker, once, with the state's mutex held; on failure every
+// request fails at once with the reason.
+void StartWorkerLocked(HttpClientState& state)
+{
+    if (state.started)
+        return;
+    state.started = true;
+    const CurlApi& curl = Curl();
+    if (!curl.error.empty())
     {
-        m_state->broken = true;
+        state.broken = true;
+        state.brokenReason = "HTTP is unavailable: " + curl.error;
+        return;
+    }
+    state.multi = curl.multiInit();
+    if (state.multi == nullptr)
+    {
+        state.broken = true;
+        state.brokenReason = "HTTP worker is not running";
         return;
     }
     try
     {
-        m_state->worker = std::thread(&RunWorker, m_state.get());
+        state.worker = std::thread(&RunWorker, &state);
     }
     catch (const std::exception&)
     {
-        m_state->broken = true;
+        state.broken = true;
+        state.brokenReason = "HTTP worker is not running";
     }
 }
+}  // namespace
+
+HttpClient::HttpClient() : m_state(std::make_unique<detail::HttpClientState>()) {}
 
 HttpClient::~HttpClient()
 {
@@ -397,7 +474,7 @@ HttpClient::~HttpClient()
     }
     if (m_state->multi != nullptr)
     {
-        curl_multi_wakeup(m_state->multi);
+        Curl().multiWakeup(m_state->multi);
     }
     if (m_state->worker.joinable())
     {
@@ -408,7 +485,7 @@ HttpClient::~HttpClient()
     m_state->completed.clear();
     if (m_state->multi != nullptr)
     {
-        curl_multi_cleanup(m_state->multi);
+        Curl().multiCleanup(m_state->multi);
         m_state->multi = nullptr;
     }
 }
@@ -422,12 +499,15 @@ HttpRequestId HttpClient::Send(HttpRequest request, HttpCallback callback)
         transfer->callback = std::move(callback);
         HttpRequestId id = 0;
         bool broken = false;
+        std::string reason;
         {
             std::lock_guard lock(m_state->mutex);
+            StartWorkerLocked(*m_state);
             id = m_state->nextId++;
             transfer->id = id;
             ++m_state->inFlight;
             broken = m_state->broken;
+            reason = m_state->brokenReason;
             if (!broken)
             {
                 m_state->pending.push_back(std::move(transfer));
@@ -435,12 +515,11 @@ HttpRequestId HttpClient::Send(HttpRequest request, HttpCallback callback)
         }
         if (broken)
         {
-            m_state->PushCompletion(std::move(transfer->callback),
-                                    RefusedResponse("HTTP worker is not running"));
+            m_state->PushCompletion(std::move(transfer->callback), RefusedResponse(std::move(reason)));
         }
         else
         {
-            curl_multi_wakeup(m_state->multi);
+            Curl().multiWakeup(m_state->multi);
         }
         return id;
     }

@@ -62,7 +62,9 @@ using HttpCallback = std::function<void(const HttpResponse&)>;
 using HttpRequestId = std::uint64_t;
 
 // Runs requests concurrently on one worker thread (libcurl multi interface) and queues their
-// completions for Poll(). Send() is thread-safe; Poll() and WaitIdle() are meant for one thread (the
+// completions for Poll(). The first Send() loads libcurl and starts the worker (a client that
+// sends nothing costs no thread and no library); when libcurl cannot be loaded every request
+// fails at once with the reason. Send() is thread-safe; Poll() and WaitIdle() are meant for one thread (the
 // main thread) at a time. Destroying the client stops the worker and drops unfinished requests and
 // undelivered completions without calling their callbacks. Do not destroy it from inside one of its
 // own callbacks, and do not call Poll() or WaitIdle() from one. Copy and move are deleted on

@@ -3,6 +3,7 @@ guardline_library(engine_net
   SOURCES
     http_client_web.cpp
     crypto_portable.cpp
+    md5.cpp
     hex.cpp
     base64.cpp
     http_headers.cpp

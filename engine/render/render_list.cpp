@@ -68,12 +68,18 @@ void AddSprite(RenderList& out, SpriteRenderer& sprite, const Matrix4x4& view)
 LineDraw BuildLineRibbon(const LineRenderer& line, const Vector3& viewer)
 {
     LineDraw out;
+    AppendLineRibbon(line, viewer, out.strip);
+    return out;
+}
+
+size_t AppendLineRibbon(const LineRenderer& line, const Vector3& viewer, std::vector<LineVertex>& out)
+{
     std::vector<Vector3> points = line.WorldPositions();
     if (line.loop() && points.size() > 2)
         points.push_back(points.front());
     const size_t n = points.size();
     if (n < 2)
-        return out;
+        return 0;
 
     // Width and colour follow the normalised distance along the line, not the point index.
     std::vector<float> along(n, 0.0f);
@@ -81,7 +87,7 @@ LineDraw BuildLineRibbon(const LineRenderer& line, const Vector3& viewer)
         along[i] = along[i - 1] + Vector3::Distance(points[i - 1], points[i]);
     const float total = along.back();
 
-    out.strip.reserve(n * 2);
+    out.reserve(out.size() + n * 2);
     for (size_t i = 0; i < n; ++i)
     {
         const float t = total > 0.0f ? along[i] / total : static_cast<float>(i) / static_cast<float>(n - 1);
@@ -98,15 +104,25 @@ LineDraw BuildLineRibbon(const LineRenderer& line, const Vector3& viewer)
             side = Vector3::right;
         const float half = line.WidthAt(t) * 0.5f;
         const Color c = line.ColorAt(t) * line.drawColor();
-        out.strip.push_back({points[i] - side * half, c});
-        out.strip.push_back({points[i] + side * half, c});
+        out.push_back({points[i] - side * half, c});
+        out.push_back({points[i] + side * half, c});
     }
-    return out;
+    return n * 2;
 }
 
 RenderList BuildRenderList(const Camera& camera)
 {
     RenderList out;
+    BuildRenderList(camera, out);
+    return out;
+}
+
+void BuildRenderList(const Camera& camera, RenderList& out)
+{
+    out.meshes.clear();
+    out.lines.clear();
+    out.lineVertices.clear();
+    out.sprites.clear();
     out.view = camera.worldToCameraMatrix();
     out.projection = camera.projectionMatrix();
     out.cameraPosition = camera.transform().position();
@@ -117,16 +133,16 @@ RenderList BuildRenderList(const Camera& camera)
 
     RenderRegistry* registry = camera.GetWorld().FindSystem<RenderRegistry>();
     if (!registry)
-        return out;
+        return;
     for (RendererComponent* r : registry->renderers())
     {
         if (!r->isActiveAndEnabled())
             continue;
         if (auto* line = dynamic_cast<LineRenderer*>(r))
         {
-            LineDraw ribbon = BuildLineRibbon(*line, out.cameraPosition);
-            if (!ribbon.strip.empty())
-                out.lines.push_back(std::move(ribbon));
+            const size_t first = out.lineVertices.size();
+            if (const size_t count = AppendLineRibbon(*line, out.cameraPosition, out.lineVertices))
+                out.lines.push_back({first, count});
         }
         else if (auto* sprite = dynamic_cast<SpriteRenderer*>(r))
             AddSprite(out, *sprite, out.view);
@@ -153,7 +169,6 @@ RenderList BuildRenderList(const Camera& camera)
                              return a.sortingOrder < b.sortingOrder;
                          return a.viewDepth > b.viewDepth;
                      });
-    return out;
 }
 
 }  // namespace engine

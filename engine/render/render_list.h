@@ -43,6 +43,13 @@ struct LineDraw
     std::vector<LineVertex> strip;
 };
 
+// A line's triangle strip inside RenderList::lineVertices.
+struct LineStrip
+{
+    size_t first = 0;
+    size_t count = 0;
+};
+
 // A sprite quad: the unit quad [-0.5, 0.5]^2 of the xy plane mapped by `model`.
 struct SpriteDraw
 {
@@ -67,14 +74,19 @@ struct RenderList
     Vector3 lightDirection;
     float ambient = 0.45f;
     std::vector<MeshDraw> meshes;
-    std::vector<LineDraw> lines;
-    std::vector<SpriteDraw> sprites;  // in draw order
+    std::vector<LineStrip> lines;          // in draw order, each a strip of lineVertices
+    std::vector<LineVertex> lineVertices;  // every line's strip, one after the other
+    std::vector<SpriteDraw> sprites;       // in draw order
 };
 
 // Everything the camera would draw in its world. Cost: linear in the enabled renderers.
 RenderList BuildRenderList(const Camera& camera);
+// The same into `out`, whose storage is reused (a frame loop keeps one list per camera).
+void BuildRenderList(const Camera& camera, RenderList& out);
 
 // Expands a line into a ribbon facing `viewer` (world space). Empty for fewer than two points.
 LineDraw BuildLineRibbon(const LineRenderer& line, const Vector3& viewer);
+// The same ribbon appended to `out`; returns the number of vertices appended.
+size_t AppendLineRibbon(const LineRenderer& line, const Vector3& viewer, std::vector<LineVertex>& out);
 
 }  // namespace engine

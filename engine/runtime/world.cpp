@@ -331,6 +331,7 @@ void World::Destroy(Object* object, double delaySeconds)
 {
     if (!object || object->m_destroyed)
         return;
+    ENGINE_ASSERT(object->m_world == this, "world: Destroy of an object of another world");
     if (auto* t = dynamic_cast<Transform*>(object))
         object = &t->gameObject();
     const double due = m_clock.time + std::max(0.0, delaySeconds);
@@ -361,6 +362,7 @@ void World::DestroyImmediate(Object* object)
 {
     if (!object || object->m_destroyed)
         return;
+    ENGINE_ASSERT(object->m_world == this, "world: DestroyImmediate of an object of another world");
     if (auto* t = dynamic_cast<Transform*>(object))
         object = &t->gameObject();
     if (auto* go = dynamic_cast<GameObject*>(object))
@@ -460,6 +462,7 @@ void World::DontDestroyOnLoad(GameObject* object)
 {
     if (!object || object->IsDestroyed())
         return;
+    ENGINE_ASSERT(object->m_world == this, "world: DontDestroyOnLoad of an object of another world");
     if (object->transform().parent())
     {
         Log::Warning("DontDestroyOnLoad only works for root objects ('" + object->name() + "')");
@@ -776,22 +779,24 @@ GameObject* CreateGameObject(std::string name)
     return w ? w->CreateGameObject(std::move(name)) : nullptr;
 }
 
+// The helpers act on the object's own world: an object's destruction is queued where its id
+// means something, whichever world is current.
 void Destroy(Object* object, double delaySeconds)
 {
-    if (World* w = World::Current())
-        w->Destroy(object, delaySeconds);
+    if (object)
+        object->GetWorld().Destroy(object, delaySeconds);
 }
 
 void DestroyImmediate(Object* object)
 {
-    if (World* w = World::Current())
-        w->DestroyImmediate(object);
+    if (object)
+        object->GetWorld().DestroyImmediate(object);
 }
 
 void DontDestroyOnLoad(GameObject* object)
 {
-    if (World* w = World::Current())
-        w->DontDestroyOnLoad(object);
+    if (object)
+        object->GetWorld().DontDestroyOnLoad(object);
 }
 
 }  // namespace engine

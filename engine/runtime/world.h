@@ -351,7 +351,8 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const
     return out;
 }
 
-// ---- Static helpers on the current world, in the spirit of a commercial engine's Object API ----
+// ---- Static helpers in the spirit of a commercial engine's Object API: creation and finding act
+// on the current world, destruction on the object's own world ----
 GameObject* CreateGameObject(std::string name = "GameObject");
 void Destroy(Object* object, double delaySeconds = 0);
 void DestroyImmediate(Object* object);

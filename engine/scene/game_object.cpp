@@ -1,5 +1,6 @@
 #include "engine/scene/game_object.h"
 
+#include "engine/debug/assert.h"
 #include "engine/platform/log.h"
 #include "engine/routines/routine_scheduler.h"
 #include "engine/runtime/world.h"
@@ -92,6 +93,7 @@ void GameObject::SetActiveInHierarchy(bool active, bool propagateLifecycle)
 Component* GameObject::AttachComponent(std::unique_ptr<Component> component, bool runLifecycle)
 {
     Component* c = component.get();
+    ENGINE_ASSERT(c && !c->m_gameObject, "object: a component is attached to one object only, once");
     c->m_gameObject = this;
     GetWorld().RegisterComponent(c);
     m_components.push_back(std::move(component));

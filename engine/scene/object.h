@@ -30,7 +30,11 @@ public:
     // True from the moment the object is torn down; it is about to be freed.
     bool IsDestroyed() const { return m_destroyed; }
     // The world that owns this object.
-    World& GetWorld() const { return *m_world; }
+    World& GetWorld() const
+    {
+        ENGINE_ASSERT(m_world != nullptr, "object: not attached to a world yet");
+        return *m_world;
+    }
 
 private:
     friend class World;

@@ -19,7 +19,7 @@ void PopUpCosmeticUnlock::Config(std::shared_ptr<CosmeticData> unlockData,
     m_closeCallback = std::move(closeCallback);
     m_autoAwardUnlock = awardOnClose;
     if (engine::Image* image = m_displayImage.Get(); image && m_unlockData)
-        image->SetSprite(m_unlockData->displayImage);
+        ShowCosmeticPicture(*image, *m_unlockData);
     if (engine::Text* name = m_displayName.Get(); name && m_unlockData)
         name->SetText(m_unlockData->localKey);
     if (autoClose)

@@ -23,6 +23,11 @@ void ReflectCounting(engine::TypeBuilder<T>& b)
 }
 }  // namespace
 
+const std::string& CountSuffix(int64_t value, const std::string& plural, const std::string& singular)
+{
+    return (value == 1 || value == -1) && !singular.empty() ? singular : plural;
+}
+
 std::string FormatGrouped(int64_t value)
 {
     const bool negative = value < 0;
@@ -77,6 +82,7 @@ void CoinWidget::Reflect(engine::TypeBuilder<CoinWidget>& b)
 {
     b.Field("m_currentMoney", &CoinWidget::m_currentMoney)
         .Field("m_currencySuffix", &CoinWidget::m_currencySuffix)
+        .Field("m_currencySuffixSingular", &CoinWidget::m_currencySuffixSingular)
         .Field("m_currencyPrefix", &CoinWidget::m_currencyPrefix);
     ReflectCounting(b);
 }
@@ -127,7 +133,8 @@ void CoinWidget::SetValue(int64_t newValue, bool animate)
 void CoinWidget::SetMoney()
 {
     if (engine::Text* caption = m_currentMoney.Get())
-        caption->SetText(m_currencyPrefix + std::to_string(m_followValue) + m_currencySuffix);
+        caption->SetText(m_currencyPrefix + std::to_string(m_followValue) +
+                         CountSuffix(m_followValue, m_currencySuffix, m_currencySuffixSingular));
 }
 
 // ---- ResourcesWidget ----
@@ -136,6 +143,7 @@ void ResourcesWidget::Reflect(engine::TypeBuilder<ResourcesWidget>& b)
 {
     b.Field("m_currentValue", &ResourcesWidget::m_currentValue)
         .Field("m_resourceSuffix", &ResourcesWidget::m_resourceSuffix)
+        .Field("m_resourceSuffixSingular", &ResourcesWidget::m_resourceSuffixSingular)
         .Field("m_resourcePrefix", &ResourcesWidget::m_resourcePrefix)
         .Field("m_resource", &ResourcesWidget::m_resource);
     ReflectCounting(b);
@@ -181,6 +189,7 @@ void ResourcesWidget::SetValue(int64_t newValue, bool animate)
 void ResourcesWidget::WriteCaption()
 {
     if (engine::Text* caption = m_currentValue.Get())
-        caption->SetText(m_resourcePrefix + FormatGrouped(m_followValue) + m_resourceSuffix);
+        caption->SetText(m_resourcePrefix + FormatGrouped(m_followValue) +
+                         CountSuffix(m_followValue, m_resourceSuffix, m_resourceSuffixSingular));
 }
 }  // namespace VXGameplay

@@ -50,17 +50,21 @@ public:
     void SetMoneyText();
     void SetValue(int64_t newValue, bool animate);
     void HandleMoneyEarned(int64_t newAmmount);
-    // Caption: prefix, plain decimal shown number, suffix.
+    // Caption: prefix, plain decimal shown number, suffix (the singular suffix, when set, for a
+    // number of 1 or -1: "1 coin", "2 coins").
     void SetMoney();
 
     void Start() override;
     void OnDestroy() override;
 
-    // Content fields: m_currentMoney, m_currencySuffix, m_currencyPrefix and the counting fields.
+    // Content fields: m_currentMoney, m_currencySuffix, m_currencySuffixSingular,
+    // m_currencyPrefix and the counting fields.
     static void Reflect(engine::TypeBuilder<CoinWidget>& b);
 
     engine::Handle<engine::Text> m_currentMoney;
     std::string m_currencySuffix;
+    // The suffix after 1 or -1; empty: m_currencySuffix there too.
+    std::string m_currencySuffixSingular;
     std::string m_currencyPrefix;
 
 protected:
@@ -81,18 +85,24 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
-    // Content fields: m_currentValue, m_resourceSuffix, m_resourcePrefix, m_resource and the
-    // counting fields.
+    // Content fields: m_currentValue, m_resourceSuffix, m_resourceSuffixSingular,
+    // m_resourcePrefix, m_resource and the counting fields. The caption is prefix, grouped
+    // number, suffix (the singular suffix, when set, for 1 or -1).
     static void Reflect(engine::TypeBuilder<ResourcesWidget>& b);
 
     engine::Handle<engine::Text> m_currentValue;
     std::string m_resourceSuffix;
+    // The suffix after 1 or -1; empty: m_resourceSuffix there too.
+    std::string m_resourceSuffixSingular;
     std::string m_resourcePrefix;
     std::string m_resource;
 
 protected:
     void WriteCaption() override;
 };
+
+// `plural`, or `singular` when it is set and `value` is 1 or -1.
+const std::string& CountSuffix(int64_t value, const std::string& plural, const std::string& singular);
 
 // The decimal text of `value` with a comma between groups of three digits ("1,234,567").
 std::string FormatGrouped(int64_t value);

@@ -38,7 +38,7 @@ void ProgressRewardItem::Config(int levelForOverride, PopUpProgressReward* progr
     if (!m_cosmeticData)
         return;
     if (engine::Image* image = m_displayImage.Get())
-        image->SetSprite(m_cosmeticData->displayImage);
+        ShowCosmeticPicture(*image, *m_cosmeticData);
     UpdateDisplay(m_currentProgress);
 }
 

@@ -6,6 +6,10 @@
 #include "gameplay_kit/economy/resources_manager.h"
 #include "gameplay_kit/economy/simple_bank.h"
 #include "gameplay_kit/experience/experience_manager.h"
+#include "gameplay_kit/ranking/ranked_player.h"
+#include "gameplay_kit/ranking/rival_ranking_driver.h"
+#include "gameplay_kit/sample/denied_press_feedback.h"
+#include "gameplay_kit/sample/world_label.h"
 #include "gameplay_kit/score/score_manager.h"
 #include "gameplay_kit/score/score_widget.h"
 #include "gameplay_kit/upgrades/number_format.h"
@@ -26,6 +30,7 @@ void KitSampleRound::Reflect(engine::TypeBuilder<KitSampleRound>& b)
         .Field("m_coinsText", &KitSampleRound::m_coinsText)
         .Field("m_resourceText", &KitSampleRound::m_resourceText)
         .Field("m_resultWidget", &KitSampleRound::m_resultWidget)
+        .Field("m_ranking", &KitSampleRound::m_ranking)
         .Binding("PlayRound", &KitSampleRound::PlayRound);
 }
 
@@ -79,10 +84,12 @@ void KitSampleRound::PlayRound()
         resources->Add(m_resourceId, m_resourcePerRound);
     if (ExperienceManager* experience = ExperienceManager::Instance())
         experience->GiveXP(m_xpPerRound + xpBonus);
+    m_lastScore = m_scoreMax > m_scoreMin ? engine::Random::Range(m_scoreMin, m_scoreMax + 1) : m_scoreMin;
+    if (RivalRankingDriver* ranking = m_ranking.Get())
+        ranking->AddLocalPoints(m_lastScore);
     if (ScoreManager* score = ScoreManager::Instance())
     {
-        score->AddScore(m_scoreMax > m_scoreMin ? engine::Random::Range(m_scoreMin, m_scoreMax + 1)
-                                                : m_scoreMin);
+        score->AddScore(m_lastScore);
         // The game-over widget commits the run and switches its record tags.
         if (ScoreWidget* result = m_resultWidget.Get())
             result->StartAsGameOverScreen();
@@ -93,6 +100,9 @@ void KitSampleRound::PlayRound()
 
 void RegisterKitSampleTypes()
 {
-    engine::TypeRegistry::Instance().RegisterComponent<KitSampleRound>("KitSampleRound");
+    auto& registry = engine::TypeRegistry::Instance();
+    registry.RegisterComponent<KitSampleRound>("KitSampleRound");
+    registry.RegisterComponent<DeniedPressFeedback>("DeniedPressFeedback");
+    registry.RegisterComponent<WorldLabel>("WorldLabel");
 }
 }  // namespace VXGameplay

@@ -1,7 +1,8 @@
 // KitSampleRound: the stand-in round of the kit's sample scene. Each PlayRound pays coins, a
 // named resource and XP and scores a run, committing it through a game-over score widget (which
-// shows the record tags). It also keeps two simple captions, the coin and resource amounts, in
-// step with the bank and the resource manager. Main thread only.
+// shows the record tags) and adding its points to the local player of the live ranking. It also
+// keeps two simple captions, the coin and resource amounts, in step with the bank and the
+// resource manager. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 namespace VXGameplay
 {
+class RivalRankingDriver;
 class ScoreWidget;
 
 class KitSampleRound : public engine::Component
@@ -40,13 +42,19 @@ public:
     engine::Handle<engine::Text> m_coinsText;
     engine::Handle<engine::Text> m_resourceText;
     engine::Handle<ScoreWidget> m_resultWidget;
+    // The ranking whose local player gets each round's points (none: the ranking is left alone).
+    engine::Handle<RivalRankingDriver> m_ranking;
+    // The last round's score (0 before the first).
+    int LastScore() const { return m_lastScore; }
 
 private:
     void HandleMoney(int64_t money);
     void HandleResource(const std::string& id, int64_t value);
     int m_roundsPlayed = 0;
+    int m_lastScore = 0;
 };
 
-// Registers KitSampleRound. Idempotent.
+// Registers KitSampleRound and the sample scenes' other pieces (DeniedPressFeedback,
+// WorldLabel). Idempotent.
 void RegisterKitSampleTypes();
 }  // namespace VXGameplay

@@ -364,6 +364,8 @@ TEST_F(AudioManagerTest, SwitchesSelectTheirSnapshotAndAreReported)
         {false, false, -80.0f, -80.0f},
         {true, true, 0.0f, 0.0f},
     };
+    // The switches leave the master bus at its own level.
+    const float masterDb = GroupDb("Master");
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << "music " << c.music << ", sfx " << c.sfx);
@@ -374,7 +376,7 @@ TEST_F(AudioManagerTest, SwitchesSelectTheirSnapshotAndAreReported)
         EXPECT_EQ(audio()->SFXEnabled(), c.sfx);
         EXPECT_FLOAT_EQ(GroupDb("Music"), c.musicDb);
         EXPECT_FLOAT_EQ(GroupDb("SFX"), c.sfxDb);
-        EXPECT_FLOAT_EQ(GroupDb("Master"), 0.0f);
+        EXPECT_FLOAT_EQ(GroupDb("Master"), masterDb);
         const std::vector<std::pair<std::string, int32_t>> expected{{"Audio Music", c.music ? 1 : 0},
                                                                     {"Audio SFX", c.sfx ? 1 : 0}};
         EXPECT_EQ(reports, expected);
@@ -394,7 +396,10 @@ TEST_F(AudioManagerTest, SwitchesOnlySilenceGroupsWhileChannelsKeepPlaying)
     EXPECT_TRUE(source->isPlaying());
     EXPECT_FLOAT_EQ(mixer().GroupGain(AudioManager::CHANNEL_MUSIC), 0.0f);
     audio()->SetMusicEnabled(true);
-    EXPECT_FLOAT_EQ(mixer().GroupGain(AudioManager::CHANNEL_MUSIC), 1.0f);
+    // Back to the master bus's own level (the shipped mixer keeps headroom there).
+    EXPECT_FLOAT_EQ(mixer().GroupGain(AudioManager::CHANNEL_MUSIC),
+                    mixer().GroupGain(AudioManager::CHANNEL_MASTER));
+    EXPECT_GT(mixer().GroupGain(AudioManager::CHANNEL_MUSIC), 0.5f);
 }
 
 TEST_F(AudioManagerTest, SwitchesSurviveARestartAndAreAppliedAtStartUp)

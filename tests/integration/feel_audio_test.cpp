@@ -100,9 +100,8 @@ struct Match
     double seconds = 0;  // where in the recording
 };
 
-// The mixer starts a new voice where the game's clock has got to by the end of its first frame,
-// a frame into the sound: the match starts a little further in.
-constexpr double SKIP_SECONDS = 0.03;
+// The mixer starts a new voice at its first sample: the match starts there too.
+constexpr double SKIP_SECONDS = 0.0;
 
 // The best normalised correlation of `length` seconds of the clip (from SKIP_SECONDS in) with
 // the recording near `seconds`, and where in the recording the clip then started.
@@ -195,6 +194,8 @@ protected:
             return {};
         }
         engine::AudioSystem& audio = run.game.world->GetSystem<engine::AudioSystem>();
+        // As the window host does once its device is open.
+        audio.SetOutputOpen(true);
         std::vector<float> stereo;
         std::vector<float> chunk(2 * FRAMES_PER_GAME_FRAME);
         // The level ends with the win jingle; the recording goes on 2.5 s past it.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,8 +61,10 @@ public:
     }
 
     // Boots the game from the first scene over `dataDir`; false when the scene did not load.
-    // `shown`: as under the window host (but drawn nowhere).
-    bool Boot(const std::string& dataDir, uint32_t seed = HEADLESS_SEED, bool shown = false)
+    // `shown`: as under the window host (but drawn nowhere). `beforeFirstScene` runs on the new
+    // world before the first scene loads (where the executable sets up its command-line options).
+    bool Boot(const std::string& dataDir, uint32_t seed = HEADLESS_SEED, bool shown = false,
+              const std::function<void(engine::World&)>& beforeFirstScene = {})
     {
         Shutdown();
         ResetProcessState();
@@ -71,6 +74,8 @@ public:
         settings.assetsPath = GUARDLINE_ASSETS_DIR;
         settings.headless = !shown;
         world = std::make_unique<engine::World>(settings);
+        if (beforeFirstScene)
+            beforeFirstScene(*world);
         return guardline::LoadFirstScene(*world, guardline::FirstSceneName());
     }
 

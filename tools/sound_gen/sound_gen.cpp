@@ -152,6 +152,19 @@ void AddNoise(std::vector<double>& out, int rate, double start, double length, d
     }
 }
 
+// Adds a held tone with a slow swell in and out (a sine envelope over `length` seconds).
+void AddPad(std::vector<double>& out, int rate, double start, double length, double f, double gain)
+{
+    const size_t first = static_cast<size_t>(std::lround(start * rate));
+    const size_t count = static_cast<size_t>(std::lround(length * rate));
+    for (size_t i = 0; i < count && first + i < out.size(); ++i)
+    {
+        const double t = static_cast<double>(i) / rate;
+        const double env = std::sin(PI * t / length);
+        out[first + i] += gain * env * std::sin(2.0 * PI * f * t);
+    }
+}
+
 // Scales the clip so that its peak is `peak`.
 void Normalise(std::vector<double>& samples, double peak)
 {
@@ -352,30 +365,52 @@ Clip FailSting()
     return c;
 }
 
-// A loop of `bars` bars of 4 beats at `bpm`; every note ends inside the loop, so the end
-// joins the start without a click.
+// Adds `tail` (a render that ran past the loop's end) back onto the loop's start, so that the
+// loop's end joins its start as if the music went on: a note still ringing at the end rings on
+// at the start of the next pass, and the last sample leads into the first without a step.
+void FoldLoop(std::vector<double>& loop, const std::vector<double>& render)
+{
+    for (size_t i = 0; i < render.size(); ++i)
+        loop[i % loop.size()] += render[i];
+}
+
+// A loop of `bass.size()` beats at `bpm`. Nothing in it falls silent: the bass notes ring into
+// each other, a soft pad holds the chord of each bar across the bar lines, and every note that
+// runs past the end is folded back onto the start (FoldLoop).
 Clip MusicLoop(const char* fileName, double bpm, const std::vector<int>& bass, const std::vector<int>& lead,
                double leadDecay, int leadHarmonics)
 {
     const double beat = 60.0 / bpm;
     const double length = beat * static_cast<double>(bass.size());
     Clip c{fileName, MUSIC_RATE, Silence(MUSIC_RATE, length)};
+    // Two beats of room past the end for the tails before they are folded back.
+    std::vector<double> render = Silence(MUSIC_RATE, length + 2.0 * beat);
     Noise noise(0xD00Du);
     for (size_t i = 0; i < bass.size(); ++i)
     {
         const double t = beat * static_cast<double>(i);
-        AddTone(c.samples, c.rate, t, beat * 0.9, Midi(bass[i]), Midi(bass[i]), 0.5, beat * 0.6, 3);
+        AddTone(render, c.rate, t, beat * 1.6, Midi(bass[i]), Midi(bass[i]), 0.5, beat * 0.6, 3);
         // A soft hat on the off-beat.
-        AddNoise(c.samples, c.rate, t + beat * 0.5, 0.04, 0.12, 0.01, 0.0, noise);
+        AddNoise(render, c.rate, t + beat * 0.5, 0.04, 0.12, 0.01, 0.0, noise);
+    }
+    // The pad: each bar's root with a fifth and an octave above, swelling in and out so that
+    // neighbouring bars overlap by half a beat.
+    for (size_t bar = 0; bar * 4 < bass.size(); ++bar)
+    {
+        const double t = beat * 4.0 * static_cast<double>(bar);
+        const int root = bass[bar * 4] + 12;
+        for (const int interval : {0, 7, 12})
+            AddPad(render, c.rate, t, beat * 4.5, Midi(root + interval), 0.07);
     }
     const double step = beat / 2.0;
     for (size_t i = 0; i < lead.size(); ++i)
     {
         if (lead[i] <= 0)
-            continue;  // a rest
-        AddTone(c.samples, c.rate, step * static_cast<double>(i), step * 0.95, Midi(lead[i]), Midi(lead[i]),
-                0.3, leadDecay, leadHarmonics);
+            continue;  // a rest: the pad and the bass carry on under it
+        AddTone(render, c.rate, step * static_cast<double>(i), step * 1.5, Midi(lead[i]), Midi(lead[i]), 0.3,
+                leadDecay, leadHarmonics);
     }
+    FoldLoop(c.samples, render);
     Normalise(c.samples, 0.6);
     return c;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 
 #include "common/world/world_fixture.h"
 #include "core/debugging/debugger_settings.h"
+#include "engine/platform/log.h"
 
 namespace
 {
@@ -81,6 +83,54 @@ TEST_F(DebuggerTest, EachSeverityReachesWhatItShould)
     Debugger::SetLoggingEnabled(true, 99);
     Debugger::Log("lost", 99, Debugger::COLOUR_WHITE);
     EXPECT_TRUE(Debugger::GetSystemLogs(99).empty());
+}
+
+// Every line says when it was filed: the frame and the game time of the world, after the
+// wall clock.
+TEST_F(DebuggerTest, LinesCarryTheFrameAndTheGameTime)
+{
+    Debugger::SetLoggingEnabled(true, 2);
+    Step(30);
+    Debugger::Log("half a second in", 2, Debugger::COLOUR_WHITE);
+    EXPECT_NE(LogFile().find(" :: frame 30 :: 0.500 s :: MESSAGE :: AUDIO :: half a second in\n"),
+              std::string::npos)
+        << LogFile();
+}
+
+// The engine's console messages (content errors and the like) are filed on the CORE channel as
+// the framework's are, once per message; switched off, they reach the history only. A thread
+// without a world (an HTTP worker) has no log to file in.
+TEST_F(DebuggerTest, EngineMessagesAreFiledOnTheCoreChannel)
+{
+    engine::Log::Warning("quiet: the core channel is off");
+    EXPECT_EQ(LogFile(), "");
+    EXPECT_EQ(Debugger::GetSystemLogs(1).back(), "quiet: the core channel is off");
+
+    Debugger::SetLoggingEnabled(true, 1);
+    Step(2);
+    engine::Log::ContentError("scenes/Level.json", "Car", "no such template");
+    engine::Log::Info("audio: no device");
+    std::thread([] { engine::Log::Error("http: timed out"); }).join();
+    Step();
+    // The log's own console lines are not filed a second time.
+    Debugger::Warning("careful", 1);
+    const std::string file = LogFile();
+    EXPECT_NE(
+        file.find(" :: frame 2 :: 0.033 s :: ERROR :: CORE :: content: scenes/Level.json: object 'Car': no "
+                  "such template\n"),
+        std::string::npos)
+        << file;
+    EXPECT_NE(file.find(" :: MESSAGE :: CORE :: audio: no device\n"), std::string::npos) << file;
+    EXPECT_EQ(file.find("http: timed out"), std::string::npos) << file;
+    EXPECT_NE(file.find(" :: frame 3 :: 0.050 s :: WARNING :: CORE :: careful\n"), std::string::npos) << file;
+    EXPECT_EQ(file.find("careful"), file.rfind("careful")) << file;
+    const auto& core = Debugger::GetSystemLogs(1);
+    EXPECT_EQ(std::count(core.begin(), core.end(), "careful"), 1);
+
+    // Shut down, the log leaves the engine's messages alone.
+    Debugger::Shutdown();
+    engine::Log::Error("after the end");
+    EXPECT_EQ(ReadFile(data.File(Debugger::SAVE_FILE)).find("after the end"), std::string::npos);
 }
 
 TEST_F(DebuggerTest, ErrorsGoToTheDefaultChannel)

@@ -19,14 +19,14 @@
 namespace
 {
 // Taps in pixels of the 1080 x 1920 reference screen (origin bottom-left): the open button in the
-// top-right corner, the previous-page button, and "Disable All" (second cell of the settings grid).
+// top-left corner, the previous-page button, and "Disable All" (second cell of the settings grid).
 constexpr const char* OPEN_AND_DISABLE_ALL =
-    R"({"frame": 10, "pointer": "down", "screen": [972, 1842]}
-{"frame": 12, "pointer": "up", "screen": [972, 1842]}
+    R"({"frame": 10, "pointer": "down", "screen": [108, 1842]}
+{"frame": 12, "pointer": "up", "screen": [108, 1842]}
 {"frame": 20, "pointer": "down", "screen": [174, 108]}
 {"frame": 22, "pointer": "up", "screen": [174, 108]}
-{"frame": 30, "pointer": "down", "screen": [798, 1554]}
-{"frame": 32, "pointer": "up", "screen": [798, 1554]}
+{"frame": 30, "pointer": "down", "screen": [798, 954]}
+{"frame": 32, "pointer": "up", "screen": [798, 954]}
 )";
 
 int RunGame(const std::string& args)
@@ -89,8 +89,8 @@ TEST_F(DebugMenuWindowTest, ScreenshotOfTheMenuOpenOverALevel)
 {
     testing_support::TempDir dir;
     // Open the menu and step to the "Debug Menu" page (next, next).
-    std::ofstream(dir.File("open.json")) << R"({"frame": 10, "pointer": "down", "screen": [972, 1842]}
-{"frame": 12, "pointer": "up", "screen": [972, 1842]}
+    std::ofstream(dir.File("open.json")) << R"({"frame": 10, "pointer": "down", "screen": [108, 1842]}
+{"frame": 12, "pointer": "up", "screen": [108, 1842]}
 {"frame": 20, "pointer": "down", "screen": [906, 108]}
 {"frame": 22, "pointer": "up", "screen": [906, 108]}
 {"frame": 30, "pointer": "down", "screen": [906, 108]}
@@ -107,19 +107,21 @@ TEST_F(DebugMenuWindowTest, ScreenshotOfTheMenuOpenOverALevel)
     const int w = shot.w, h = shot.h;
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
-    // The panel (light grey, nearly opaque) covers the middle of the picture; the open button
-    // (magenta) sits in the top-right corner; buttons on the page are white with black labels.
+    // The panel (light grey, nearly opaque) covers the lower part of the picture and leaves the
+    // game above it in sight; the open button (magenta) sits in the top-left corner, clear of the
+    // game's settings button in the top-right one; buttons on the page are white with black
+    // labels.
     auto at = [&](int x, int y) { return shot.At(x, y); };
-    const unsigned char* middle = at(w / 2, h / 2);
-    EXPECT_GT(middle[0], 200);
-    EXPECT_GT(middle[1], 200);
-    EXPECT_GT(middle[2], 200);
-    const unsigned char* corner = at(w - 30, 20);
+    const unsigned char* lower = at(w / 2, h * 3 / 4);
+    EXPECT_GT(lower[0], 200);
+    EXPECT_GT(lower[1], 200);
+    EXPECT_GT(lower[2], 200);
+    const unsigned char* corner = at(30, 20);
     EXPECT_GT(corner[0], 150) << "open button";
     EXPECT_LT(corner[1], 120) << "open button";
     std::set<uint32_t> colours;
     int dark = 0;
-    for (int y = h / 8; y < h / 2; ++y)
+    for (int y = h * 2 / 5; y < h * 3 / 4; ++y)
         for (int x = 10; x < w - 10; ++x)
         {
             const unsigned char* p = at(x, y);

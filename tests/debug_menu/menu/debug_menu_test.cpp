@@ -26,6 +26,7 @@
 #include "engine/runtime/time.h"
 #include "engine/setup/engine_setup.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_draw_list.h"
 
 using namespace VXDebug::DebugMenu;
 using VXCore::Debugging::Debugger;
@@ -61,6 +62,7 @@ protected:
         VXCore::Bootstrap::Hooks() = {};
         VXCore::CoreEvents::ClearAllForTests();
         DebugMenuDebugPage::s_buttonVisible = true;
+        DebugMenuDebugPage::s_allUiHidden = false;
     }
     // Start-up with CORE and SAVE_DATA on, ANALYTICS off by default; then the menu.
     void Start(const std::function<void()>& beforeMenu = {})
@@ -181,11 +183,11 @@ TEST_F(DebugMenuTest, DebugMenuPageSwitchesTheButtonTheUiAndTheCameraColour)
     ASSERT_NE(visible, nullptr);
     visible->Press();
     EXPECT_FALSE(DebugMenuDebugPage::s_buttonVisible);
-    EXPECT_EQ(visible->Label()->text(), "Button invisible");
+    EXPECT_EQ(visible->Label()->text(), "Button is invisible");
     menu->OnTogglePressed();
     EXPECT_FALSE(menu->MenuButtonVisual()->activeSelf()) << "applied when the panel is toggled";
     visible->Press();
-    EXPECT_EQ(visible->Label()->text(), "Button visible");
+    EXPECT_EQ(visible->Label()->text(), "Button is visible");
 
     page->FindButton("Camera Back Green")->Press();
     EXPECT_EQ(camera->backgroundColor(), engine::Color::green);
@@ -209,19 +211,79 @@ TEST_F(DebugMenuTest, DebugMenuPageSwitchesTheButtonTheUiAndTheCameraColour)
         field->onEndEdit().Invoke(engine::BindingArg{std::string(c.text)});
         EXPECT_EQ(camera->backgroundColor(), c.expected) << c.text;
     }
+}
 
-    // "Toggle All UI" fades the screens' canvas out and back in.
-    engine::GameObject* canvas = world->CreateGameObject("GameCanvas");
+// A root canvas holding one full-screen image.
+engine::GameObject* FullScreenCanvas(engine::World& world, const char* name, int sortingOrder)
+{
+    engine::GameObject* canvas = world.CreateGameObject(name);
     canvas->ReplaceTransform(std::make_unique<engine::RectTransform>());
-    auto* uiCanvas = canvas->AddComponent<engine::Canvas>();
+    canvas->AddComponent<engine::Canvas>()->SetSortingOrder(sortingOrder);
+    engine::GameObject* image = world.CreateGameObject(std::string(name) + "Image");
+    image->ReplaceTransform(std::make_unique<engine::RectTransform>());
+    image->transform().SetParent(&canvas->transform(), false);
+    auto* rect = static_cast<engine::RectTransform*>(&image->transform());
+    rect->SetAnchorMin({0, 0});
+    rect->SetAnchorMax({1, 1});
+    rect->SetSizeDelta({0, 0});
+    image->AddComponent<engine::Image>()->SetColor(engine::Color(0.2f, 0.4f, 0.2f, 1));
+    return canvas;
+}
+
+float GroupAlpha(const engine::GameObject* canvas)
+{
+    const auto* group = canvas->GetComponent<engine::CanvasGroup>();
+    return group ? group->alpha() : 1.0f;
+}
+
+bool UnderMenu(const engine::GameObject* object, const VorlixDebugMenu& menu)
+{
+    for (const engine::Transform* t = object ? &object->transform() : nullptr; t; t = t->parent())
+        if (&t->gameObject() == &menu.gameObject())
+            return true;
+    return false;
+}
+
+TEST_F(DebugMenuTest, ToggleAllUiHidesEveryGameCanvasAndShowsThemAgainUnderThePanel)
+{
+    // The screens' canvas and an effects canvas drawn above it.
+    engine::GameObject* screens = FullScreenCanvas(*world, "GameCanvas", 0);
     world->CreateGameObject("ScreenManager")
         ->AddComponent<VXUserInterface::ScreenManager>()
-        ->SetRootCanvas(uiCanvas);
-    page->FindButton("Toggle All UI")->Press();
-    ASSERT_NE(canvas->GetComponent<engine::CanvasGroup>(), nullptr);
-    EXPECT_EQ(canvas->GetComponent<engine::CanvasGroup>()->alpha(), 0.0f);
-    page->FindButton("Toggle All UI")->Press();
-    EXPECT_EQ(canvas->GetComponent<engine::CanvasGroup>()->alpha(), 1.0f);
+        ->SetRootCanvas(screens->GetComponent<engine::Canvas>());
+    engine::GameObject* effects = FullScreenCanvas(*world, "EffectsCanvas", 40);
+    menu->OnTogglePressed();
+    menu->OnNextPagePressed();
+    menu->OnNextPagePressed();
+    VorlixDebugPage* page = menu->Page(2);
+    ASSERT_TRUE(page->gameObject().activeInHierarchy());
+    Tap(page->FindButton("Toggle All UI")->gameObject());
+    EXPECT_EQ(GroupAlpha(screens), 0.0f);
+    EXPECT_EQ(GroupAlpha(effects), 0.0f);
+    EXPECT_EQ(GroupAlpha(&menu->gameObject()), 1.0f) << "the menu itself stays";
+    // A canvas that opens while the UI is hidden (a pop-up, the next screen) is hidden too.
+    engine::GameObject* later = FullScreenCanvas(*world, "PopUpCanvas", 100);
+    Step();
+    EXPECT_EQ(GroupAlpha(later), 0.0f);
+
+    Tap(page->FindButton("Toggle All UI")->gameObject());
+    for (const engine::GameObject* canvas : {screens, effects, later})
+        EXPECT_EQ(GroupAlpha(canvas), 1.0f) << canvas->name();
+    // The panel is still drawn over the game and still takes the pointer.
+    const std::vector<engine::UiDrawItem> items = engine::ui::CollectDrawList(*world);
+    size_t firstOfMenu = items.size();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (UnderMenu(items[i].object.Get(), *menu))
+        {
+            firstOfMenu = i;
+            break;
+        }
+    ASSERT_GT(firstOfMenu, 0u) << "the game's canvases are drawn";
+    ASSERT_LT(firstOfMenu, items.size()) << "the menu is drawn";
+    for (size_t i = firstOfMenu; i < items.size(); ++i)
+        EXPECT_TRUE(UnderMenu(items[i].object.Get(), *menu)) << "a game graphic drawn over the panel";
+    Tap(page->FindButton("Camera Back Red")->gameObject());
+    EXPECT_EQ(camera->backgroundColor(), engine::Color::red);
 }
 
 TEST_F(DebugMenuTest, SwitchesFollowTheDefaultsAndDriveTheLogChannels)

@@ -1,7 +1,10 @@
-// Audio: WAV decoding, playback timing in game time, delays, one-shots, pause, the mixer's
-// groups and snapshots, and the software mix.
+// Audio: WAV decoding (deferred until a device plays the clip), playback timing in game time,
+// delays, one-shots, pause, the mixer's groups and snapshots, and the software mix: voices heard
+// from their first sample and to their last, and the master bus's limiter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -156,6 +159,46 @@ TEST(AudioClipTest, AnUnreadableWavIsReportedAndPlaysAsAnEmptyClip)
     }
 }
 
+// Writes bytes to a file.
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(AudioClipTest, AFileClipKnowsItsLengthAtOnceAndReadsItsSamplesOnDecode)
+{
+    testing_support::TempDir dir;
+    const std::string path = dir.path() + "/tone.wav";
+    WriteBytes(path, MakeWav(1, 2, 22050, 16, Pcm16({8192, -8192, 16384, 0, -16384, 8192})));
+    auto clip = AudioClip::LoadWav(path);
+    ASSERT_TRUE(clip);
+    EXPECT_FALSE(clip->isDecoded());
+    EXPECT_TRUE(clip->data().empty());
+    EXPECT_EQ(clip->samples(), 3);
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_FLOAT_EQ(clip->length(), 3.0f / 22050.0f);
+    clip->Decode();
+    EXPECT_TRUE(clip->isDecoded());
+    EXPECT_EQ(clip->data(), (std::vector<float>{0.25f, -0.25f, 0.5f, 0.0f, -0.5f, 0.25f}));
+
+    // A file replaced between loading and decoding: reported, and silence of the known length.
+    auto stale = AudioClip::LoadWav(path);
+    WriteBytes(path, MakeWav(1, 1, 22050, 16, Pcm16({1, 2})));
+    std::string reported;
+    Log::Sink previous = Log::SetSink(
+        [&](LogLevel, std::string_view m)
+        {
+            reported = std::string(m);
+            return true;
+        });
+    stale->Decode();
+    Log::SetSink(previous);
+    EXPECT_NE(reported.find("tone.wav"), std::string::npos) << reported;
+    EXPECT_EQ(stale->samples(), 3);
+    EXPECT_EQ(stale->data(), std::vector<float>(6, 0.0f));
+}
+
 class AudioTest : public ::testing::Test
 {
 protected:
@@ -163,6 +206,8 @@ protected:
     {
         RegisterAudioTypes();
         world = std::make_unique<World>();
+        // As a host with a sound device does; headless worlds keep it closed.
+        world->GetSystem<AudioSystem>().SetOutputOpen(true);
     }
     AudioSource* MakeSource(std::shared_ptr<AudioClip> clip)
     {
@@ -402,6 +447,103 @@ TEST_F(AudioTest, MixIntoAppliesGroupGainsPitchAndDeviceRate)
     world->RunFrame(0);
     for (float s : Mix(4))
         EXPECT_FLOAT_EQ(s, 0.0f);
+}
+
+TEST_F(AudioTest, ClipsAreDecodedOnlyForAnOpenOutput)
+{
+    testing_support::TempDir dir;
+    const std::string path = dir.path() + "/beep.wav";
+    WriteBytes(path, MakeWav(3, 1, 44100, 32, Float32(std::vector<float>(4410, 0.25f))));
+    for (const bool open : {false, true})
+    {
+        SCOPED_TRACE(open ? "output open" : "no output");
+        world->GetSystem<AudioSystem>().SetOutputOpen(open);
+        auto clip = AudioClip::LoadWav(path);
+        AudioSource* source = MakeSource(clip);
+        source->Play();
+        world->RunFrame(1.0 / 60);
+        // The game's timing is the same either way.
+        EXPECT_TRUE(source->isPlaying());
+        EXPECT_EQ(clip->isDecoded(), open);
+        const std::vector<float> out = Mix(4);
+        for (float s : out)
+            EXPECT_FLOAT_EQ(s, open ? 0.25f : 0.0f);
+        Destroy(&source->gameObject());
+        world->RunFrame(1.0 / 60);
+    }
+}
+
+TEST_F(AudioTest, TheDeviceHearsAVoiceFromItsFirstSampleToItsLast)
+{
+    // A ramp of 0.1 s: sample i holds i / 4410, so a mix shows where in the clip it is.
+    std::vector<float> ramp(4410);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<float>(i) / 4410.0f * 0.5f;
+    AudioSource* source = MakeSource(std::make_shared<AudioClip>(ramp, 1, 44100));
+    struct Case
+    {
+        const char* name;
+        double frameSeconds;  // game time of the frame in which Play is called
+    };
+    for (const Case c : {Case{"a 60 Hz frame", 1.0 / 60}, Case{"a slow frame", 0.05}})
+    {
+        SCOPED_TRACE(c.name);
+        source->Play();
+        world->RunFrame(c.frameSeconds);
+        std::vector<float> out = Mix(3);
+        EXPECT_FLOAT_EQ(out[0], 0.0f);
+        EXPECT_NEAR(out[4], ramp[2], 1e-6);
+    }
+
+    // Over in game time before the device has played it: the rest still sounds, then silence.
+    source->Play();
+    world->RunFrame(1.0 / 60);
+    Mix(441);  // 10 ms heard
+    while (source->isPlaying())
+        world->RunFrame(1.0 / 60);
+    std::vector<float> rest = Mix(4410 - 441);
+    EXPECT_NEAR(rest[0], ramp[441], 1e-6);
+    EXPECT_NEAR(rest[rest.size() - 2], ramp.back(), 1e-6);
+    for (float s : Mix(16))
+        EXPECT_FLOAT_EQ(s, 0.0f);
+
+    // Stopped, it falls silent at once.
+    source->Play();
+    world->RunFrame(1.0 / 60);
+    Mix(100);
+    source->Stop();
+    world->RunFrame(1.0 / 60);
+    for (float s : Mix(16))
+        EXPECT_FLOAT_EQ(s, 0.0f);
+}
+
+TEST_F(AudioTest, TheLimiterKeepsOverlappingVoicesBelowFullScaleAndRecovers)
+{
+    // Two loud voices overlapping for 0.1 s over a quiet bed.
+    AudioSource* bed = MakeSource(ConstantClip(2.0f, 0.2f));
+    bed->Play();
+    AudioSource* shotA = MakeSource(ConstantClip(0.1f, 0.8f));
+    AudioSource* shotB = MakeSource(ConstantClip(0.1f, -0.9f));
+    shotA->Play();
+    shotB->PlayOneShot(ConstantClip(0.1f, 0.9f));
+    world->RunFrame(1.0 / 60);
+    const std::vector<float> loud = Mix(4410);
+    float peak = 0;
+    for (float s : loud)
+        peak = std::max(peak, std::fabs(s));
+    EXPECT_LE(peak, AudioSystem::LIMITER_CEILING);
+    EXPECT_NEAR(loud[0], AudioSystem::LIMITER_CEILING, 1e-6) << "cut at once, not after the first sample";
+    const AudioSystem::MixStats& stats = world->GetSystem<AudioSystem>().mixStats();
+    EXPECT_NEAR(stats.peakBeforeLimiter, 1.9f, 1e-5);
+    EXPECT_EQ(stats.framesLimited, 4410u);
+
+    // The bed alone comes back to its own level within the release, and then passes unchanged.
+    while (shotA->isPlaying() || shotB->isPlaying())
+        world->RunFrame(1.0 / 60);
+    const std::vector<float> after = Mix(44100);
+    EXPECT_LT(after[0], 0.2f);
+    EXPECT_FLOAT_EQ(after[after.size() - 1], 0.2f);
+    EXPECT_LT(world->GetSystem<AudioSystem>().mixStats().framesLimited, 4410u + 44100u);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ Bounds BoundsOf(const UiGeometry& g, size_t first = 0)
     return b;
 }
 
-TEST(UiDrawingTest, RectsHonourTheFillAmountAndBatchApartFromText)
+TEST(UiDrawingTest, RectsHonourTheFillAmountAndSampleTheAtlasWhiteBlock)
 {
     UiGeometry g;
     g.AddRect({10, 20, 100, 50}, engine::Color::red, 0.25f);
@@ -44,11 +44,32 @@ TEST(UiDrawingTest, RectsHonourTheFillAmountAndBatchApartFromText)
     ASSERT_TRUE(g.AddText("Hi", {0, 0, 100, 40}, 20, engine::Color::white))
         << "font missing: " << engine::DefaultFontPath();
     g.AddRect({0, 0, 10, 10}, engine::Color::blue);
-    ASSERT_EQ(g.batches.size(), 3u);
-    EXPECT_FALSE(g.batches[0].text);
-    EXPECT_TRUE(g.batches[1].text);
-    EXPECT_EQ(g.batches[1].count, 12u);  // two glyphs
-    EXPECT_EQ(g.batches[2].first, g.batches[1].first + g.batches[1].count);
+    // Rectangles and text are one list in drawing order: rect, two glyphs, rect.
+    ASSERT_EQ(g.vertices.size(), 6u + 12u + 6u);
+    for (size_t i : {size_t{0}, size_t{18}})
+    {
+        EXPECT_FLOAT_EQ(g.vertices[i].u, engine::UI_WHITE_U);
+        EXPECT_FLOAT_EQ(g.vertices[i].v, engine::UI_WHITE_V);
+    }
+
+    // The white block rectangles sample is white in the atlas, and no glyph reaches into it.
+    std::vector<uint8_t> atlas;
+    int w = 0, h = 0;
+    ASSERT_TRUE(engine::TakeGlyphAtlas(atlas, w, h));
+    ASSERT_EQ(w, engine::UI_ATLAS_SIZE);
+    ASSERT_EQ(atlas.size(), static_cast<size_t>(w) * static_cast<size_t>(h));
+    const int whiteX = static_cast<int>(engine::UI_WHITE_U * static_cast<float>(w));
+    const int whiteY = static_cast<int>(engine::UI_WHITE_V * static_cast<float>(h));
+    for (int y = whiteY - 1; y <= whiteY; ++y)
+        for (int x = whiteX - 1; x <= whiteX; ++x)
+            EXPECT_EQ(atlas[static_cast<size_t>(y * w + x)], 255) << x << ", " << y;
+    for (size_t i = 6; i < 18; ++i)
+        EXPECT_LT(g.vertices[i].v * static_cast<float>(h), static_cast<float>(h - engine::UI_WHITE_BLOCK))
+            << i;
+    // Taken again (a second renderer), the atlas is baked afresh, the same.
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(engine::TakeGlyphAtlas(again, w, h));
+    EXPECT_EQ(again, atlas);
 }
 
 TEST(UiDrawingTest, TextScalesWithSizeAndAlignsInItsRect)

@@ -82,6 +82,56 @@ TEST_F(XvfbTest, ScreenshotOfTheSampleSceneShowsTheScene)
     fs::remove(out);
 }
 
+// A screenshot without a frame count ends the run once written; a frame count beyond the shot
+// keeps it going to that frame.
+TEST_F(XvfbTest, AScreenshotEndsTheRunUnlessFramesSayOtherwise)
+{
+    const fs::path out =
+        fs::temp_directory_path() / ("guardline_host_end_" + std::to_string(::getpid()) + ".png");
+    struct Case
+    {
+        std::vector<std::string> frames;
+        bool ends;
+    };
+    for (const Case& c : {Case{{}, true}, Case{{"--frames", "100000"}, false}})
+    {
+        SCOPED_TRACE(c.frames.empty() ? "no frame count" : "a frame count beyond the shot");
+        fs::remove(out);
+        std::vector<std::string> args = {"--hidden", "--screenshot", out.string(), "--screenshot-frame", "3"};
+        args.insert(args.end(), c.frames.begin(), c.frames.end());
+        const pid_t demo = StartDemo(args);
+        const auto start = std::chrono::steady_clock::now();
+        int status = 0;
+        bool exited = false;
+        // A shot written and the run still going: the frame count keeps it.
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+        {
+            if (::waitpid(demo, &status, WNOHANG) == demo)
+            {
+                exited = true;
+                break;
+            }
+            if (!c.ends && fs::exists(out) &&
+                std::chrono::steady_clock::now() - start >
+                    std::chrono::seconds(1) + std::chrono::milliseconds(500))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!exited)
+        {
+            ::kill(demo, SIGTERM);
+            EXPECT_EQ(WaitForChild(demo, 30), 0);
+        }
+        EXPECT_EQ(exited, c.ends);
+        if (exited)
+        {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_TRUE(fs::exists(out)) << "the shot was not written";
+    }
+    fs::remove(out);
+}
+
 TEST_F(XvfbTest, TerminateSignalEndsTheRunNormally)
 {
     const pid_t demo = StartDemo({"--hidden"});

@@ -24,10 +24,13 @@ std::string FromHex(std::string_view hex)
 
 TEST(Crypto, Md5KnownAnswers)
 {
-    // RFC 1321 appendix A.5.
+    // RFC 1321 appendix A.5, and a message of two blocks.
     EXPECT_EQ(engine::Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(engine::Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(engine::Md5Hex("message digest"), "f96b697d7cb7938d525a2f31aaf161d0");
+    EXPECT_EQ(
+        engine::Md5Hex("12345678901234567890123456789012345678901234567890123456789012345678901234567890"),
+        "57edf4a22be3c955ac49da2e2107b67a");
 }
 
 TEST(Crypto, Sha256KnownAnswers)

@@ -3,10 +3,15 @@
 // run side by side on threads.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "engine/debug/assert.h"
 #include "engine/math/random.h"
 #include "engine/runtime/world.h"
 #include "engine/runtime/world_local.h"
@@ -189,6 +194,95 @@ TEST(WorldIsolationTest, AnotherThreadHasItsOwnGenerator)
     std::thread([&other] { other = Random::NextUInt(); }).join();
     EXPECT_EQ(other, 0xfb9d56bfu);
     EXPECT_EQ(Random::NextUInt(), 0x5c04bf7du);
+}
+
+TEST(WorldIsolationTest, DestroyActsOnTheObjectsOwnWorld)
+{
+    World a;
+    GameObject* inA = a.CreateGameObject("a");
+    World b;  // current; its first object takes the same slot as a's
+    GameObject* inB = b.CreateGameObject("b");
+    ASSERT_EQ(inA->GetObjectId().index, inB->GetObjectId().index);
+    engine::Destroy(inA);
+    b.RunFrame(1.0 / 60.0);
+    EXPECT_EQ(b.ObjectCount(), 1u) << "b's object with the same slot stays";
+    a.RunFrame(1.0 / 60.0);
+    EXPECT_EQ(a.ObjectCount(), 0u);
+}
+
+// Misuses caught by ENGINE_ASSERT (in builds that compile it in).
+struct Misuse : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+void Throw(const char*, int, const char*, const char* message)
+{
+    throw Misuse(message);
+}
+
+class ReentrantFrame : public Component
+{
+public:
+    bool armed = false;
+    void Update() override
+    {
+        if (armed)
+        {
+            armed = false;
+            GetWorld().RunFrame(1.0 / 60.0);
+        }
+    }
+};
+
+TEST(WorldChecksTest, ProgrammerErrorsAreCaught)
+{
+    if (!AssertsEnabled())
+        GTEST_SKIP() << "ENGINE_ASSERT is compiled out";
+    const AssertHandler previous = SetAssertHandler(&Throw);
+    World a;
+    GameObject* inA = a.CreateGameObject("a");
+    auto* reentrant = inA->AddComponent<ReentrantFrame>();
+    World b;
+    GameObject* inB = b.CreateGameObject("b");
+    Handle<GameObject> gone(b.CreateGameObject("gone"));
+    b.DestroyImmediate(gone.Get());
+    const std::vector<std::pair<const char*, std::function<void()>>> misuses = {
+        {"a dead handle dereferenced", [&] { (void)gone->name(); }},
+        {"a dead handle dereferenced with *", [&] { (void)(*gone).name(); }},
+        {"another world's object destroyed", [&] { b.Destroy(inA); }},
+        {"another world's object destroyed at once", [&] { b.DestroyImmediate(inA); }},
+        {"parented across worlds", [&] { inB->transform().SetParent(&inA->transform()); }},
+        {"a frame run from inside the frame",
+         [&]
+         {
+             reentrant->armed = true;
+             a.RunFrame(1.0 / 60.0);
+         }},
+    };
+    for (const auto& [name, misuse] : misuses)
+        EXPECT_THROW(misuse(), Misuse) << name;
+    // A world is used from the thread that made it only.
+    bool caught = false;
+    std::thread(
+        [&]
+        {
+            try
+            {
+                a.MakeCurrent();
+            }
+            catch (const Misuse&)
+            {
+                caught = true;
+            }
+        })
+        .join();
+    EXPECT_TRUE(caught) << "made current on another thread";
+    // The refused calls left both worlds as they were.
+    EXPECT_EQ(inB->transform().parent(), nullptr);
+    EXPECT_EQ(a.ObjectCount(), 1u);
+    b.MakeCurrent();
+    SetAssertHandler(previous);
 }
 
 // Worlds on separate threads: each runs its own objects, values and generator; the results are

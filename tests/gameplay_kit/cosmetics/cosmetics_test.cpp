@@ -13,6 +13,8 @@
 #include "common/world/stored_bucket.h"
 #include "core/services/core_events.h"
 #include "cosmetics_fixture.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "gameplay_kit/cosmetics/cosmetic_display.h"
 #include "gameplay_kit/cosmetics/cosmetic_unlock_button.h"
 #include "gameplay_kit/cosmetics/pop_up_cosmetic_unlock.h"
@@ -209,6 +211,49 @@ TEST_F(CosmeticsTest, UnlockPopUpAwardsWhenItClosesAndIgnoresTheBackControl)
     popUp->TryAwardPrize();
     EXPECT_EQ(m->GetUnlockManager().GetUnlockedItems(), (List{"a", "b", "c"}));
     EXPECT_EQ(callbacks, 1) << "the close button does not invoke the pop-up's own callback";
+}
+
+// The pop-up draws the item itself (the shipped cap's icon of images) over its picture, and an
+// item shown after it replaces it.
+TEST_F(CosmeticsTest, UnlockPopUpDrawsTheItemsIcon)
+{
+    MakeManager({"a", "b"});
+    const auto cap = engine::Resources::Load<VXGameplay::CosmeticData>("Data/Cosmetics/HatCap");
+    const auto crown = engine::Resources::Load<VXGameplay::CosmeticData>("Data/Cosmetics/HatCrown");
+    ASSERT_NE(cap, nullptr);
+    ASSERT_NE(crown, nullptr);
+    ASSERT_NE(cap->displayIcon, nullptr);
+    auto* popUp = VXCore::UI::PopUpBase::ShowPopup<VXGameplay::PopUpCosmeticUnlock>(
+        VXGameplay::PopUpCosmeticUnlock::PREFAB_NAME);
+    ASSERT_NE(popUp, nullptr);
+    auto icons = [&]
+    {
+        std::vector<engine::GameObject*> out;
+        for (engine::Transform* child : popUp->m_displayImage->transform().children())
+            if (child->gameObject().name() == VXGameplay::ICON_OBJECT_NAME &&
+                !child->gameObject().IsDestroyed())
+                out.push_back(&child->gameObject());
+        return out;
+    };
+    popUp->Config(cap, {}, false, false);
+    ASSERT_EQ(icons().size(), 1u);
+    engine::Canvas::ForceUpdateCanvases();
+    const engine::Rect picture =
+        static_cast<engine::RectTransform&>(popUp->m_displayImage->transform()).ScreenRect();
+    int red = 0;
+    for (engine::Image* part : icons()[0]->GetComponentsInChildren<engine::Image>())
+    {
+        const engine::Rect r = static_cast<engine::RectTransform&>(part->transform()).ScreenRect();
+        EXPECT_TRUE(r.xMin() >= picture.xMin() - 0.5f && r.xMax() <= picture.xMax() + 0.5f &&
+                    r.yMin() >= picture.yMin() - 0.5f && r.yMax() <= picture.yMax() + 0.5f)
+            << part->gameObject().name() << " outside the picture";
+        red += part->color().r > 0.6f && part->color().g < 0.2f;
+    }
+    EXPECT_GE(red, 2) << "the cap is red";
+    popUp->Config(crown, {}, false, false);
+    Step();
+    ASSERT_EQ(icons().size(), 1u) << "the crown replaces the cap";
+    EXPECT_EQ(icons()[0]->GetComponentsInChildren<engine::Image>().size(), 9u);
 }
 
 TEST_F(CosmeticsTest, DisplayShowsTheEquippedItemsModel)

@@ -149,6 +149,42 @@ TEST_F(HudTest, ResourceCounterFollowsOnlyItsResourceWithGrouping)
         EXPECT_EQ(VXGameplay::FormatGrouped(value), text);
 }
 
+TEST_F(HudTest, CountersTakeTheSingularSuffixAfterOne)
+{
+    ResourcesManager::Instance()->RegisterResource("gems");
+    auto* gems = world->CreateGameObject("Gems")->AddComponent<ResourcesWidget>();
+    gems->m_resource = "gems";
+    gems->m_currentValue = engine::Handle<engine::Text>(MakeText("GemCaption"));
+    gems->m_resourceSuffix = " gems";
+    auto* coins = world->CreateGameObject("Coins")->AddComponent<CoinWidget>();
+    coins->m_currentMoney = engine::Handle<engine::Text>(MakeText("CoinCaption"));
+    coins->m_currencySuffix = " coins";
+    coins->m_currencySuffixSingular = " coin";
+    struct Case
+    {
+        int64_t value;
+        const char* singular;  // the resource counter's singular suffix
+        const char* gems;
+        const char* coins;
+    };
+    const Case cases[] = {
+        {0, " gem", "0 gems", "0 coins"},
+        {1, " gem", "1 gem", "1 coin"},
+        {-1, " gem", "-1 gem", "-1 coin"},
+        {2, " gem", "2 gems", "2 coins"},
+        {1001, " gem", "1,001 gems", "1001 coins"},
+        {1, "", "1 gems", "1 coin"},  // no singular form: the plural suffix throughout
+    };
+    for (const Case& c : cases)
+    {
+        gems->m_resourceSuffixSingular = c.singular;
+        gems->SetValue(c.value, false);
+        coins->SetValue(c.value, false);
+        EXPECT_EQ(gems->m_currentValue->text(), c.gems);
+        EXPECT_EQ(coins->m_currentMoney->text(), c.coins);
+    }
+}
+
 TEST_F(HudTest, TimerFormats)
 {
     struct Case

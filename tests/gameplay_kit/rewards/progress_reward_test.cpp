@@ -247,7 +247,10 @@ TEST_F(ProgressRewardTest, KeyRowOpensTheBoxOnItsLastKeyAndRemembersHeldKeys)
         return row;
     };
     VXGameplay::PrizeBoxKeyRow* row = makeRow();
+    engine::GameObject* opened = world->CreateGameObject("BoxOpened");
+    row->m_openedDisplay = engine::Handle<engine::GameObject>(opened);
     Step(3);
+    EXPECT_FALSE(opened->activeSelf()) << "hidden until a box opens";
     for (int i = 0; i < 3; ++i)
     {
         row->AwardKey();
@@ -255,9 +258,23 @@ TEST_F(ProgressRewardTest, KeyRowOpensTheBoxOnItsLastKeyAndRemembersHeldKeys)
     }
     EXPECT_EQ(row->BoxesOpened(), 1);
     EXPECT_EQ(row->Keys(), 0);
+    // The opened box shows (every key unlocked, the opened display up) and stays in sight, so
+    // that a pop-up over it hides nothing of it for good.
+    StepSeconds(5.0f);
     for (auto& cell : row->m_cells)
         EXPECT_EQ(cell->m_anim->GetCurrentAnim(), VXGameplay::PrizeBoxKeyCell::ANIM_PRIZECHEST_KEYUNLOCKED);
+    EXPECT_TRUE(opened->activeSelf());
+    EXPECT_TRUE(row->IsShowingOpenedBox());
+    // The next key starts the new box: the display goes, the other cells lock again.
     row->AwardKey();
+    EXPECT_FALSE(opened->activeSelf());
+    EXPECT_FALSE(row->IsShowingOpenedBox());
+    Step(3);
+    EXPECT_EQ(row->m_cells[0]->m_anim->GetCurrentAnim(),
+              VXGameplay::PrizeBoxKeyCell::ANIM_PRIZECHEST_KEYAWARDED);
+    for (size_t i = 1; i < row->m_cells.size(); ++i)
+        EXPECT_EQ(row->m_cells[i]->m_anim->GetCurrentAnim(),
+                  VXGameplay::PrizeBoxKeyCell::ANIM_PRIZECHEST_KEYLOCKED);
     EXPECT_EQ(VXCore::Nexum::Core()->GetInt(VXGameplay::PrizeBoxKeyRow::PRIZE_BOX_KEYS, -1), 1);
 
     RestartWithCanvas();

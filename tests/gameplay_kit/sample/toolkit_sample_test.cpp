@@ -16,9 +16,12 @@
 #include "engine/platform/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "gameplay_kit/helpers/text_writer.h"
 #include "gameplay_kit/patterns/pattern.h"
 #include "gameplay_kit/pool/timed_pool_spawner.h"
+#include "gameplay_kit/sample/world_label.h"
 #include "gameplay_kit/state_machine/state_cycler.h"
 
 using engine::Vector3;
@@ -88,6 +91,49 @@ TEST_F(ToolkitSampleTest, EveryPieceRunsInTheScene)
     EXPECT_GT(writer->TextComponent()->text().size(), 40u);
     const Vector3 toCamera = engine::Camera::main()->transform().position() - sign->transform().position();
     EXPECT_NEAR(Vector3::Distance(sign->transform().forward(), toCamera.normalized()), 0.0f, 1e-3f);
+}
+
+// Each piece carries a caption kept over it on screen, and the typewriter's whole message fits
+// the box it is typed in.
+TEST_F(ToolkitSampleTest, EveryPieceIsLabelledAndTheTypewriterFitsItsBox)
+{
+    Step(2);
+    auto* writer = Find("Canvas/Typewriter/TypedText")->GetComponent<VXGameplay::TextWriter>();
+    ASSERT_NE(writer, nullptr);
+    writer->FinishMessage();
+    engine::Canvas::ForceUpdateCanvases();
+    engine::Text* typed = writer->TextComponent();
+    const engine::Rect box = static_cast<engine::RectTransform&>(typed->transform()).rect();
+    EXPECT_LE(typed->preferredWidth(), box.width) << "a line runs out of the box";
+    EXPECT_LE(typed->preferredHeight(), box.height) << "the lines run out of the box";
+
+    const std::pair<const char*, const char*> labels[] = {
+        {"SplineLabel", "Track"},      {"RiderLabel", "Rider"}, {"ChainLabel", "PatternChain"},
+        {"SliderLabel", "Slider"},     {"PoolLabel", "Pool"},   {"StateLabel", "StateCube"},
+        {"SignLabel", "BillboardSign"}};
+    const float width = static_cast<float>(world->input().screenWidth());
+    const float height = static_cast<float>(world->input().screenHeight());
+    for (int frames : {1, 90})
+    {
+        Step(frames);
+        for (const auto& [labelName, targetName] : labels)
+        {
+            SCOPED_TRACE(labelName);
+            engine::GameObject* label = Find(std::string("Canvas/") + labelName);
+            ASSERT_NE(label, nullptr);
+            auto* place = label->GetComponent<VXGameplay::WorldLabel>();
+            ASSERT_NE(place, nullptr);
+            ASSERT_NE(place->m_target.Get(), nullptr);
+            EXPECT_EQ(place->m_target->gameObject().name(), targetName);
+            const engine::Vector3 at = engine::Camera::main()->WorldToScreenPoint(
+                place->m_target->position() + place->m_worldOffset);
+            const engine::Vector3 shown = label->transform().position();
+            EXPECT_NEAR(shown.x, at.x, 1.0f);
+            EXPECT_NEAR(shown.y, at.y, 1.0f);
+            EXPECT_TRUE(shown.x > 0 && shown.x < width && shown.y > 0 && shown.y < height) << "off screen";
+            EXPECT_FALSE(label->GetComponent<engine::Text>()->text().empty());
+        }
+    }
 }
 
 class ToolkitSampleWindowTest : public testing_support::XvfbTest
