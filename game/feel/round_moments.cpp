@@ -43,6 +43,7 @@ constexpr float CULPRIT_MIDDLE = 1.0f;
 // The edge pointer's arrow head: steps of this depth, narrowing from the badge outwards.
 constexpr int HEAD_STEPS = 4;
 constexpr float HEAD_STEP = 10.0f;
+constexpr float POINTER_RIM = 5.0f;
 }  // namespace
 
 void RoundMoments::Awake()
@@ -133,6 +134,7 @@ void RoundMoments::ClearLoss()
     if (GameObject* pointer = m_pointer.Get())
         Destroy(pointer);
     m_pointer.Reset();
+    m_pointerRim.Reset();
     m_pointerBadge.Reset();
     m_pointerHead.clear();
     m_presidentWasAlive = true;
@@ -249,6 +251,10 @@ void RoundMoments::PointAtCulprit()
             &Feel::MakeUiRect(m_canvas.Get(), "CulpritPointer", centre, size, Color(0, 0, 0, 0))
                  ->gameObject();
         m_pointer = pointer;
+        // A white rim keeps the badge apart from the red card it may sit on.
+        m_pointerRim = Feel::MakeUiRect(pointer, "Rim", m_pointerAt,
+                                        {POINTER_SIZE + 2 * POINTER_RIM, POINTER_SIZE + 2 * POINTER_RIM},
+                                        Color(1, 1, 1, 1));
         m_pointerBadge =
             Feel::MakeUiRect(pointer, "Badge", m_pointerAt, {POINTER_SIZE, POINTER_SIZE}, CULPRIT_COLOR);
         for (int i = 0; i < HEAD_STEPS; ++i)
@@ -261,6 +267,9 @@ void RoundMoments::PointAtCulprit()
     pointer->SetActive(true);
     for (Text* mark : pointer->GetComponentsInChildren<Text>())
         Feel::PlaceUi(mark->gameObject(), m_pointerAt, {POINTER_SIZE, POINTER_SIZE});
+    if (Image* rim = m_pointerRim.Get())
+        Feel::PlaceUi(rim->gameObject(), m_pointerAt,
+                      {POINTER_SIZE + 2 * POINTER_RIM, POINTER_SIZE + 2 * POINTER_RIM});
     if (Image* badge = m_pointerBadge.Get())
         Feel::PlaceUi(badge->gameObject(), m_pointerAt, {POINTER_SIZE, POINTER_SIZE});
     // The arrow head on the badge's side that faces him, narrowing outwards.

@@ -83,6 +83,7 @@ private:
     // The edge pointer: a badge and, on its side towards the culprit, a stepped arrow head
     // (the canvas draws axis-aligned rectangles only).
     engine::Handle<engine::GameObject> m_pointer;
+    engine::Handle<engine::Image> m_pointerRim;
     engine::Handle<engine::Image> m_pointerBadge;
     std::vector<engine::Handle<engine::Image>> m_pointerHead;
     engine::Vector2 m_pointerAt;
