@@ -179,6 +179,8 @@ void PlayReport::OnFrameStart()
         if (*m_expectedScene != m_scene)
         {
             m_mismatch = true;
+            // The rest of the record was made on another level: the run ends here.
+            world().RequestQuit();
             std::fprintf(stderr,
                          "guardline: the recorded play starts on %s, but this run built %s (level %d)\n",
                          m_expectedScene->c_str(), m_scene.c_str(), m_level + 1);

@@ -78,7 +78,9 @@ Routine CameraController::ZoomIntoPresident(bool slowmo)
 
 void CameraController::LateUpdate()
 {
-    if (!m_frameActors)
+    // Framed once per President: while the one framed for lives, the level has not changed
+    // (a rebuild destroys him first), so the search for him is skipped.
+    if (!m_frameActors || m_framedFor.Get())
         return;
     President* president = FindObjectOfType<President>();
     if (!president || m_framedFor.Get() == president)

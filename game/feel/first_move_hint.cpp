@@ -137,6 +137,16 @@ void FirstMoveHint::ChooseSolutionRoute(const std::vector<Bodyguard*>& bodyguard
         p.y = PATH_HEIGHT;
 }
 
+bool FirstMoveHint::Wanted() const
+{
+    const GameManager* round = GameManager::PeekInstance();
+    const int level =
+        round ? round->CurrentScenarioGenerated() : VXGameplay::GameProgressManager::CurrentLevel();
+    if (round && round->LossesOnLevel(level) >= GameManager::HINT_AFTER_LOSSES)
+        return true;
+    return !m_done && level == 0;
+}
+
 void FirstMoveHint::ChoosePath(const std::vector<Bodyguard*>& bodyguards)
 {
     m_path.clear();
@@ -244,6 +254,15 @@ void FirstMoveHint::LateUpdate()
 {
     if (!m_done && Done())
         m_done = true;
+    if (!Wanted())
+    {
+        // Nothing to show on this level: skip the search for bodyguards (a scan of every
+        // component of the world, each frame of every level).
+        m_path.clear();
+        m_helping = false;
+        SetShown(false);
+        return;
+    }
     const std::vector<Bodyguard*> bodyguards = FindObjectsOfType<Bodyguard>();
     bool drawing = false;
     for (const Bodyguard* b : bodyguards)

@@ -51,6 +51,9 @@ public:
     static void Reflect(engine::TypeBuilder<FirstMoveHint>& b);
 
 private:
+    // Whether this level may show a hint at all: the first level before the first route, or a
+    // level lost HINT_AFTER_LOSSES times. ChoosePath finds no path otherwise.
+    bool Wanted() const;
     void ChoosePath(const std::vector<Bodyguard*>& bodyguards);
     void ChooseSolutionRoute(const std::vector<Bodyguard*>& bodyguards);
     void Build();
