@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 # Seconds each fuzzer runs under `make fuzz`.
 FUZZ_TIME ?= 60
 
-.PHONY: deps configure build run test bench ci fuzz install clean web web-test campaign campaign-check analytics-kill-test
+.PHONY: deps configure build run test bench ci fuzz install clean web web-test campaign campaign-check analytics-kill-test dist
 
 deps:
 	@bash scripts/install-deps
@@ -60,6 +60,10 @@ web:
 # The web build's unit tests under node and the browser test in headless chromium.
 web-test:
 	@JOBS=$(JOBS) bash scripts/web-test
+
+# What players download, in $(BUILD)/dist: the Debian package and the web archive (scripts/dist).
+dist: build
+	@BUILD=$(BUILD) JOBS=$(JOBS) bash scripts/dist
 
 clean:
 	rm -rf $(BUILD) build-ci build-fuzz build-web

@@ -47,7 +47,8 @@ std::string UsageText()
            "  --fixed-frames           window: every frame is 1/60 s of game time, as headless\n"
            "  --analytics-debug        list the analytics events of the last 10 s on screen\n"
            "  --record FILE            window: write the play's input as a script that\n"
-           "                           --headless --script FILE replays (implies --fixed-frames)\n"
+           "                           --script FILE replays, headless or in the window\n"
+           "                           (implies --fixed-frames)\n"
            "  --help                   this text\n";
 }
 

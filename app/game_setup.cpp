@@ -5,6 +5,7 @@
 #include "analytics/pipeline/analytic_debug_provider.h"
 #include "analytics/setup/analytics_services.h"
 #include "app/autoplay.h"
+#include "app/exit_status.h"
 #include "app/headless_host.h"
 #include "app/play_record.h"
 #include "app/route_plan.h"
@@ -24,6 +25,7 @@
 #include "game/actors/register_actors.h"
 #include "game/campaign/register_campaign.h"
 #include "game/feel/register_feel.h"
+#include "game/levels/chunk.h"
 #include "game/levels/run_time_levels.h"
 #include "game/progress/game_spine_types.h"
 #include "game/round/register_round.h"
@@ -51,20 +53,44 @@ namespace guardline
 namespace
 {
 // Feeds a script's events into the input queue at the start of each frame, before the input
-// phase reads them; used by the window host, which owns the frame loop.
+// phase reads them; used by the window host, which owns the frame loop. A plain script counts
+// its frames from the run's start; a recorded play counts them from its level's start, as the
+// headless host does: frame 0 is the frame after the one in which the level's chunks appeared
+// (they load at the start of a frame, before the systems run).
 class ScriptFeeder : public engine::WorldSystem
 {
 public:
     using WorldSystem::WorldSystem;
-    void SetPlayer(ScriptPlayer player) { m_player.emplace(std::move(player)); }
+    void SetPlayer(ScriptPlayer player, bool fromLevelStart)
+    {
+        m_player.emplace(std::move(player));
+        m_fromLevelStart = fromLevelStart;
+    }
     void OnFrameStart() override
     {
-        if (m_player)
-            m_player->Feed(world().clock().frameCount, world().input());
+        if (!m_player)
+            return;
+        const int frameCount = world().clock().frameCount;
+        if (!m_fromLevelStart)
+        {
+            m_player->Feed(frameCount, world().input());
+            return;
+        }
+        if (m_appearFrame < 0)
+        {
+            if (!world().FindObjectOfType<VXGameplay::Chunk>())
+                return;
+            m_appearFrame = frameCount;
+        }
+        const int frame = frameCount - m_appearFrame - 1;
+        if (frame > 0)
+            m_player->Feed(frame, world().input());
     }
 
 private:
     std::optional<ScriptPlayer> m_player;
+    bool m_fromLevelStart = false;
+    int m_appearFrame = -1;
 };
 }  // namespace
 
@@ -163,14 +189,22 @@ bool WindowHostAvailable()
 int RunWindow(engine::World& world, const CommandLine& options, const std::optional<InputScript>& script,
               uint32_t seed)
 {
+    // A recorded play replays from its level's start and prints each attempt's outcome, as the
+    // headless replay does; a run that builds another level than the record's stops.
+    const bool replayingRecord = script && script->header;
     if (script)
-        world.GetSystem<ScriptFeeder>().SetPlayer(ScriptPlayer(*script, MainCameraProjector()));
+        world.GetSystem<ScriptFeeder>().SetPlayer(ScriptPlayer(*script, MainCameraProjector()),
+                                                  replayingRecord);
+    PlayReport& report = world.GetSystem<PlayReport>();
+    if (replayingRecord)
+        report.Begin(script->header->scene);
     const bool recording = !options.recordPath.empty();
     if (recording)
     {
         InputRecorder& recorder = world.GetSystem<InputRecorder>();
         recorder.Begin(seed);
-        world.GetSystem<PlayReport>().Begin();
+        if (!replayingRecord)
+            report.Begin();
         // With --debug-menu the play so far can be written at any moment, not only at the end.
         AddRecordButton(recorder,
                         [&recorder, path = options.recordPath](const std::string&)
@@ -184,15 +218,17 @@ int RunWindow(engine::World& world, const CommandLine& options, const std::optio
     host.title = "Guardline";
     if (options.frames)
         host.frames = *options.frames;
-    // A record replays headless in frames of 1/60 s: the window plays the same frames.
-    if (options.fixedFrames || recording)
+    // A record replays headless in frames of 1/60 s: the window records and replays in the same.
+    if (options.fixedFrames || recording || replayingRecord)
         host.fixedFrameTime = 1.0 / 60.0;
     for (const Screenshot& shot : options.screenshots)
         host.screenshots.push_back({shot.path, shot.frame});
     host.drawScreenshotsOnly = options.drawScreenshotsOnly;
-    const int status = engine::RunWindowHost(world, host);
+    int status = engine::RunWindowHost(world, host);
     // The host ends through the quit notification; the preferences are written here.
     world.prefs().Save();
+    if (report.MismatchedScene())
+        status = EXIT_BAD_CONTENT;
     if (recording)
     {
         std::string error;

@@ -29,7 +29,9 @@ EM_JS(void, guardline_download_text, (const char* name, const char* text), {
     document.body.appendChild(link);
     link.click();
     link.remove();
-    setTimeout(() = > URL.revokeObjectURL(link.href), 1000);
+    // A function, not an arrow: clang-format splits "=>" inside the macro.
+    setTimeout(
+        function() { URL.revokeObjectURL(link.href); }, 1000);
 });
 #endif
 
@@ -177,6 +179,8 @@ void PlayReport::OnFrameStart()
         if (*m_expectedScene != m_scene)
         {
             m_mismatch = true;
+            // The rest of the record was made on another level: the run ends here.
+            world().RequestQuit();
             std::fprintf(stderr,
                          "guardline: the recorded play starts on %s, but this run built %s (level %d)\n",
                          m_expectedScene->c_str(), m_scene.c_str(), m_level + 1);

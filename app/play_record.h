@@ -6,7 +6,7 @@
 // the pointer's screen point in pixels of the 1080 x 1920 reference screen. Frames count as a
 // solution's do (frame 0 is the frame after the one in which the level's chunks appeared), and
 // the text starts with the header line naming that level's scene, its index and the run's seed,
-// so `guardline --headless --script FILE` replays it (see ConfigureReplay).
+// so `guardline --script FILE` replays it, headless or in the window (see ConfigureReplay).
 //
 // PlayReport (a world system) prints one line per finished attempt,
 // "level 1 (B03): won in 395 frames" (or "lost in"), counted from the frame its level appeared,
@@ -68,7 +68,7 @@ public:
     ~PlayReport() override;
 
     // Starts printing; `expectedScene`, when set, is the scene a replay must start on: a run
-    // that builds another one stops with an error (MismatchedScene).
+    // that builds another one asks the world to quit and reports it (MismatchedScene).
     void Begin(std::optional<std::string> expectedScene = {});
     // True once a replay found another level than its record's.
     bool MismatchedScene() const { return m_mismatch; }
@@ -100,7 +100,7 @@ void AddRecordButton(InputRecorder& recorder, std::function<void(const std::stri
 // download ("guardline-play.json"). Does nothing in other builds.
 void EnableBrowserRecording(engine::World& world, uint32_t seed);
 
-// Sets up a headless replay of a recorded play: the seed (unless `seedGiven`), the level the
+// Sets up a replay of a recorded play (either host): the seed (unless `seedGiven`), the level the
 // first build starts at, and the loss card held for the record's own taps on RETRY.
 // Returns the seed to use.
 uint32_t ConfigureReplay(const ScriptHeader& header, std::optional<uint32_t> seedGiven, uint32_t defaultSeed);

@@ -2,11 +2,14 @@
 // data folder on IndexedDB before this runs and preloads the content at /assets.
 //
 // The page reads the game's state from `Module.guardline`: `state` is "loading", "ready" (the
-// first level's chunks are on the ground and `appearFrame` is the frame they appeared in) or
-// "won" (the level was completed); `frame`, `level` (1-based), `scene` (the level's scene) and
-// `frameMs` (world frame and drawing, averaged) and `storageWrites` (finished write-backs of the
-// data folder to IndexedDB) and `keepAliveRequests` (requests sent keep-alive, as a leaving page
-// sends them) go with it.
+// first level's chunks are on the ground and `appearFrame` is the frame they appeared in),
+// "winning" (the level was completed; its save is on its way to IndexedDB) or "won" (the page
+// shows the completed level, saved); `frame`, `level` (1-based), `scene` (the level's scene),
+// `frameMs` (world frame and drawing, averaged), `storageWrites` (finished write-backs of the
+// data folder to IndexedDB), `keepAliveRequests` (requests sent keep-alive, as a leaving page
+// sends them) and `bufferWidth` x `bufferHeight` (the canvas's drawing buffer in device pixels)
+// go with it. A won level's progress is saved by the game itself and reaches IndexedDB before the
+// frame that shows the win is drawn (engine/host/web_host.h).
 // Page parameters: `fixed-step` (every frame advances 1/60 s), `level=N` (start at level N, for
 // measuring; the progress is moved there and saved) and `autoplay` (play the level on the ground
 // by its solution script). While a level is autoplayed, `Module.guardlineFrames` collects the
@@ -23,6 +26,7 @@
 #include <optional>
 #include <string>
 
+#include "analytics/providers/record_journal.h"
 #include "app/autoplay.h"
 #include "app/game_setup.h"
 #include "app/input_script.h"
@@ -45,7 +49,7 @@
 // The page's view of the game (see the top of this file).
 EM_JS(void, guardline_publish,
       (const char* state, int frame, int level, int appearFrame, double frameMs, const char* scene,
-       int storageWrites, int keepAliveRequests),
+       int storageWrites, int keepAliveRequests, int bufferWidth, int bufferHeight),
       {
           Module.guardline = {
               state : UTF8ToString(state),
@@ -55,7 +59,9 @@ EM_JS(void, guardline_publish,
               frameMs : frameMs,
               scene : UTF8ToString(scene),
               storageWrites : storageWrites,
-              keepAliveRequests : keepAliveRequests
+              keepAliveRequests : keepAliveRequests,
+              bufferWidth : bufferWidth,
+              bufferHeight : bufferHeight
           };
       });
 
@@ -84,7 +90,7 @@ constexpr const char* ASSETS_DIR = "/assets";
 engine::World* s_world = nullptr;
 bool s_ready = false;
 bool s_won = false;
-bool s_saveDue = false;  // a level was completed: its progress goes to storage after this frame
+int s_wonFrame = 0;  // the frame in which the level was won
 int s_appearFrame = 0;
 int s_token = 0;
 std::string s_scene;                         // the scene of the level on the ground
@@ -97,14 +103,19 @@ std::optional<guardline::ScriptPlayer> s_player;  // the autoplayed level's solu
 
 void Publish(int frame)
 {
-    const char* state = s_won ? "won" : s_ready ? "ready" : "loading";
+    // "won" once the page shows it: the frame that saved the win is drawn only after the save
+    // reached IndexedDB (engine/host/web_host.h).
+    const bool wonShown = s_won && s_wonFrame > 0 && engine::WebHostShownFrame() >= s_wonFrame;
+    const char* state = s_won ? (wonShown ? "won" : "winning") : s_ready ? "ready" : "loading";
     const int level = VXGameplay::GameProgressManager::CurrentLevel() + 1;
+    int bufferWidth = 0, bufferHeight = 0;
+    engine::WebHostDrawingBufferSize(bufferWidth, bufferHeight);
     guardline_publish(state, frame, level, s_appearFrame, engine::WebHostFrameMilliseconds(), s_scene.c_str(),
-                      engine::WebHostStorageWrites(), static_cast<int>(engine::HttpKeepAliveRequestsSent()));
+                      engine::WebHostStorageWrites(), static_cast<int>(engine::HttpKeepAliveRequestsSent()),
+                      bufferWidth, bufferHeight);
 }
 
-// A page can be closed at any moment without a word to the game: the progress of a won level is
-// saved (and so written back to IndexedDB by the host) right after the frame that counted it.
+// Saves the progress the page moved (the host writes it back to IndexedDB after the frame).
 void SaveProgress()
 {
     if (VXCore::Nexum::IsCoreRegistered())
@@ -142,6 +153,7 @@ bool SwitchToStartLevel(VXGameplay::Chunk* chunk)
     if (!progress || !game || progress->GetCurrentLevel() == wanted)
         return false;
     progress->OverrideLevel(wanted);
+    SaveProgress();
     s_oldChunk = engine::Handle<VXGameplay::Chunk>(chunk);
     s_switching = true;
     game->CleanScenario();
@@ -167,11 +179,8 @@ void AfterFrame(int frame)
 {
     if (s_player && !s_won)
         guardline_record_frame(engine::WebHostLastWorldMilliseconds(), engine::WebHostLastDrawMilliseconds());
-    if (s_saveDue)
-    {
-        s_saveDue = false;
-        SaveProgress();
-    }
+    if (s_won && s_wonFrame == 0)
+        s_wonFrame = frame;
     // "ready" when the first level's chunks are on the ground, and again when the next level's
     // replace those of a won one.
     VXGameplay::Chunk* chunk = s_world->FindObjectOfType<VXGameplay::Chunk>();
@@ -184,6 +193,7 @@ void AfterFrame(int frame)
     {
         s_ready = true;
         s_won = false;
+        s_wonFrame = 0;
         s_chunk = chunk;
         s_appearFrame = frame;
         const std::string* name = s_world->scenes().NameOf(chunk->gameObject().scene());
@@ -217,9 +227,17 @@ int main()
     engine::Random::InitState(static_cast<int>(seed));
     guardline::RegisterAllTypes();
 
+    // Every append of the analytics journal is on its way to IndexedDB at once: a page killed
+    // right after a record was made keeps it (the journal itself writes plain files).
+    VXAnalytics::Analytics::RecordJournal::SetChangedHook([](const std::string&)
+                                                          { engine::WebHostPersistNow(); });
+
     engine::WorldSettings settings;
     settings.dataPath = DATA_DIR;
     settings.assetsPath = ASSETS_DIR;
+    // The page shows the world: the game's look and sound (shadows, reticles, hints, effects) are
+    // on, as in the desktop window.
+    settings.headless = false;
     // The world lives as long as the page: the browser calls its frames after main returns.
     s_world = new engine::World(settings);
 
@@ -229,20 +247,13 @@ int main()
     if (!guardline::LoadFirstScene(*s_world, scene))
     {
         std::fprintf(stderr, "guardline: the first scene '%s' could not be loaded\n", scene.c_str());
-        guardline_publish("failed", 0, 0, 0, 0.0, "", 0, 0);
+        guardline_publish("failed", 0, 0, 0, 0.0, "", 0, 0, 0, 0);
         return 3;
     }
     if (guardline_has_parameter("debug-menu") != 0)
         guardline::AddDebugMenu(*s_world);
-    auto onWin = engine::Delegate<void()>::FromCallable(&s_token,
-                                                        []
-                                                        {
-                                                            s_won = true;
-                                                            s_saveDue = true;
-                                                        });
+    auto onWin = engine::Delegate<void()>::FromCallable(&s_token, [] { s_won = true; });
     GameplayEvents::LevelComplete.Subscribe(onWin);
-    auto onProgress = engine::Delegate<void()>::FromCallable(&s_saveDue, [] { s_saveDue = true; });
-    VXGameplay::GameProgressManager::LevelCompleted.Subscribe(onProgress);
 
     engine::WebHostOptions options;
     options.dataPath = DATA_DIR;
@@ -252,7 +263,7 @@ int main()
     options.afterFrame = AfterFrame;
     if (!engine::StartWebHost(*s_world, std::move(options)))
     {
-        guardline_publish("failed", 0, 0, 0, 0.0, "", 0, 0);
+        guardline_publish("failed", 0, 0, 0, 0.0, "", 0, 0, 0, 0);
         return 1;
     }
     Publish(0);

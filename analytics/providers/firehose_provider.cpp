@@ -256,8 +256,14 @@ void FirehoseProvider::RetryDiscovery(const std::string& why)
     m_discoveryRetrySeconds = std::min(delay * 2.0, m_settings.discoveryRetryMaxSeconds);
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%g", delay);
-    engine::Log::Warning("analytics: " + why + "; records go to the local store; trying again in " + seconds +
-                         " s");
+    // Until then a flush stores the records, but one at a pause posts them to the fallback
+    // endpoint when there is one (a page's end does): say which.
+    const std::string meanwhile = m_settings.httpsEndpoint.empty()
+                                      ? "records are kept in the local store"
+                                      : "records are kept in the local store, and posted to the fallback "
+                                        "endpoint at a pause";
+    engine::Log::Warning("analytics: " + why + "; trying again in " + seconds + " s; until then " +
+                         meanwhile);
     m_scope.PostAfter(delay, [this] { DescribeStream(); });
 }
 
@@ -389,39 +395,38 @@ void FirehoseProvider::SendEventsToHTTP(std::vector<Value> records)
     request.maxResponseBytes = 64u * 1024u;
     ++m_stats.httpsPosts;
     m_inFlight.push_back(maps);
-    const engine::HttpRequestId id = m_scope.Send(
-        std::move(request),
-        [this, maps](const engine::HttpResponse& response)
-        {
-            if (!Answered(maps))
-                return;
-            // The gateway answers a JSON object; anything else on a 2xx (a portal's page, a
-            // proxy's) says nothing about the records.
-            bool isJson = false;
-            const bool delivered =
-                response.Ok() && JsonSerializer::JsonDecode(response.body, isJson).IsMap() && isJson;
-            if (delivered)
-            {
-                std::vector<std::string> posted;
-                posted.reserve(maps->size());
-                for (const Value& record : *maps)
-                    posted.push_back(AnalyticProviderLocalStorage::RecordId(record));
-                m_journal.Settle(posted);
-                m_localStorage.ForgetRecords(posted);
-                return;
-            }
-            engine::Log::Warning("analytics: fallback post failed (" +
-                                 (response.transportError ? std::string("no answer")
-                                  : response.Ok()         ? "HTTP " + std::to_string(response.status) +
-                                                        " without the gateway's JSON answer"
-                                                  : "HTTP " + std::to_string(response.status)) +
-                                 "); " + std::to_string(maps->size()) + " records kept locally");
-            Store(*maps);
-        });
-    // A post that outlives the page (the browser's keep-alive fetch at its end) is never sent
-    // again: the next visit replaying it could deliver it twice, so the journal lets it go now.
-    if (m_http->Outlives(id))
-        Settle(*maps);
+    // A post that outlives the page (the browser's keep-alive fetch at its end) may never be
+    // answered to anyone: its records stay in the journal, and the next visit sends them again
+    // unless an answer settled them first. One that did arrive then comes twice, with its id,
+    // which a consumer drops; one that failed or went unanswered is not lost.
+    m_scope.Send(std::move(request),
+                 [this, maps](const engine::HttpResponse& response)
+                 {
+                     if (!Answered(maps))
+                         return;
+                     // The gateway answers a JSON object; anything else on a 2xx (a portal's page, a
+                     // proxy's) says nothing about the records.
+                     bool isJson = false;
+                     const bool delivered =
+                         response.Ok() && JsonSerializer::JsonDecode(response.body, isJson).IsMap() && isJson;
+                     if (delivered)
+                     {
+                         std::vector<std::string> posted;
+                         posted.reserve(maps->size());
+                         for (const Value& record : *maps)
+                             posted.push_back(AnalyticProviderLocalStorage::RecordId(record));
+                         m_journal.Settle(posted);
+                         m_localStorage.ForgetRecords(posted);
+                         return;
+                     }
+                     engine::Log::Warning("analytics: fallback post failed (" +
+                                          (response.transportError ? std::string("no answer")
+                                           : response.Ok() ? "HTTP " + std::to_string(response.status) +
+                                                                 " without the gateway's JSON answer"
+                                                           : "HTTP " + std::to_string(response.status)) +
+                                          "); " + std::to_string(maps->size()) + " records kept locally");
+                     Store(*maps);
+                 });
 }
 
 bool FirehoseProvider::WaitForPendingRequests(double maxSeconds)

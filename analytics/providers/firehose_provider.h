@@ -13,9 +13,10 @@
 // delivered or stored: a killed process loses none, and the next start takes them up again
 // ahead of its own records. A post counts as delivered only when the endpoint answers 2xx with a
 // JSON object, as its gateway does (a captive portal's page is not a delivery). A post that
-// outlives the process (the browser's keep-alive fetch at a page's end, HttpClient::Outlives)
-// leaves the journal when it is sent: its answer may never be heard, and the browser delivers it
-// after the page is gone; sending it again next visit could deliver it twice.
+// outlives the process (the browser's keep-alive fetch at a page's end) stays in the journal: its
+// answer may never be heard, so the next visit sends its records again unless an answer settled
+// them; a record that did arrive then comes twice with its id (dropped by the consumer), and one
+// whose post failed or went unanswered is not lost.
 //
 // Main thread only. Shares one engine::HttpClient with the other analytics services; its
 // completions arrive through AnalyticsHttpDispatcher (or whoever polls the client). Answers still

@@ -1,10 +1,13 @@
-// Sections: event translation; audio; storage; the frame; StartWebHost; window host entry points.
+// Sections: event translation; audio; storage; page lifecycle; the frame; StartWebHost; window
+// host entry points.
 #include "engine/host/web_host.h"
 
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -47,10 +50,18 @@ struct WebHost
     double lastWorldMs = 0.0;  // the last frame without its drawing
     double lastDrawMs = 0.0;   // its drawing (the GL calls of the scene and the interface)
     bool quitAtPageEnd = false;
-    std::filesystem::file_time_type prefsTime{};
-    bool syncing = false;
-    bool syncAgain = false;
     int storageWrites = 0;  // finished write-backs to IndexedDB
+    bool inFrame = false;   // RunFrame is running: its changes are written before it draws
+    // Writes to IndexedDB, by ticket (GuardlineStorage.persist): the last one finished, and the
+    // one that carries the last save of the preference file; frames are not shown before it has
+    // finished (see DrawFrame).
+    int finishedTicket = 0;
+    int saveTicket = 0;
+    double saveStarted = 0.0;  // when the frames began to wait for it (ms)
+    std::filesystem::file_time_type prefsTime{};
+    int shownFrame = 0;   // the last frame drawn
+    int bufferWidth = 0;  // the canvas's drawing buffer, in device pixels
+    int bufferHeight = 0;
 };
 
 WebHost* s_host = nullptr;
@@ -134,49 +145,36 @@ void OpenAudioAfterGesture(WebHost& s)
 
 // ---- Storage ----
 
-extern "C" EMSCRIPTEN_KEEPALIVE void guardline_web_sync_done()
+extern "C" int engine_web_storage_persist();
+
+extern "C" EMSCRIPTEN_KEEPALIVE void guardline_web_storage_done(int ticket, int ok)
 {
     if (!s_host)
         return;
-    s_host->syncing = false;
-    ++s_host->storageWrites;
-    if (s_host->syncAgain)
-    {
-        s_host->syncAgain = false;
-        s_host->syncing = true;
-        EM_ASM(FS.syncfs(
-            false, function(err) {
-                if (err)
-                    console.error('storage: cannot write the data folder back: ' + err);
-                Module._guardline_web_sync_done();
-            }););
-    }
+    s_host->finishedTicket = std::max(s_host->finishedTicket, ticket);
+    if (ok != 0)
+        ++s_host->storageWrites;
 }
 
-// Writes the data folder back to IndexedDB when the preference file changed since the last look.
-// One write at a time; a change during a write starts another one after it.
-void SyncStorageIfSaved(WebHost& s)
+// Starts writing what changed in the data folder to IndexedDB (web_library.js): one transaction,
+// started before this returns; nothing when nothing changed. Cheap enough for every frame (a walk
+// over the folder's few entries). When the preference file was saved since the last call, the
+// write carrying it is the one the frames wait for.
+void PersistData(WebHost& s)
 {
     if (s.options.dataPath.empty())
         return;
+    const int ticket = engine_web_storage_persist();
     std::error_code ec;
-    const auto time =
-        std::filesystem::last_write_time(std::filesystem::path(s.options.dataPath) / "prefs.json", ec);
+    const auto time = std::filesystem::last_write_time(s.world->prefs().path(), ec);
     if (ec || time == s.prefsTime)
         return;
     s.prefsTime = time;
-    if (s.syncing)
+    if (ticket > 0)
     {
-        s.syncAgain = true;
-        return;
+        s.saveTicket = ticket;
+        s.saveStarted = emscripten_get_now();
     }
-    s.syncing = true;
-    EM_ASM(FS.syncfs(
-        false, function(err) {
-            if (err)
-                console.error('storage: cannot write the data folder back: ' + err);
-            Module._guardline_web_sync_done();
-        }););
 }
 
 // ---- Page lifecycle ----
@@ -188,7 +186,7 @@ void PageLeaving(WebHost& s)
 {
     SetHttpPageLeaving(true);
     SetPaused(s, true);
-    SyncStorageIfSaved(s);
+    PersistData(s);
 }
 
 EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void* user)
@@ -226,17 +224,58 @@ extern "C" EMSCRIPTEN_KEEPALIVE void guardline_web_page_hide(int persisted)
         return;
     s.quitAtPageEnd = true;
     s.world->SendApplicationQuit();
-    SyncStorageIfSaved(s);
+    PersistData(s);
 }
 
 // ---- The frame ----
 
+// The drawing buffer follows the canvas's size on the page times the screen's pixel ratio, so
+// that a dense screen gets its own pixels, within MAX_PIXEL_RATIO and MAX_BUFFER_PIXELS (the cost
+// of a frame grows with its pixels). The UI keeps its reference resolution and the pointer its
+// window coordinates: only the number of pixels drawn changes.
+constexpr double MAX_PIXEL_RATIO = 3.0;
+constexpr double MAX_BUFFER_PIXELS = 1440.0 * 2560.0;
+
+void SizeDrawingBuffer(WebHost& s)
+{
+    double cssWidth = 0.0, cssHeight = 0.0;
+    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS ||
+        cssWidth < 1.0 || cssHeight < 1.0)
+        return;
+    double scale = std::min(emscripten_get_device_pixel_ratio(), MAX_PIXEL_RATIO);
+    if (scale <= 0.0)
+        scale = 1.0;
+    const double pixels = cssWidth * scale * cssHeight * scale;
+    if (pixels > MAX_BUFFER_PIXELS)
+        scale *= std::sqrt(MAX_BUFFER_PIXELS / pixels);
+    const int width = std::max(1, static_cast<int>(std::lround(cssWidth * scale)));
+    const int height = std::max(1, static_cast<int>(std::lround(cssHeight * scale)));
+    if (width == s.bufferWidth && height == s.bufferHeight)
+        return;
+    if (emscripten_set_canvas_element_size("#canvas", width, height) == EMSCRIPTEN_RESULT_SUCCESS)
+    {
+        s.bufferWidth = width;
+        s.bufferHeight = height;
+    }
+}
+
+// Longest wait of the frames for a save to reach IndexedDB (a storage that stalls must not freeze
+// the screen).
+constexpr double MAX_SAVE_WAIT_MS = 500.0;
+
 void DrawFrame(WebHost& s)
 {
+    // Whatever the frame saved (a won level's progress) is on its way to IndexedDB before the
+    // frame is drawn, and no frame is shown until the save has reached it: the canvas keeps the
+    // last frame drawn (a frame without drawing calls changes nothing on the page) for the
+    // millisecond or so that takes. So a player who saw the outcome of a save has it kept, even
+    // when the browser is killed at that moment.
+    PersistData(s);
+    if (s.finishedTicket < s.saveTicket && emscripten_get_now() - s.saveStarted < MAX_SAVE_WAIT_MS)
+        return;
     const double start = emscripten_get_now();
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(s.window, &dw, &dh);
-    s.renderer->BeginFrame(dw, dh);
+    SizeDrawingBuffer(s);
+    s.renderer->BeginFrame(s.bufferWidth, s.bufferHeight);
     for (Camera* camera : Camera::allCameras())
         s.renderer->DrawScene(BuildRenderList(*camera));
     World& world = *s.world;
@@ -247,6 +286,7 @@ void DrawFrame(WebHost& s)
     s.renderer->DrawUi(ui, sw, sh);
     s.renderer->EndFrame();
     s.lastDrawMs = emscripten_get_now() - start;
+    s.shownFrame = s.frame;
 }
 
 void Stop(WebHost& s)
@@ -256,7 +296,7 @@ void Stop(WebHost& s)
     s.world->onRender = nullptr;
     if (s.audio)
         SDL_CloseAudioDevice(s.audio);
-    SyncStorageIfSaved(s);
+    PersistData(s);
 }
 
 void RunOneFrame(void* user)
@@ -280,13 +320,16 @@ void RunOneFrame(void* user)
         delta = 0.1;
     s.last = now;
     s.lastDrawMs = 0.0;
+    s.inFrame = true;
     s.world->RunFrame(delta);
+    s.inFrame = false;
     const double spent = emscripten_get_now() - now;
     s.lastWorldMs = spent - s.lastDrawMs;
     s.frameMs = s.frame == 1 ? spent : s.frameMs * 0.95 + spent * 0.05;
-    SyncStorageIfSaved(s);
     if (s.options.afterFrame)
         s.options.afterFrame(s.frame);
+    // Saves made after the drawing (the frame's end, the page's own calls) go now.
+    PersistData(s);
     if (s.options.host.frames > 0 && s.frame >= s.options.host.frames)
         Stop(s);
 }
@@ -339,10 +382,10 @@ bool StartWebHost(World& world, WebHostOptions options)
         return false;
     }
     WebHost& s = *host;
-    world.onRender = [&s] { DrawFrame(s); };
+    SizeDrawingBuffer(s);
     std::error_code ec;
-    s.prefsTime =
-        std::filesystem::last_write_time(std::filesystem::path(s.options.dataPath) / "prefs.json", ec);
+    s.prefsTime = std::filesystem::last_write_time(world.prefs().path(), ec);
+    world.onRender = [&s] { DrawFrame(s); };
     s_host = host.release();
     emscripten_set_visibilitychange_callback(s_host, EM_FALSE, &OnVisibilityChange);
     emscripten_set_beforeunload_callback(s_host, &OnBeforeUnload);
@@ -371,6 +414,28 @@ double WebHostLastDrawMilliseconds()
 int WebHostStorageWrites()
 {
     return s_host ? s_host->storageWrites : 0;
+}
+
+void WebHostPersistNow()
+{
+    // Within a frame, the write started before its drawing carries this change with the frame's
+    // others, in one transaction: one per change would queue the frame's outcome (a won level's
+    // progress) behind them. Outside frames (the page's lifecycle, start-up) it goes at once; the
+    // page mounts the folder before the game starts, so this works before the host does too.
+    if (s_host && s_host->inFrame)
+        return;
+    engine_web_storage_persist();
+}
+
+int WebHostShownFrame()
+{
+    return s_host ? s_host->shownFrame : 0;
+}
+
+void WebHostDrawingBufferSize(int& outWidth, int& outHeight)
+{
+    outWidth = s_host ? s_host->bufferWidth : 0;
+    outHeight = s_host ? s_host->bufferHeight : 0;
 }
 
 // ---- Window host entry points ----

@@ -654,10 +654,4 @@ std::size_t HttpClient::InFlight() const
     return m_state->inFlight;
 }
 
-bool HttpClient::Outlives(HttpRequestId) const
-{
-    // A desktop process takes its transfers with it.
-    return false;
-}
-
 }  // namespace engine

@@ -104,12 +104,6 @@ public:
     // Requests sent whose callback has not run yet (running, or finished and waiting for Poll()).
     std::size_t InFlight() const;
 
-    // True when request `id` went out so that it completes even if this process or page ends
-    // first (the browser's keep-alive fetches of a leaving page, http_client_web.h): its answer
-    // may never be heard, and sending it again later could deliver it twice. Always false on
-    // the desktop, and for a request whose answer has arrived.
-    bool Outlives(HttpRequestId id) const;
-
 private:
     std::unique_ptr<detail::HttpClientState> m_state;
 };

@@ -321,10 +321,4 @@ std::size_t HttpClient::InFlight() const
     return m_state->inFlight;
 }
 
-bool HttpClient::Outlives(HttpRequestId id) const
-{
-    const auto it = m_state->running.find(id);
-    return it != m_state->running.end() && it->second->keepAlive;
-}
-
 }  // namespace engine

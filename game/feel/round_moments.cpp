@@ -37,6 +37,13 @@ const Vector3 FRAME_OFFSET{0.6f, 5.2f, -4.2f};
 constexpr float FRAME_AIM_HEIGHT = 0.3f;
 constexpr float CHEST_HEIGHT = 0.9f;
 constexpr float GRAVITY = 900.0f;  // canvas units per second squared
+constexpr float CANVAS_WIDTH = 1080.0f;
+// The culprit counts as in the picture when his middle is, this high above his feet.
+constexpr float CULPRIT_MIDDLE = 1.0f;
+// The edge pointer's arrow head: steps of this depth, narrowing from the badge outwards.
+constexpr int HEAD_STEPS = 4;
+constexpr float HEAD_STEP = 10.0f;
+constexpr float POINTER_RIM = 5.0f;
 }  // namespace
 
 void RoundMoments::Awake()
@@ -124,6 +131,12 @@ void RoundMoments::ClearLoss()
             Destroy(&sprite->gameObject());
     m_culpritMarks.clear();
     m_culprit.Reset();
+    if (GameObject* pointer = m_pointer.Get())
+        Destroy(pointer);
+    m_pointer.Reset();
+    m_pointerRim.Reset();
+    m_pointerBadge.Reset();
+    m_pointerHead.clear();
     m_presidentWasAlive = true;
     m_president.Reset();
 }
@@ -178,6 +191,98 @@ void RoundMoments::WatchForLoss()
                     const Vector3 p = culprit->transform().position();
                     mark->transform().SetPosition({p.x, p.y + 2.5f, p.z});
                 }
+        }
+    PointAtCulprit();
+}
+
+bool RoundMoments::CulpritPointerShown(Vector2* at) const
+{
+    const GameObject* pointer = m_pointer.Get();
+    if (!pointer || !pointer->activeSelf())
+        return false;
+    if (at)
+        *at = m_pointerAt;
+    return true;
+}
+
+void RoundMoments::PointAtCulprit()
+{
+    const Component* culprit = m_culprit.Get();
+    const Camera* camera = Camera::main();
+    World* world = World::Current();
+    if (!culprit || !camera || !world)
+    {
+        if (GameObject* pointer = m_pointer.Get())
+            pointer->SetActive(false);
+        return;
+    }
+    // The picture in canvas units (the canvas scales with the screen's width).
+    const float width = static_cast<float>(world->input().screenWidth());
+    const float scale = width > 0.0f ? CANVAS_WIDTH / width : 1.0f;
+    const Vector2 size{CANVAS_WIDTH, static_cast<float>(world->input().screenHeight()) * scale};
+    const Vector2 centre{size.x * 0.5f, size.y * 0.5f};
+    const Vector3 screen =
+        camera->WorldToScreenPoint(culprit->transform().position() + Vector3(0.0f, CULPRIT_MIDDLE, 0.0f));
+    const Vector2 p{screen.x * scale, screen.y * scale};
+    const bool inPicture = screen.z > 0.0f && p.x >= 0.0f && p.x <= size.x && p.y >= 0.0f && p.y <= size.y;
+    // Behind the camera the projection comes out mirrored through the centre.
+    Vector2 toward{p.x - centre.x, p.y - centre.y};
+    if (screen.z <= 0.0f)
+        toward = {-toward.x, -toward.y};
+    const Vector2 half{centre.x - POINTER_MARGIN, centre.y - POINTER_MARGIN};
+    if (inPicture || (toward.x == 0.0f && toward.y == 0.0f) || half.x <= 0.0f || half.y <= 0.0f)
+    {
+        if (GameObject* pointer = m_pointer.Get())
+            pointer->SetActive(false);
+        return;
+    }
+    // Where the line from the centre towards him meets the edges, brought in by the margin.
+    const float tx = toward.x != 0.0f ? half.x / std::fabs(toward.x) : Mathf::Infinity;
+    const float ty = toward.y != 0.0f ? half.y / std::fabs(toward.y) : Mathf::Infinity;
+    const bool sideways = tx <= ty;
+    const float t = std::min(tx, ty);
+    m_pointerAt = {centre.x + toward.x * t, centre.y + toward.y * t};
+
+    if (!m_pointer)
+    {
+        EnsureCanvas();
+        // A clear rectangle over the whole canvas holds the pointer's parts.
+        GameObject* pointer =
+            &Feel::MakeUiRect(m_canvas.Get(), "CulpritPointer", centre, size, Color(0, 0, 0, 0))
+                 ->gameObject();
+        m_pointer = pointer;
+        // A white rim keeps the badge apart from the red card it may sit on.
+        m_pointerRim = Feel::MakeUiRect(pointer, "Rim", m_pointerAt,
+                                        {POINTER_SIZE + 2 * POINTER_RIM, POINTER_SIZE + 2 * POINTER_RIM},
+                                        Color(1, 1, 1, 1));
+        m_pointerBadge =
+            Feel::MakeUiRect(pointer, "Badge", m_pointerAt, {POINTER_SIZE, POINTER_SIZE}, CULPRIT_COLOR);
+        for (int i = 0; i < HEAD_STEPS; ++i)
+            m_pointerHead.emplace_back(Feel::MakeUiRect(pointer, "Head", m_pointerAt, {1, 1}, CULPRIT_COLOR));
+        Feel::MakeUiText(pointer, "Mark", "!", m_pointerAt, {POINTER_SIZE, POINTER_SIZE}, 80,
+                         Color(1, 1, 1, 1));
+        Feel::Trace("CulpritPointer " + std::to_string(m_pointerAt.x) + " " + std::to_string(m_pointerAt.y));
+    }
+    GameObject* pointer = m_pointer.Get();
+    pointer->SetActive(true);
+    for (Text* mark : pointer->GetComponentsInChildren<Text>())
+        Feel::PlaceUi(mark->gameObject(), m_pointerAt, {POINTER_SIZE, POINTER_SIZE});
+    if (Image* rim = m_pointerRim.Get())
+        Feel::PlaceUi(rim->gameObject(), m_pointerAt,
+                      {POINTER_SIZE + 2 * POINTER_RIM, POINTER_SIZE + 2 * POINTER_RIM});
+    if (Image* badge = m_pointerBadge.Get())
+        Feel::PlaceUi(badge->gameObject(), m_pointerAt, {POINTER_SIZE, POINTER_SIZE});
+    // The arrow head on the badge's side that faces him, narrowing outwards.
+    const float sign = sideways ? (toward.x > 0.0f ? 1.0f : -1.0f) : (toward.y > 0.0f ? 1.0f : -1.0f);
+    for (int i = 0; i < static_cast<int>(m_pointerHead.size()); ++i)
+        if (Image* step = m_pointerHead[static_cast<size_t>(i)].Get())
+        {
+            const float out = POINTER_SIZE * 0.5f + HEAD_STEP * (static_cast<float>(i) + 0.5f);
+            const float across = POINTER_SIZE * 0.75f * (1.0f - static_cast<float>(i) / HEAD_STEPS);
+            const Vector2 at = sideways ? Vector2{m_pointerAt.x + sign * out, m_pointerAt.y}
+                                        : Vector2{m_pointerAt.x, m_pointerAt.y + sign * out};
+            Feel::PlaceUi(step->gameObject(), at,
+                          sideways ? Vector2{HEAD_STEP, across} : Vector2{across, HEAD_STEP});
         }
 }
 

@@ -1,7 +1,9 @@
 // The moments that end a round, made to land: on a loss a pulsing red ring where the attacker
 // who got the President stood (the round controller's loss cause) and a halo over him, while
-// the game screen's loss card names him; on a win the camera swings round to frame the President in his seat,
-// confetti falls, the level-complete title pops and glows, and the next level fades in from black.
+// the game screen's loss card names him; when he is out of the picture (the sniper while the
+// camera is zoomed on the car) a red pointer at the screen's edge, on the line from the
+// screen's centre towards him, shows where he is; on a win the camera swings round to frame the President in
+// his seat, confetti falls, the level-complete title pops and glows, and the next level fades in from black.
 //
 // RoundMoments sits in the persistent scene with a canvas of its own above the game's screens.
 // It listens to GameplayEvents (the win zoom, the win, the rebuild) and watches the President's
@@ -31,8 +33,15 @@ public:
     static constexpr float FADE_SECONDS = 0.6f;
     static constexpr int CONFETTI_PIECES = 70;
 
+    // Canvas units kept between the edge pointer's centre and the screen's edges, and its size.
+    static constexpr float POINTER_MARGIN = 90.0f;
+    static constexpr float POINTER_SIZE = 96.0f;
+
     // True while a loss's culprit is ringed.
     bool CulpritMarked() const { return !m_culpritMarks.empty(); }
+    // True while the culprit is out of the picture and the edge pointer shows where he is;
+    // `at` is then its centre on the reference canvas (1080 units wide, from the lower left).
+    bool CulpritPointerShown(engine::Vector2* at = nullptr) const;
     bool FramingPresident() const { return m_framing; }
     int ConfettiCount() const { return static_cast<int>(m_confetti.size()); }
 
@@ -57,6 +66,7 @@ private:
     void EnsureCanvas();
     void WatchForLoss();
     void MarkCulprit(const engine::Vector3& at);
+    void PointAtCulprit();
     void FramePresident(float dt);
     void AnimateConfetti(float dt);
     void AnimateTitle(float dt);
@@ -70,6 +80,13 @@ private:
     std::vector<engine::Handle<engine::SpriteRenderer>> m_culpritMarks;
     engine::Handle<engine::Component> m_culprit;
     float m_lossClock = 0.0f;
+    // The edge pointer: a badge and, on its side towards the culprit, a stepped arrow head
+    // (the canvas draws axis-aligned rectangles only).
+    engine::Handle<engine::GameObject> m_pointer;
+    engine::Handle<engine::Image> m_pointerRim;
+    engine::Handle<engine::Image> m_pointerBadge;
+    std::vector<engine::Handle<engine::Image>> m_pointerHead;
+    engine::Vector2 m_pointerAt;
 
     bool m_framing = false;
     bool m_frameTraced = false;

@@ -1,5 +1,6 @@
 #include "gameplay_kit/cosmetics/cosmetic_unlock_button.h"
 
+#include "core/services/nexum.h"
 #include "engine/platform/log.h"
 #include "gameplay_kit/cosmetics/cosmetic_manager.h"
 #include "gameplay_kit/cosmetics/pop_up_cosmetic_unlock.h"
@@ -21,7 +22,8 @@ std::shared_ptr<CosmeticData> CosmeticUnlockButton::NextLocked() const
         return nullptr;
     cosmetics->EnsureConfigured();
     for (const auto& item : cosmetics->GetAllCosmetics())
-        if (item && !cosmetics->HasUnlockedCosmetic(item->clientID))
+        if (item && !cosmetics->HasUnlockedCosmetic(item->clientID) &&
+            !cosmetics->GetUnlockManager().IsUnlockStored(item->clientID))
             return item;
     return nullptr;
 }
@@ -36,6 +38,8 @@ bool CosmeticUnlockButton::TryUnlockNext()
         engine::Log::Info("CosmeticUnlockButton: every cosmetic is unlocked");
         return false;
     }
+    // The coins taken and the item they buy are written together, when this returns.
+    const auto batch = VXCore::Nexum::Core()->BatchSaves();
     SimpleBank* bank = m_price > 0 ? SimpleBank::Instance() : nullptr;
     if (m_price > 0 && (!bank || !bank->Purchase(m_price)))
         return false;
@@ -48,6 +52,9 @@ bool CosmeticUnlockButton::TryUnlockNext()
         return false;
     }
     popUp->Config(item, nullptr, m_autoClose, true);
+    // A paid item is stored now; the pop-up's award shows it. A free one is only awarded there.
+    if (bank)
+        CosmeticManager::Instance()->GetUnlockManager().StoreUnlock(item->clientID, true);
     return true;
 }
 }  // namespace VXGameplay

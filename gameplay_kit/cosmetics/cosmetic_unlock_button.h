@@ -1,7 +1,8 @@
 // Offers the next locked cosmetic (in catalogue order) in the unlock pop-up, which awards and
 // equips it when it closes. With a price, the coins are taken from the bank first and nothing
-// opens when they cannot be afforded. The unlock saves at once (UnlockManager::Save), which also
-// writes the purchase. Bound to a button through "UnlockNext".
+// opens when they cannot be afforded; the coins paid and the item bought (unlocked and equipped)
+// then reach the disk in one save as the pop-up opens, while the player sees the item equipped
+// only when the pop-up closes. Bound to a button through "UnlockNext".
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@ public:
     // suffice or the pop-up cannot be shown (the coins are then given back).
     bool TryUnlockNext();
     void UnlockNext() { TryUnlockNext(); }
-    // The first catalogue item not yet unlocked, or nullptr.
+    // The first catalogue item neither unlocked nor bought and still on show, or nullptr.
     std::shared_ptr<CosmeticData> NextLocked() const;
 
     // Content fields: m_price, m_autoClose; binding UnlockNext.

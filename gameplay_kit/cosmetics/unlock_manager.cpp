@@ -47,12 +47,40 @@ void UnlockManager::ConfigureSystem(const std::string& defaultCosmetic, const st
 
 void UnlockManager::Save()
 {
+    // The lists as they will be once the stored unlocks are made (the same steps as
+    // UnlockItemWithClientID), so that no save takes a paid item off the disk again.
+    std::vector<std::string> unlocked = m_unlockedItems;
+    std::vector<std::string> seen = m_seenCosmetics;
+    std::string current = m_currentCosmeticItem;
+    for (const StoredUnlock& stored : m_storedUnlocks)
+    {
+        if (Contains(unlocked, stored.clientID))
+            continue;
+        unlocked.push_back(stored.clientID);
+        if (stored.equip)
+            current = stored.clientID;
+        seen.push_back(stored.clientID);
+    }
     VXCore::CoreAccess* core = VXCore::Nexum::Core();
-    core->SetList(UNLOCKED_ITEMS, m_unlockedItems, m_subKey);
-    core->SetString(CURRENT_COSMETIC, m_currentCosmeticItem, m_subKey);
+    core->SetList(UNLOCKED_ITEMS, unlocked, m_subKey);
+    core->SetString(CURRENT_COSMETIC, current, m_subKey);
     core->SetList(SKIPPED_ITEMS, m_skippedItems, m_subKey);
-    core->SetList(SEEN_COSMETICS, m_seenCosmetics, m_subKey);
+    core->SetList(SEEN_COSMETICS, seen, m_subKey);
     core->SaveBucketData();
+}
+
+void UnlockManager::StoreUnlock(const std::string& clientID, bool equip)
+{
+    if (clientID.empty() || HasUnlockedItem(clientID) || IsUnlockStored(clientID))
+        return;
+    m_storedUnlocks.push_back({clientID, equip});
+    Save();
+}
+
+bool UnlockManager::IsUnlockStored(const std::string& clientID) const
+{
+    return std::any_of(m_storedUnlocks.begin(), m_storedUnlocks.end(),
+                       [&clientID](const StoredUnlock& stored) { return stored.clientID == clientID; });
 }
 
 void UnlockManager::Equip(const std::string& clientID)
@@ -68,6 +96,11 @@ void UnlockManager::UnlockItemWithClientID(const std::string& clientID, bool equ
 {
     if (clientID.empty() || HasUnlockedItem(clientID))
         return;
+    // The equip's save and the unlock's are one write.
+    const auto batch = VXCore::Nexum::Core()->BatchSaves();
+    // From here the held lists carry a stored unlock themselves.
+    std::erase_if(m_storedUnlocks,
+                  [&clientID](const StoredUnlock& stored) { return stored.clientID == clientID; });
     m_unlockedItems.push_back(clientID);
     if (equip)
         Equip(clientID);

@@ -1,6 +1,8 @@
 // The player's state against one cosmetics catalogue: unlocked, skipped and seen ids and the
 // equipped id, saved in the bucket store under one sub-key. Every change saves all four lists
-// and asks the store to write at once (an unlock is an explicit save point). Empty ids are
+// and asks the store to write at once (an unlock is an explicit save point). An unlock can be
+// stored before it is shown (StoreUnlock, for an item paid for): the lists then reach the disk
+// with it while the state held here, and what the player sees, change only at the unlock. Empty ids are
 // ignored silently; the lists keep every id they were given, also ids that a later catalogue no
 // longer holds. A plain object owned by CosmeticManager. Main thread only (subscribing to the
 // three notifications is safe from any thread).
@@ -38,6 +40,14 @@ public:
     void Equip(const std::string& clientID);
     // Unlocks a new id (equipping it when `equip`), lists it as seen, raises CosmeticUnlocked, saves.
     void UnlockItemWithClientID(const std::string& clientID, bool equip);
+    // Stores `clientID` as unlocked (and equipped when `equip`) and saves, without changing the
+    // lists held here or raising anything: UnlockItemWithClientID later makes them agree. Until
+    // then every save writes it too, so a purchase and its item can reach the disk in one save
+    // (inside the caller's SaveBatch) while the item is still being presented. Ids empty or
+    // unlocked already are ignored.
+    void StoreUnlock(const std::string& clientID, bool equip);
+    // True for an id stored by StoreUnlock and not yet unlocked here.
+    bool IsUnlockStored(const std::string& clientID) const;
     // Lists a locked id as skipped and seen and raises CosmeticSkipped; saves in every case.
     void SkipItemWithClientID(const std::string& clientID);
     // Removes an unlock and saves; the equipped id stays.
@@ -71,6 +81,13 @@ private:
     std::vector<std::string> m_skippedItems;
     std::vector<std::string> m_seenCosmetics;
     std::string m_currentCosmeticItem;
+    // Unlocks stored ahead of UnlockItemWithClientID, in the order they were stored.
+    struct StoredUnlock
+    {
+        std::string clientID;
+        bool equip = false;
+    };
+    std::vector<StoredUnlock> m_storedUnlocks;
     bool m_configured = false;
 };
 }  // namespace VXGameplay

@@ -1,18 +1,24 @@
 // The game's feel as a window shows it, played in process (a shown world, frames of exactly 1/60
 // s): the first-move hint on a new player's first level until the first route is finished (and
-// never again after a restart), the loss card after a loss until the level is rebuilt, a
-// shot's tracer from its own frame on, and the win's framing of the President under confetti.
+// never again after a restart), the loss card after a loss until the level is rebuilt, the
+// attacker who got him shown on it (ringed, or pointed at from the screen's edge when he is out
+// of the picture), a shot's tracer from its own frame on, and the win's framing of the
+// President under confetti.
 // The window tests look at the pictures of the same frames.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/world/temp_dir.h"
+#include "engine/render/camera.h"
 #include "game/feel/first_move_hint.h"
 #include "game/feel/round_moments.h"
 #include "game/feel/shot_effects.h"
+#include "game/round/game_manager.h"
 #include "game/screens/game_screen.h"
 #include "integration/feel_window_run.h"
 
@@ -102,6 +108,80 @@ TEST_F(FeelInGameTest, LossCardHoldsUntilRetryThenTheLevelIsRebuilt)
     GameScreen* rebuilt = Find<GameScreen>(run);
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_FALSE(rebuilt->IsLossCardShown()) << "the card stayed on the rebuilt level";
+}
+
+namespace
+{
+// The sniper level's solution without the route of the bodyguard who blocks the sniper's line
+// (the first one drawn), moved as ShiftedSolution moves it: the sniper shoots the President at
+// the car while the camera is zoomed on it.
+void SniperLossScript(const std::string& outPath)
+{
+    const std::string full = outPath + ".full";
+    ShiftedSolution("B01", 30, full);
+    std::ifstream in(full);
+    std::ofstream out(outPath);
+    bool firstRoute = true;
+    for (std::string line; std::getline(in, line);)
+    {
+        const bool world = line.find("\"world\"") != std::string::npos;
+        if (!world || !firstRoute)
+            out << line << "\n";
+        if (world && line.find("\"up\"") != std::string::npos)
+            firstRoute = false;
+    }
+}
+}  // namespace
+
+// The card's attacker is ringed where he stood; one out of the picture (the sniper, while the
+// camera is zoomed on the car) is pointed at from the screen's edge, on his side of it.
+TEST_F(FeelInGameTest, TheLossShowsTheAttackerInOrOutOfThePicture)
+{
+    testing_support::TempDir sniperLevel;
+    ASSERT_EQ(PlayLevelsHeadless(sniperLevel.path(), 8), 0)  // B01 is the campaign's ninth
+        << "the autoplay could not reach the sniper level";
+    struct Case
+    {
+        const char* name;
+        bool sniperLevel;
+        LossKind kind;
+        bool pointed;
+    };
+    for (const Case& c :
+         {Case{"gunman", false, LossKind::GUNMAN, false}, Case{"sniper", true, LossKind::SNIPER, true}})
+    {
+        SCOPED_TRACE(c.name);
+        const std::string script = dir.File(std::string(c.name) + ".jsonl");
+        if (c.sniperLevel)
+            SniperLossScript(script);
+        else
+            LosingScript(script);
+        InGame run;
+        ASSERT_TRUE(run.Boot(c.sniperLevel ? sniperLevel.path() : "", Data(), script));
+        const int lost = run.RunUntilTraced("FailSting", 900);
+        ASSERT_GT(lost, 0) << "the President was not killed";
+        run.game.RunToFrame(lost + 60);
+        const LossCause cause = GameManager::PeekInstance()->LossCauseOfAttempt();
+        ASSERT_EQ(cause.kind, c.kind) << LossKindName(cause.kind);
+        RoundMoments* moments = Find<RoundMoments>(run);
+        ASSERT_NE(moments, nullptr);
+        EXPECT_TRUE(moments->CulpritMarked());
+        engine::Vector2 at;
+        ASSERT_EQ(moments->CulpritPointerShown(&at), c.pointed);
+        if (!c.pointed)
+            continue;
+        // On the edge, brought in by the margin, towards where he projects.
+        const float m = RoundMoments::POINTER_MARGIN;
+        const bool onEdge = std::fabs(at.x - m) < 1 || std::fabs(at.x - (1080 - m)) < 1 ||
+                            std::fabs(at.y - m) < 1 || std::fabs(at.y - (1920 - m)) < 1;
+        EXPECT_TRUE(onEdge) << at.x << " " << at.y;
+        const engine::Vector3 him = engine::Camera::main()->WorldToScreenPoint(
+            cause.attacker->transform().position() + engine::Vector3(0, 1, 0));
+        ASSERT_GT(him.z, 0.0f);
+        EXPECT_TRUE(him.x < 0 || him.x > 1080 || him.y < 0 || him.y > 1920) << "he is in the picture";
+        EXPECT_EQ(him.x < 540, at.x < 540);
+        EXPECT_EQ(him.y < 960, at.y < 960);
+    }
 }
 
 TEST_F(FeelInGameTest, ShotShowsItsTracerFromItsOwnFrame)

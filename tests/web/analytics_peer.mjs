@@ -37,6 +37,9 @@ export function settingsFor(base) {
     facebook_app_id: TEST_KEYS.facebookAppId,
     facebook_client_token: TEST_KEYS.facebookClientToken,
     facebook_url: base,
+    // Every record the data-stream provider makes is named on the page's console ("<id> <type>"),
+    // so that the test knows what was made whatever the page loses.
+    analytics_record_log: '/dev/stdout',
   };
 }
 
@@ -119,6 +122,11 @@ export class AnalyticsPeer {
     this.settingsOn = true;  // the page's analytics_settings.json is served
     this.hold = new Set();  // kinds whose answers wait for release()
     this.held = [];         // the answers waiting
+    // How the fallback endpoint answers: 'ok' (200 and the gateway's JSON), 'fail' (500) or
+    // 'silent' (never: the connection is left open until dropSilent()).
+    this.fallbackAnswer = 'ok';
+    this.silent = [];
+    this.started = Date.now();
     this.requests = [];  // { kind, at, headers, body (Buffer), problems: [] , records?: [] }
     this.shards = [
       { ShardId: 'shardId-000000000000', HashKeyRange: { StartingHashKey: '0', EndingHashKey: '170141183460469231731687303715884105727' } },
@@ -134,9 +142,21 @@ export class AnalyticsPeer {
     for (const answer of this.held.splice(0)) answer();
   }
 
-  // Every stream record shipped (put or fallback post), with where it came from.
+  // Every stream record shipped (put or fallback post), with where it came from and whether the
+  // service took it (`delivered`: answered as a success; a failed or unanswered post is not).
   records() {
-    return this.requests.flatMap((r) => (r.records || []).map((record) => ({ record, kind: r.kind, at: r.at })));
+    return this.requests.flatMap((r) => (r.records || []).map((record) => ({ record, kind: r.kind, at: r.at,
+                                                                            delivered: r.delivered === true })));
+  }
+
+  // Ids of the stream records the services took.
+  deliveredIds() {
+    return new Set(this.records().filter((r) => r.delivered).map((r) => r.record.event_info_id));
+  }
+
+  // Drops the connections of the posts left unanswered.
+  dropSilent() {
+    for (const response of this.silent.splice(0)) response.socket?.destroy();
   }
 
   // Handles the request when it is one of ours (true); the static server serves the rest.
@@ -196,6 +216,7 @@ export class AnalyticsPeer {
           try { entry.records.push(...splitJsonObjects(text)); } catch (e) { entry.problems.push('record data: ' + e.message); }
           if (!this.shards.some((s) => s.HashKeyRange.EndingHashKey === r.ExplicitHashKey)) entry.problems.push('hash key ' + r.ExplicitHashKey);
         }
+        entry.delivered = true;
         answer(200, { FailedRecordCount: 0, Records: (json.Records || []).map((_, i) => ({ SequenceNumber: String(1000 + i), ShardId: this.shards[i % 2].ShardId })) });
       }
       return true;
@@ -255,7 +276,15 @@ export class AnalyticsPeer {
         const text = decodeURIComponent(body.toString('latin1').replace(/\+/g, ' '));
         entry.records = splitJsonObjects(text);
       } catch (e) { entry.problems.push('body: ' + e.message); }
-      answer(200, { ok: true, id: randomUUID() });
+      entry.answered = this.fallbackAnswer;
+      if (this.fallbackAnswer === 'silent') {
+        this.silent.push(response);
+      } else if (this.fallbackAnswer === 'fail') {
+        answer(500, { error: 'the test collector is failing' });
+      } else {
+        entry.delivered = true;
+        answer(200, { ok: true, id: randomUUID() });
+      }
       return true;
     }
     return false;

@@ -1,46 +1,53 @@
-// Browser test of the web build: serves build-web/ on a loopback port, opens the page in the
-// system's headless chromium, draws the first level's route from its solution with the mouse,
-// sees the level won, reloads and finds the next level (progress kept in IndexedDB), wins that
-// one with touch events, and writes a screenshot that must not be blank. The same loopback server
-// stands in for the analytics services (analytics_peer.mjs): the test checks what the game sent,
-// signatures included, that records kept by a visit without analytics reach the stream on the
-// next, and that each page's end flushed its records with a keep-alive request.
-// Last, the busiest level is autoplayed and its frame times printed (mean, p50, p95, p99).
+// Browser test of the web build: serves build-web/ on a loopback port as a deployment would
+// (pre-compressed copies included) and drives the system's headless chromium:
+//   - the download's sizes, and a first visit over a slow network (time to "ready", loading bar);
+//   - on a phone (390 x 844 at 3x): the drawing buffer, the first level's route drawn by touch from
+//     its solution, the level won, a reload finding the next level (progress kept in IndexedDB),
+//     that one won by touch too, and a screenshot that must not be blank;
+//   - desktop windows' drawing buffers, a level won with the mouse offline (the service worker's
+//     cache), the manifest and installability, and a newer build's worker replacing the cache;
+//   - the busiest level autoplayed, its frame times printed (mean, p50, p95, p99);
+//   - the whole browser killed at the moment of a win, ten times, the level kept each time;
+//     page-end posts that fail or get no answer; and no record lost across all of it.
+// The same loopback server stands in for the analytics services (analytics_peer.mjs): the test
+// checks what the game sent, signatures included, that records kept by a visit without analytics
+// reach the stream on the next, that each page's end flushed its records with a keep-alive
+// request, and that every record the pages made (named on their consoles) reached the stream.
 //
 //   node tests/web/browser_test.mjs [build-web]
 import { createRequire } from 'node:module';
 import { createServer } from 'node:http';
-import { readFileSync, existsSync, writeFileSync, mkdtempSync, rmSync } from 'node:fs';
-import { join, extname, resolve, dirname } from 'node:path';
+import { readFileSync, existsSync, writeFileSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { join, extname, resolve } from 'node:path';
 import { tmpdir } from 'node:os';
-import { fileURLToPath } from 'node:url';
 import { AnalyticsPeer, selfCheckSigV4, settingsFor } from './analytics_peer.mjs';
+import { root, TIMEOUT_MS, fail, waitFor, state, waitForState, playSolution, readSolution,
+         distinctColours, pageEnds, pageEnding } from './page_driver.mjs';
+import { reportSizes, throttledFirstVisit, checkBufferSize, checkInstallable, playOffline, checkUpdate,
+         killAtWin } from './page_checks.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const root = resolve(here, '../..');
 const require = createRequire(join(root, 'tests/peers/web/package.json'));
 const puppeteer = require('puppeteer-core');
 
 const buildDir = resolve(process.argv[2] || join(root, 'build-web'));
-const REFERENCE_WIDTH = 1080;
-const REFERENCE_HEIGHT = 1920;
-const TIMEOUT_MS = 180000;
 // The level with the most going on (the frame benchmark's slowest): the seventh, QX01.
 const BUSIEST_LEVEL = 7;
 
-function fail(message) {
-  console.error('browser test: FAILED: ' + message);
-  process.exitCode = 1;
-  throw new Error(message);
-}
-
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream', '.png': 'image/png' };
+                '.data': 'application/octet-stream', '.png': 'image/png', '.svg': 'image/svg+xml',
+                '.json': 'application/json', '.webmanifest': 'application/manifest+json' };
 
-// A static file server for the build folder, on 127.0.0.1 and a port the system picks; posts go
-// to the analytics peer, and the page's analytics settings point at this same server.
+// A static file server for the build folder, on 127.0.0.1 and a port the system picks, serving
+// the build's pre-compressed copies as a deployment would (web/DEPLOY.md); posts go to the
+// analytics peer, and the page's analytics settings point at this same server when
+// `peer.settingsOn`. `server.workerVersion`, when set, stands for a newer build's service
+// worker; while `server.down`, every connection is dropped unanswered.
 function serve(folder, peer) {
   const server = createServer((request, response) => {
+    if (server.down) {
+      request.socket.destroy();
+      return;
+    }
     const chunks = [];
     request.on('data', (c) => chunks.push(c));
     request.on('end', () => {
@@ -60,27 +67,33 @@ function serve(folder, peer) {
         return;
       }
       const file = resolve(folder, '.' + path);
-      if (!file.startsWith(folder) || !existsSync(file)) {
+      if (!file.startsWith(folder + '/') || !existsSync(file) || !statSync(file).isFile()) {
         response.writeHead(404).end();
         return;
       }
       // Cross-origin isolated, so that the page's clock reads finer than 0.1 ms (frame times).
-      response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream',
-                                'Cache-Control': 'no-store', 'Cross-Origin-Opener-Policy': 'same-origin',
-                                'Cross-Origin-Embedder-Policy': 'require-corp' });
+      const headers = { 'Content-Type': types[extname(file)] || 'application/octet-stream',
+                        'Cache-Control': 'no-cache', 'Cross-Origin-Opener-Policy': 'same-origin',
+                        'Cross-Origin-Embedder-Policy': 'require-corp', 'Vary': 'Accept-Encoding' };
+      if (path === '/service-worker.js' && server.workerVersion) {
+        const text = readFileSync(file, 'utf8').replace(/const VERSION = "[^"]*";/, `const VERSION = "${server.workerVersion}";`);
+        response.writeHead(200, headers).end(text);
+        return;
+      }
+      const accepted = String(request.headers['accept-encoding'] || '');
+      for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+        if (accepted.includes(encoding) && existsSync(file + suffix)) {
+          response.writeHead(200, { ...headers, 'Content-Encoding': encoding });
+          response.end(readFileSync(file + suffix));
+          return;
+        }
+      }
+      response.writeHead(200, headers);
       response.end(readFileSync(file));
     });
   });
+  server.folder = folder;
   return new Promise((ok) => server.listen(0, '127.0.0.1', () => ok(server)));
-}
-
-async function waitFor(what, predicate, timeoutMs = 15000) {
-  const end = Date.now() + timeoutMs;
-  while (Date.now() < end) {
-    if (predicate()) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  fail(what);
 }
 
 // The fallback post that a page's end sent (the records the game still held), after `since`.
@@ -106,12 +119,25 @@ function checkAnalytics(peer) {
                       'kinesis:PutRecords', 'ga:init',
                       'ga:events', 'facebook', 'fallback'])
     if (!kinds[kind]) fail(`no ${kind} request arrived`);
+  // A record is sent again only by a later visit, when its page could not learn that an earlier
+  // copy arrived: the page ended between the two (its answer came after the page was gone), or
+  // the earlier copy failed. The same page never sends a record the stream took.
   const seen = new Map();
-  for (const { record, kind } of peer.records()) {
+  let again = 0;
+  for (const { record, kind, delivered, at } of peer.records()) {
     const id = record.event_info_id;
     if (typeof id !== 'string' || !/^[0-9a-f-]{36}$/.test(id)) fail(`a ${kind} record has no id: ${JSON.stringify(record).slice(0, 200)}`);
-    if (seen.has(id)) fail(`the record ${id} was shipped twice (${seen.get(id)} and ${kind})`);
-    seen.set(id, kind);
+    const earlier = seen.get(id);
+    if (earlier) {
+      again++;
+      const ended = pageEnds.some((t) => t >= earlier.at - SEND_SLACK_MS && t <= at);
+      if (earlier.delivered && !ended) {
+        const copies = peer.records().filter((r) => r.record.event_info_id === id)
+          .map((r) => `${r.kind} at +${((r.at - peer.started) / 1000).toFixed(2)} s${r.delivered ? '' : ' (not taken)'}`);
+        fail(`the record ${id} (${record.event_info_type}) was sent again by the page that delivered it: ${copies.join(', ')}`);
+      }
+    }
+    seen.set(id, { kind, delivered, at });
   }
   // Events whose answer had not come back when their page ended were not sent again.
   const events = new Map();
@@ -122,7 +148,55 @@ function checkAnalytics(peer) {
   }
   const progress = peer.of('ga:events').flatMap((r) => r.json).filter((e) => e.category === 'progression');
   if (!progress.some((e) => /^Complete:/.test(e.event_id))) fail('GameAnalytics never heard of a completed level');
-  console.log(`browser test: ${seen.size} stream records, each shipped once; ${progress.length} progression events`);
+  console.log(`browser test: ${seen.size} stream records, ${again} sent again by a later visit; ` +
+              `${progress.length} progression events`);
+}
+
+// A page may still send during the moment between the test's asking it to go and its end.
+const SEND_SLACK_MS = 1000;
+
+// Collects the records the pages make, from the record log on their consoles: id -> type.
+function recordWatcher() {
+  const made = new Map();
+  const watch = (page) => page.on('console', (m) => {
+    const line = /^([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}) (\S+)$/.exec(m.text());
+    if (line) made.set(line[1], line[2]);
+  });
+  return { made, watch };
+}
+
+// Ends a page as a player leaving it does (its keep-alive flush goes out) and waits for that flush.
+async function leavePage(page, peer, what) {
+  const since = Date.now();
+  pageEnding();
+  await page.goto('about:blank');
+  await waitForFlush(peer, since, what);
+}
+
+// Records made across kills and failed or unanswered page-end posts must all reach the stream:
+// `made` holds what the pages made so far; one more visit (the collector healthy) takes up what
+// earlier visits kept, and then every one of them must have been delivered.
+async function checkNoneLost(launch, base, peer, made, watch, label) {
+  const before = new Map(made);
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    watch(page);
+    await page.goto(`${base}/guardline.html?fixed-step`, { waitUntil: 'load', timeout: TIMEOUT_MS });
+    await waitForState(page, 'ready', `${label}: the visit after`);
+    const missing = () => [...before.keys()].filter((id) => !peer.deliveredIds().has(id));
+    const end = Date.now() + 60000;
+    while (missing().length && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
+    const lost = missing();
+    if (lost.length)
+      fail(`${label}: ${lost.length} of ${before.size} records never reached the stream ` +
+           `(${lost.slice(0, 5).map((id) => `${id} ${before.get(id)}`).join(', ')})`);
+    console.log(`browser test: ${label}: all ${before.size} records made reached the stream`);
+    await leavePage(page, peer, `${label}: the visit after`);
+  } finally {
+    pageEnding();
+    await browser.close();
+  }
 }
 
 // The page hidden and shown again (the tab switched away and back) while it keeps running: the
@@ -168,6 +242,7 @@ function frameStats(times) {
 // The busiest level (the last and longest, with the most actors) replayed by the page itself;
 // its world and drawing times per frame, for the record (no limit is asserted).
 async function measureBusiestLevel(page, base, level) {
+  pageEnding();
   await page.goto(`${base}/guardline.html?fixed-step&autoplay&level=${level}`, { waitUntil: 'load', timeout: TIMEOUT_MS });
   const ready = await waitForState(page, 'ready', 'measuring load');
   if (ready.level !== level) fail(`the measuring page shows level ${ready.level}, not ${level}`);
@@ -183,116 +258,62 @@ async function measureBusiestLevel(page, base, level) {
   console.log(`browser test: frame time, world and drawing: ${frameStats(both)}`);
 }
 
-async function state(page) {
-  return page.evaluate(() => (window.Module && Module.guardline) || {});
-}
-
-async function waitForState(page, wanted, what) {
-  try {
-    await page.waitForFunction((s) => window.Module && Module.guardline && Module.guardline.state === s,
-                               { timeout: TIMEOUT_MS, polling: 50 }, wanted);
-  } catch (e) {
-    fail(`${what}: the page never reported "${wanted}" (last state ${JSON.stringify(await state(page))})`);
-  }
-  return state(page);
-}
-
-// Reference-screen pixels (origin bottom-left) to page coordinates on the canvas.
-async function toPage(page, point) {
-  return page.evaluate(([x, y, w, h]) => {
-    const r = Module.canvas.getBoundingClientRect();
-    return { x: r.left + x / w * r.width, y: r.top + (1 - y / h) * r.height };
-  }, [point[0], point[1], REFERENCE_WIDTH, REFERENCE_HEIGHT]);
-}
-
-async function screenPointOf(page, event) {
-  if (event.screen) return event.screen;
-  const [x, y, z] = event.world;
-  return page.evaluate((p) => [Module._guardline_project(p[0], p[1], p[2], 0),
-                               Module._guardline_project(p[0], p[1], p[2], 1)], [x, y, z]);
-}
-
-// Replays a solution: each line's pointer event goes in before the game frame it names
-// (frame 0 is the frame after the one in which the level appeared).
-async function playSolution(page, solution, appearFrame, useTouch = false) {
-  for (const event of solution) {
-    const target = appearFrame + 1 + event.frame;
-    await page.waitForFunction((f) => Module.guardline.frame >= f - 1 || Module.guardline.state === 'won',
-                               { timeout: TIMEOUT_MS, polling: 'raf' }, target);
-    const s = await state(page);
-    if (s.state === 'won') return;
-    const at = await toPage(page, await screenPointOf(page, event));
-    if (useTouch) {
-      if (event.pointer === 'down') await page.touchscreen.touchStart(at.x, at.y);
-      else if (event.pointer === 'move') await page.touchscreen.touchMove(at.x, at.y);
-      else if (event.pointer === 'up') await page.touchscreen.touchEnd();
-      continue;
-    }
-    if (event.pointer === 'down') {
-      await page.mouse.move(at.x, at.y);
-      await page.mouse.down();
-    } else if (event.pointer === 'move') {
-      await page.mouse.move(at.x, at.y);
-    } else if (event.pointer === 'up') {
-      await page.mouse.move(at.x, at.y);
-      await page.mouse.up();
-    }
-  }
-}
-
-function readSolution(scene) {
-  const file = join(root, 'assets/solutions', scene + '.json');
-  if (!existsSync(file)) fail(`no solution for the scene "${scene}" (${file})`);
-  return readFileSync(file, 'utf8').split('\n').filter((l) => l.trim()).map((l) => JSON.parse(l));
-}
-
-// True when the screenshot has more than a few colours (decoded by the page itself).
-async function distinctColours(page, png) {
-  return page.evaluate(async (base64) => {
-    const image = new Image();
-    image.src = 'data:image/png;base64,' + base64;
-    await image.decode();
-    const c = document.createElement('canvas');
-    c.width = image.width;
-    c.height = image.height;
-    const g = c.getContext('2d');
-    g.drawImage(image, 0, 0);
-    const data = g.getImageData(0, 0, c.width, c.height).data;
-    const seen = new Set();
-    for (let i = 0; i < data.length && seen.size < 64; i += 4 * 7) seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
-    return seen.size;
-  }, png);
-}
+// A phone (the main flow plays on it by touch) and the desktop windows whose drawing buffers are
+// checked; the last one is large enough for the buffer's cap.
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const DESKTOPS = [
+  { name: 'desktop', viewport: { width: 1280, height: 800, deviceScaleFactor: 1, isMobile: false, hasTouch: false } },
+  { name: 'dense desktop', viewport: { width: 1280, height: 800, deviceScaleFactor: 2, isMobile: false, hasTouch: false } },
+  { name: 'dense tablet', viewport: { width: 1024, height: 1366, deviceScaleFactor: 3, isMobile: true, hasTouch: true } },
+];
+// The desktop game's window: the frame times and the kills at a win run there.
+const MEASURING = { width: 540, height: 960, deviceScaleFactor: 1, isMobile: false, hasTouch: false };
+// The network of the measured first visit: 1 MB/s, 40 ms each way.
+const SLOW_NETWORK = { throughput: 1e6, latency: 40 };
+// Kills of the browser at a win (BROWSER_TEST_KILLS overrides).
+const KILL_TRIALS = Number(process.env.BROWSER_TEST_KILLS || 10);
 
 async function main() {
   for (const f of ['guardline.html', 'guardline.js', 'guardline.wasm', 'guardline.data'])
     if (!existsSync(join(buildDir, f))) fail(`${f} is missing in ${buildDir} (run make web)`);
   selfCheckSigV4();
+  reportSizes(buildDir);
   const peer = new AnalyticsPeer();
   peer.hold.add('ga:events');
   const server = await serve(buildDir, peer);
   const base = `http://127.0.0.1:${server.address().port}`;
   const url = `${base}/guardline.html?fixed-step`;
-  const profile = mkdtempSync(join(tmpdir(), 'guardline-chromium-'));
-  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-                '--autoplay-policy=no-user-gesture-required', '--window-size=540,960'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-                                           headless: true, args, userDataDir: profile,
-                                           defaultViewport: { width: 540, height: 960, hasTouch: true } });
+  const profiles = [];
+  const launch = (viewport = PHONE) => {
+    const profile = mkdtempSync(join(tmpdir(), 'guardline-chromium-'));
+    profiles.push(profile);
+    return launchOn(profile, viewport);
+  };
+  const launchOn = (profile, viewport = PHONE) => {
+    const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+                  '--autoplay-policy=no-user-gesture-required', `--window-size=${viewport.width},${viewport.height}`];
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+    return puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args,
+                              userDataDir: profile, defaultViewport: viewport });
+  };
+  const browser = await launch();
   const started = Date.now();
   try {
+    // The first visit of a player on a slow network, in a profile of its own, without analytics.
+    peer.settingsOn = false;
+    await throttledFirstVisit(browser, url, SLOW_NETWORK);
+    if (peer.requests.length) fail('a page without analytics settings sent ' + peer.requests[0].kind);
+
     const page = await browser.newPage();
     const errors = [];
     page.on('console', (m) => {
       if (m.type() === 'error') errors.push(m.text());
-      if (process.env.BROWSER_TEST_VERBOSE) console.log('page: ' + m.text());
+      if (process.env.BROWSER_TEST_VERBOSE) console.log(`page +${((Date.now() - peer.started) / 1000).toFixed(2)} s: ` + m.text());
     });
     page.on('pageerror', (e) => { errors.push(String(e)); console.error('browser test: page error: ' + e); });
     // A first visit without analytics settings keeps its records in the game's own store (on
     // IndexedDB once the pause has saved them); the next visit, with settings, puts them on
     // the stream, signed, once.
-    peer.settingsOn = false;
     await page.goto(url, { waitUntil: 'load', timeout: TIMEOUT_MS });
     const offline = await waitForState(page, 'ready', 'first load without analytics');
     await setHidden(page, true);
@@ -301,6 +322,7 @@ async function main() {
     await setHidden(page, false);
     if (peer.requests.length) fail('a page without analytics settings sent ' + peer.requests[0].kind);
     peer.settingsOn = true;
+    pageEnding();
     await page.reload({ waitUntil: 'load', timeout: TIMEOUT_MS });
 
     const first = await waitForState(page, 'ready', 'first load');
@@ -310,9 +332,12 @@ async function main() {
     console.log(`browser test: ${stored.length} records stored without analytics, put on the stream next visit`);
     console.log(`browser test: level ${first.level} (${first.scene}) ready at frame ${first.appearFrame}, ` +
                 `${((Date.now() - started) / 1000).toFixed(1)} s after launch`);
-    await playSolution(page, readSolution(first.scene), first.appearFrame);
-    const won = await waitForState(page, 'won', `level ${first.level}`);
-    console.log(`browser test: level ${first.level} won at frame ${won.frame}, frame time ${won.frameMs.toFixed(2)} ms`);
+    // The phone's dense screen gets a drawing buffer of its own pixels; routes drawn with the
+    // finger still land where they are drawn.
+    await checkDrawingBuffer(page, 'phone', PHONE);
+    await playSolution(page, readSolution(first.scene), first.appearFrame, true);
+    const won = await waitForState(page, 'won', `level ${first.level} by touch`);
+    console.log(`browser test: level ${first.level} won by touch at frame ${won.frame}, frame time ${won.frameMs.toFixed(2)} ms`);
 
     // The progress is saved when the level is won and written back to IndexedDB at once: the
     // reload must find it without any help from the page's unload.
@@ -327,6 +352,7 @@ async function main() {
     // back): they must not come again, neither keep-alive nor from the next page.
     const heldAtEnd = peer.of('ga:events').filter((r) => r.held).length;
     if (!heldAtEnd) fail('no GameAnalytics request was waiting for its answer at the first page\'s end');
+    pageEnding();
     await page.reload({ waitUntil: 'load', timeout: TIMEOUT_MS });
     await waitForFlush(peer, firstEnd, 'the first page\'s end');
     peer.release();
@@ -335,7 +361,6 @@ async function main() {
       fail(`after the reload the page shows level ${second.level} (${second.scene}), not ${first.level + 1}`);
     console.log(`browser test: after the reload level ${second.level} (${second.scene}) is ready`);
 
-    // The second level with the finger, as on a phone.
     await playSolution(page, readSolution(second.scene), second.appearFrame, true);
     const wonByTouch = await waitForState(page, 'won', `level ${second.level} by touch`);
     console.log(`browser test: level ${second.level} won by touch at frame ${wonByTouch.frame}`);
@@ -348,21 +373,74 @@ async function main() {
     if (colours < 4) fail(`the screenshot ${shot} is blank (${colours} colours)`);
     const late = await state(page);
     console.log(`browser test: screenshot ${shot} (${colours}+ colours); frame time ${late.frameMs.toFixed(2)} ms`);
-    const fatal = errors.filter((e) => !/favicon/.test(e));
-    if (fatal.length) console.log('browser test: page errors:\n  ' + fatal.join('\n  '));
 
-    // Leaving for the measuring page ends the second one, with its own flush.
+    // Desktop windows: their buffers, then the third level with the mouse, offline.
+    for (const { name, viewport } of DESKTOPS) {
+      pageEnding();
+      await page.setViewport(viewport);
+      await page.goto(url, { waitUntil: 'load', timeout: TIMEOUT_MS });
+      await checkDrawingBuffer(page, name, viewport);
+    }
+    pageEnding();
+    await page.setViewport(DESKTOPS[0].viewport);
+    await playOffline(page, server);
+    await checkInstallable(page);
+    await checkUpdate(page, server);
+
+    // Leaving for the measuring page ends this one, with its own flush. Measured in the window
+    // size of the desktop game, at 1x.
     const secondEnd = Date.now();
+    pageEnding();
+    await page.setViewport(MEASURING);
     await measureBusiestLevel(page, base, BUSIEST_LEVEL);
-    await waitForFlush(peer, secondEnd, 'the second page\'s end');
+    await waitForFlush(peer, secondEnd, 'the offline page\'s end');
     await hideAndShow(page, peer);
+    checkAnalytics(peer);
+    const notFound = errors.filter((e) => /status of 404/.test(e));
+    if (notFound.length) fail('the page logged missing files:\n  ' + notFound.join('\n  '));
+    const other = errors.filter((e) => !/status of 404/.test(e));
+    if (other.length) console.log('browser test: page errors (offline play and held answers):\n  ' + other.join('\n  '));
+    pageEnding();
+    await browser.close();
+
+    // A profile of its own, where records are counted from the moment they are made.
+    const records = recordWatcher();
+    const killProfile = profiles[0] + '-kill';
+    const launchKill = () => launchOn(killProfile, MEASURING);
+    await killAtWin(launchKill, base, KILL_TRIALS, records.watch);
+    await checkNoneLost(launchKill, base, peer, records.made, records.watch, 'kills at the win');
+    // A page whose end post fails, then one whose end post is never answered: what they carried
+    // stays stored and the next visit sends it.
+    for (const answer of ['fail', 'silent']) {
+      const visit = await launchKill();
+      const page = await visit.newPage();
+      records.watch(page);
+      await page.goto(`${base}/guardline.html?fixed-step&autoplay`, { waitUntil: 'load', timeout: TIMEOUT_MS });
+      await waitForState(page, 'won', `the page whose end post is answered '${answer}'`);
+      peer.fallbackAnswer = answer;
+      await leavePage(page, peer, `the page whose end post is answered '${answer}'`);
+      peer.fallbackAnswer = 'ok';
+      pageEnding();
+      await visit.close();
+    }
+    await checkNoneLost(launchKill, base, peer, records.made, records.watch, 'failed and unanswered page-end posts');
+    peer.dropSilent();
     checkAnalytics(peer);
     console.log(`browser test: passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
   } finally {
-    await browser.close();
+    if (browser.connected) await browser.close();
     server.close();
-    rmSync(profile, { recursive: true, force: true });
+    peer.dropSilent();
+    for (const profile of profiles) rmSync(profile, { recursive: true, force: true });
+    if (profiles.length) rmSync(profiles[0] + '-kill', { recursive: true, force: true });
   }
+}
+
+// Waits for a few frames at the page's current size and checks its drawing buffer.
+async function checkDrawingBuffer(page, name, viewport) {
+  const ready = await waitForState(page, 'ready', `the page at ${name} size`);
+  await page.waitForFunction((f) => Module.guardline.frame > f + 2, { timeout: TIMEOUT_MS }, ready.frame);
+  return checkBufferSize(page, name, viewport);
 }
 
 main().catch((e) => {

@@ -26,6 +26,7 @@
 #include "core/save_data/builtin_buckets.h"
 #include "engine/net/crypto.h"
 #include "engine/platform/application.h"
+#include "engine/platform/log.h"
 
 namespace
 {
@@ -651,9 +652,24 @@ TEST_F(FirehoseTest, FailedDiscoveryStillPostsOnPause)
     TestNet::LoopbackServer endpoint(GatewayAccepts);
     AnalyticsSettings settings = StreamSettings(kinesis.Url("/"));
     settings.httpsEndpoint = endpoint.Url("/events");
+    std::vector<std::string> warnings;
+    const engine::Log::Sink previous = engine::Log::SetSink(
+        [&warnings](engine::LogLevel level, std::string_view text)
+        {
+            if (level == engine::LogLevel::Warning)
+                warnings.emplace_back(text);
+            return level == engine::LogLevel::Warning;
+        });
     StartProvider(settings);
-    ASSERT_TRUE(WaitDiscovery());
+    const bool discovered = WaitDiscovery();
+    engine::Log::SetSink(previous);
+    ASSERT_TRUE(discovered);
     EXPECT_FALSE(provider->GetHasPartitionKeyHashes());
+    // The warning says what happens to the records: stored while running, posted at a pause.
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings[0].find("posted to the fallback endpoint at a pause"), std::string::npos)
+        << warnings[0];
+    EXPECT_EQ(warnings[0].find("next launch"), std::string::npos) << warnings[0];
     LogLevels(*provider, 1, 20);
     EXPECT_EQ(StoredCount(), 20) << "without shards the running flush stores";
     LogLevels(*provider, 21, 3);

@@ -1,8 +1,16 @@
 // Cosmetics: the first run, unlock / skip / seen / equip rules and their saves across a restart,
 // cycling over the unlocked items, the seen-list reset, bad catalogues and stale saves, and the
-// unlock pop-up, and buying the next item, written to disk at once.
+// unlock pop-up, and buying the next item: the coins and the item written to disk together.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <random>
+
+#include "common/world/save_watch.h"
+#include "common/world/stored_bucket.h"
 #include "core/services/core_events.h"
 #include "cosmetics_fixture.h"
 #include "engine/ui/canvas.h"
@@ -320,5 +328,87 @@ TEST_F(CosmeticShopTest, BuyingTheNextItemIsOnDiskAtOnce)
     auto* shop2 = world->CreateGameObject("Shop")->AddComponent<VXGameplay::CosmeticUnlockButton>();
     EXPECT_EQ(shop2->NextLocked(), nullptr);
     EXPECT_FALSE(shop2->TryUnlockNext());
+}
+
+// A kill while the pop-up shows the item bought: the item was stored with the coins that paid
+// for it, and is shown equipped only when the pop-up closes.
+TEST_F(CosmeticShopTest, TheItemBoughtIsStoredWithItsCoinsBeforeThePopUpCloses)
+{
+    CosmeticManager* m = MakeManager({"a", "b", "c"});
+    auto* shop = world->CreateGameObject("Shop")->AddComponent<VXGameplay::CosmeticUnlockButton>();
+    shop->m_price = 50;
+    VXGameplay::SimpleBank::Instance()->AddMoney(70);
+    ASSERT_TRUE(shop->TryUnlockNext());
+    Step(5);
+    EXPECT_EQ(m->GetClientIDOfCurrentCosmetic(), "a") << "equipped only when the pop-up closes";
+    EXPECT_FALSE(m->HasUnlockedCosmetic("b"));
+    EXPECT_TRUE(unlocked.empty() && equipped.empty());
+    EXPECT_EQ(shop->NextLocked()->clientID, "c") << "the item bought is not offered again";
+    // Another save meanwhile keeps the item stored.
+    m->SkipItemWithClientID("c");
+
+    RestartWithoutQuit();
+    m = MakeManager({"a", "b", "c"});
+    EXPECT_EQ(VXGameplay::SimpleBank::Instance()->Money(), 20);
+    EXPECT_EQ(m->GetUnlockManager().GetUnlockedItems(), (List{"a", "b"}));
+    EXPECT_EQ(m->GetClientIDOfCurrentCosmetic(), "b");
+    EXPECT_EQ(m->GetUnlockManager().GetSeenCosmetics(), (List{"a", "c", "b"}));
+    EXPECT_EQ(m->GetUnlockManager().GetSkippedItems(), List{"c"});
+}
+
+// A process killed just after any save of a run of purchases leaves a file in which every coin
+// spent has bought its item.
+TEST_F(CosmeticShopTest, AKilledProcessNeverKeepsCoinsPaidWithoutTheItemBought)
+{
+    constexpr int64_t START = 1'000;
+    List ids;
+    for (int i = 0; i < 40; ++i)
+        ids.push_back("item" + std::to_string(i));
+    MakeManager(ids);
+    auto* shop = world->CreateGameObject("Shop")->AddComponent<VXGameplay::CosmeticUnlockButton>();
+    shop->m_price = 1;
+    VXGameplay::SimpleBank::Instance()->OverrideMoney(START);
+    ASSERT_TRUE(VXCore::Nexum::Core()->SaveBucketData());
+    ASSERT_EQ(testing_support::ThreadCount(), 1);
+
+    std::mt19937 random(26);
+    int torn = 0;
+    constexpr int TRIALS = 20;
+    for (int trial = 0; trial < TRIALS; ++trial)
+    {
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, data.path().c_str(), IN_MOVED_TO), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            ::alarm(60);  // in case the test dies before it kills the child
+            while (true)
+            {
+                shop->TryUnlockNext();
+                if (auto* popUp = world->FindObjectOfType<VXGameplay::PopUpCosmeticUnlock>())
+                    popUp->OnCloseButtonPressed();
+                while (VXCore::UI::PopUpBase::IsTherePopupActive())
+                    Step();
+            }
+        }
+        // Killed as soon as a save has landed, so the next save has no time to follow.
+        const bool saved = testing_support::WaitForSaves(watch, 1 + static_cast<int>(random() % 8));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(watch);
+        ASSERT_TRUE(saved) << "the purchases stopped saving";
+
+        const nlohmann::json bucket =
+            testing_support::StoredBucket(data.File("prefs.json"), "BUCKET_GAMEPLAYSUBMODULE");
+        ASSERT_TRUE(bucket.is_object());
+        const int64_t money = std::stoll(bucket.value("simple_bank_money", std::string("0")));
+        const auto list = nlohmann::json::parse(bucket.value("unlocked_itemshats", std::string("{}")));
+        const auto owned = static_cast<int64_t>(list.value("savedList", List{}).size());
+        if (money + (owned - 1) != START)
+            ++torn;
+    }
+    EXPECT_EQ(torn, 0) << torn << " of " << TRIALS << " kills left coins paid for an item not saved";
 }
 }  // namespace

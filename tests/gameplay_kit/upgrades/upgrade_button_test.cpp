@@ -4,17 +4,16 @@
 #include "gameplay_kit/upgrades/upgrade_button.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 
+#include "common/world/save_watch.h"
 #include "common/world/stored_bucket.h"
 #include "engine/animation/animator.h"
 #include "engine/content/resources.h"
@@ -193,36 +192,8 @@ TEST_F(UpgradeButtonTest, APressThatLeavesTooFewCoinsEndsDisabledAfterThePressAn
 
 namespace
 {
-// Threads of this process (a child forked from more than one could deadlock on their locks).
-int ThreadCount()
-{
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
-}
-
-// Waits until `folder`'s prefs.json has been replaced `renames` times (each save renames a new
-// file over it); false after ten seconds without one.
-bool WaitForSaves(int watch, int renames)
-{
-    alignas(inotify_event) char buffer[4096];
-    while (renames > 0)
-    {
-        pollfd ready{watch, POLLIN, 0};
-        if (::poll(&ready, 1, 10000) != 1)
-            return false;
-        const ssize_t length = ::read(watch, buffer, sizeof buffer);
-        for (ssize_t at = 0; at < length;)
-        {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && std::string(event->name) == "prefs.json")
-                --renames;
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-    }
-    return true;
-}
+using testing_support::ThreadCount;
+using testing_support::WaitForSaves;
 
 // A purchase saves the coins it took and the level they bought together: a process killed just
 // after any of its saves leaves a file in which every coin spent has bought its level.
