@@ -229,9 +229,10 @@ void AudioSystem::Limit(float* interleavedStereo, int frames, int sampleRate)
             m_limiterCut = 1.0 - LIMITER_CEILING / peak;
         if (m_limiterCut > 0)
         {
+            // The gain's rounding to float may leave a sample one step above the ceiling.
             const auto gain = static_cast<float>(1.0 - m_limiterCut);
-            left *= gain;
-            right *= gain;
+            left = std::clamp(left * gain, -LIMITER_CEILING, LIMITER_CEILING);
+            right = std::clamp(right * gain, -LIMITER_CEILING, LIMITER_CEILING);
             ++m_stats.framesLimited;
         }
         m_stats.peakOut = std::max(m_stats.peakOut, std::max(std::fabs(left), std::fabs(right)));

@@ -26,9 +26,9 @@ using integration::GameDriver;
 
 constexpr int DEVICE_RATE = 48000;
 constexpr int FRAMES_PER_GAME_FRAME = DEVICE_RATE / 60;
-// A level of the campaign whose effects overlap far beyond the mixer's headroom (its sum peaks
-// near 1.3), built from its scene straight after the first level.
-const std::string BUSIEST = "G49";
+// The campaign's busiest level: its effects overlap far beyond the mixer's headroom (the sum
+// peaks near 1.4), built from its scene straight after the first level.
+const std::string BUSIEST = "G55";
 
 // The longest stretch of output quieter than -80 dBFS on both sides, in seconds.
 double LongestSilence(const std::vector<float>& stereo)
