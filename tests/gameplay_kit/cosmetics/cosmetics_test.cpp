@@ -376,28 +376,17 @@ TEST_F(CosmeticShopTest, AKilledProcessNeverKeepsCoinsPaidWithoutTheItemBought)
     constexpr int TRIALS = 20;
     for (int trial = 0; trial < TRIALS; ++trial)
     {
-        const int watch = ::inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, data.path().c_str(), IN_MOVED_TO), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            ::alarm(60);  // in case the test dies before it kills the child
-            while (true)
+        // Killed as soon as a save has landed, so the next save has no time to follow.
+        const bool saved = testing_support::KillAfterSaves(
+            data.path(), 1 + static_cast<int>(random() % 8),
+            [&]
             {
                 shop->TryUnlockNext();
                 if (auto* popUp = world->FindObjectOfType<VXGameplay::PopUpCosmeticUnlock>())
                     popUp->OnCloseButtonPressed();
                 while (VXCore::UI::PopUpBase::IsTherePopupActive())
                     Step();
-            }
-        }
-        // Killed as soon as a save has landed, so the next save has no time to follow.
-        const bool saved = testing_support::WaitForSaves(watch, 1 + static_cast<int>(random() % 8));
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        ::close(watch);
+            });
         ASSERT_TRUE(saved) << "the purchases stopped saving";
 
         const nlohmann::json bucket =

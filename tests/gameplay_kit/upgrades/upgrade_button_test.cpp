@@ -192,8 +192,8 @@ TEST_F(UpgradeButtonTest, APressThatLeavesTooFewCoinsEndsDisabledAfterThePressAn
 
 namespace
 {
+using testing_support::KillAfterSaves;
 using testing_support::ThreadCount;
-using testing_support::WaitForSaves;
 
 // A purchase saves the coins it took and the level they bought together: a process killed just
 // after any of its saves leaves a file in which every coin spent has bought its level.
@@ -211,23 +211,10 @@ TEST_F(UpgradeButtonTest, AKilledProcessNeverKeepsCoinsPaidWithoutTheLevelBought
     constexpr int TRIALS = 20;
     for (int trial = 0; trial < TRIALS; ++trial)
     {
-        const int watch = ::inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, data.path().c_str(), IN_MOVED_TO), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            ::alarm(60);  // in case the test dies before it kills the child
-            while (true)
-                button->OnPressed();
-        }
         // Killed as soon as a save has landed, so the next save (if the press makes one) has no
         // time to follow.
-        const bool saved = WaitForSaves(watch, 1 + static_cast<int>(random() % 8));
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        ::close(watch);
+        const bool saved =
+            KillAfterSaves(data.path(), 1 + static_cast<int>(random() % 8), [&] { button->OnPressed(); });
         ASSERT_TRUE(saved) << "the presses stopped saving";
 
         const nlohmann::json bucket =
