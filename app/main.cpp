@@ -102,21 +102,29 @@ bool WriteSolution(const guardline::CommandLine& cl, const guardline::SolveRepor
     return false;
 }
 
+// The end of --solve and --generate-level, once the report is printed: a content error is
+// status 3; the solution is written where asked (status 2 when it cannot be); then 0 when the
+// level was solved, 1 when not.
+int Finish(const guardline::CommandLine& cl, const guardline::SolveReport& report, const char* option)
+{
+    std::fflush(stdout);
+    if (!report.error.empty())
+    {
+        std::fprintf(stderr, "guardline: %s: %s\n", option, report.error.c_str());
+        return EXIT_BAD_CONTENT;
+    }
+    if (!WriteSolution(cl, report))
+        return EXIT_BAD_ARGUMENTS;
+    return report.solved ? 0 : 1;
+}
+
 int SolveCommand(const guardline::CommandLine& cl, const std::string& assetsPath)
 {
     guardline::RegisterAllTypes();
     const guardline::SolveReport report =
         guardline::SolveLevel(cl.solveScene, SolverOptionsOf(cl, assetsPath));
     std::printf("%s\n", guardline::ReportJson(report).c_str());
-    std::fflush(stdout);
-    if (!report.error.empty())
-    {
-        std::fprintf(stderr, "guardline: --solve: %s\n", report.error.c_str());
-        return EXIT_BAD_CONTENT;
-    }
-    if (!WriteSolution(cl, report))
-        return EXIT_BAD_ARGUMENTS;
-    return report.solved ? 0 : 1;
+    return Finish(cl, report, "--solve");
 }
 
 // --generate-level SEED --recipe JSON: the proposal's table and its solver report, as one JSON
@@ -142,15 +150,7 @@ int GenerateCommand(const guardline::CommandLine& cl, const std::string& assetsP
     out["level"] = VXGameplay::DescriptionToJson(level);
     out["report"] = nlohmann::json::parse(guardline::ReportJson(report));
     std::printf("%s\n", out.dump().c_str());
-    std::fflush(stdout);
-    if (!report.error.empty())
-    {
-        std::fprintf(stderr, "guardline: --generate-level: %s\n", report.error.c_str());
-        return EXIT_BAD_CONTENT;
-    }
-    if (!WriteSolution(cl, report))
-        return EXIT_BAD_ARGUMENTS;
-    return report.solved ? 0 : 1;
+    return Finish(cl, report, "--generate-level");
 }
 }  // namespace
 
