@@ -30,9 +30,11 @@ std::string UsageText()
            "  --scene NAME             first scene to load (default: the boot scene)\n"
            "  --level-scene NAME       build every level from the scene NAME (one level, by hand or script)\n"
            "  --solve SCENE            find routes that win the level SCENE; prints a JSON report\n"
-           "    [--solve-seed S] [--samples N] [--solution-out FILE]\n"
+           "    [--solve-seed S] [--samples N] [--threads N] [--solution-out FILE]\n"
            "                           the solver's seed, route sets sampled for the difficulty,\n"
-           "                           where the winning routes' script is written\n"
+           "                           simulations played side by side (default 1, 0: one per\n"
+           "                           core; the report is the same), where the winning routes'\n"
+           "                           script is written\n"
            "  --generate-level SEED --recipe JSON [--level-scene NAME]\n"
            "                           propose a level from a recipe and a seed and solve it;\n"
            "                           prints the level's table and the solver's report as JSON\n"
@@ -133,6 +135,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
                 return fail(a + " needs a whole number from 0 to 4294967295");
             (a == "--seed" ? cl.seed : cl.solveSeed) = s;
         }
+        else if (a == "--threads")
+        {
+            auto v = value(a.c_str());
+            int n = 0;
+            if (!v || !ParseNumber(*v, n) || n < 0 || n > MAX_SOLVER_THREADS)
+                return fail("--threads needs a whole number from 0 (one per core) to " +
+                            std::to_string(MAX_SOLVER_THREADS));
+            cl.threads = n;
+        }
         else if (a == "--generate-level")
         {
             auto v = value(a.c_str());
@@ -165,10 +176,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
         return fail("--draw-screenshots-only needs at least one --screenshot");
     if (!cl.recordPath.empty() && (cl.headless || cl.autoplay))
         return fail("--record records a play in the window (drop --headless and --autoplay)");
-    const bool solverOptions = cl.solveSeed || cl.samples || !cl.solutionOut.empty();
+    const bool solverOptions = cl.solveSeed || cl.samples || cl.threads || !cl.solutionOut.empty();
     const bool generating = cl.generateSeed.has_value();
     if (solverOptions && cl.solveScene.empty() && !generating)
-        return fail("--solve-seed, --samples and --solution-out go with --solve SCENE or --generate-level");
+        return fail(
+            "--solve-seed, --samples, --threads and --solution-out go with --solve SCENE or "
+            "--generate-level");
     if (generating != !cl.recipe.empty())
         return fail("--generate-level SEED and --recipe JSON go together");
     if (generating && (!cl.solveScene.empty() || cl.autoplay || !cl.scriptPath.empty()))

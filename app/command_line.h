@@ -44,7 +44,8 @@ struct CommandLine
     std::string solveScene;
     std::optional<uint32_t> solveSeed;
     std::optional<int> samples;
-    std::string solutionOut;  // where the winning routes' script is written
+    std::optional<int> threads;  // simulations side by side; 0: one per core
+    std::string solutionOut;     // where the winning routes' script is written
     // --generate-level SEED --recipe JSON: propose a level from the generator and solve it.
     std::optional<uint64_t> generateSeed;
     std::string recipe;           // the recipe's JSON text
@@ -54,6 +55,9 @@ struct CommandLine
     // fixedFrames, so that the replay sees the same frames).
     std::string recordPath;
 };
+
+// The most --threads accepts: past the cores the plays only wait for one another.
+constexpr int MAX_SOLVER_THREADS = 256;
 
 struct ParseResult
 {

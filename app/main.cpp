@@ -86,6 +86,8 @@ guardline::SolverOptions SolverOptionsOf(const guardline::CommandLine& cl, const
         options.seed = *cl.solveSeed;
     if (cl.samples)
         options.samples = *cl.samples;
+    if (cl.threads)
+        options.threads = *cl.threads;
     return options;
 }
 

@@ -9,10 +9,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "engine/physics/collider.h"
 #include "engine/runtime/world.h"
@@ -303,6 +307,7 @@ struct Play
     RoundOutcome outcome = RoundOutcome::UNFINISHED;
     int frames = 0;
     int deathFrame = -1;
+    bool ran = true;  // false when the solve was cancelled before it
     // Frame each threat was removed (attackers in order, then the sniper), -1 when it was not.
     std::vector<int> removed;
     int RemovedCount() const
@@ -328,37 +333,50 @@ struct Play
     }
 };
 
+// One play to run: a plan and how it is played (see Player::Run).
+struct Job
+{
+    RoutePlan plan;
+    // Wait for the loss notification instead of stopping at the death (to see what the routes
+    // still do meanwhile).
+    bool untilOutcome = false;
+    int shift = 0;    // frames the drawing is moved by
+    int retries = 0;  // attempts given up before the played one
+};
+
 class Player
 {
 public:
     Player(const SolverOptions& options, std::string scene, size_t threats)
-        : m_options(options), m_scene(std::move(scene)), m_threats(threats)
+        : m_options(options),
+          m_scene(std::move(scene)),
+          m_threats(threats),
+          m_threads(ThreadCount(options.threads))
     {
     }
 
-    // Plays `plan` on the level clock; `untilOutcome` waits for the loss notification instead
-    // of stopping at the death (to see what the routes still do meanwhile).
-    Play Run(const RoutePlan& plan, bool untilOutcome = false, int shift = 0, int retries = 0)
+    // Plays `job` on the level clock in a world of its own; any thread (it only reads the
+    // player). A cancelled solve gets an unfinished play that did not run.
+    Play Run(const Job& job) const
     {
         if (m_options.cancel && m_options.cancel->load())
         {
             Play stopped;
-            stopped.outcome = RoundOutcome::UNFINISHED;
+            stopped.ran = false;
             stopped.removed.assign(m_threats, -1);
             return stopped;
         }
-        ++simulations;
         SimulationOptions options;
         options.assetsPath = m_options.assetsPath;
         options.scene = m_scene;
         options.clock = ScriptClock::LEVEL_START;
         options.maxFrames = 60 * 30;
-        options.stopAtDeath = !untilOutcome;
-        options.retries = retries;
-        InputScript script = PlanScript(plan);
+        options.stopAtDeath = !job.untilOutcome;
+        options.retries = job.retries;
+        InputScript script = PlanScript(job.plan);
         for (ScriptEvent& e : script.events)
-            e.frame += shift;
-        script.lastFrame += shift;
+            e.frame += job.shift;
+        script.lastFrame += job.shift;
 
         Play play;
         play.removed.assign(m_threats, -1);
@@ -394,22 +412,175 @@ public:
         return play;
     }
 
-    // True when `plan` wins with its drawing moved by every shift, and as a retry.
-    bool Robust(const RoutePlan& plan)
-    {
-        for (int shift : m_options.shifts)
-            if (Run(plan, false, shift).outcome != RoundOutcome::WON)
-                return false;
-        return !m_options.retry || Run(plan, false, 0, 1).outcome == RoundOutcome::WON;
-    }
+    // Plays every job; the plays in the jobs' order.
+    std::vector<Play> RunAll(std::vector<Job> jobs);
 
+    // True when `plan` wins with its drawing moved by every shift, and as a retry.
+    bool Robust(const RoutePlan& plan);
+
+    // Simulations played side by side (1: each on the calling thread when it is needed).
+    int threads() const { return m_threads; }
+
+    // Plays the solve read, counted on the calling thread: the same for any number of threads.
     int simulations = 0;
+    // Plays run ahead on worker threads that the solve never needed (0 on one thread).
+    int discarded = 0;
 
 private:
+    static int ThreadCount(int requested)
+    {
+        if (requested > 0)
+            return requested;
+        return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+    }
+
     const SolverOptions& m_options;
     std::string m_scene;
     size_t m_threats;
+    int m_threads;
 };
+
+// A list of jobs whose plays a reader takes one by one, in the jobs' order, and may stop reading
+// at any point (a win found, a shift lost). On one thread a play is run as it is taken, on the
+// calling thread. On more, as many worker threads run the jobs ahead of the reader, each play in
+// a world of its own, at most twice their number past the one being read; the plays that are
+// never taken are thrown away when the lookahead goes. Either way the reader sees the same plays
+// in the same order, so whatever it decides from them does not depend on the threads.
+class Lookahead
+{
+public:
+    Lookahead(Player& player, std::vector<Job> jobs)
+        : m_player(player),
+          m_jobs(std::move(jobs)),
+          m_plays(m_jobs.size()),
+          m_errors(m_jobs.size()),
+          m_state(m_jobs.size(), State::WAITING)
+    {
+        const size_t workers =
+            m_player.threads() > 1 ? std::min(static_cast<size_t>(m_player.threads()), m_jobs.size()) : 0;
+        m_window = 2 * workers;
+        for (size_t t = 0; t < workers; ++t)
+            m_workers.emplace_back([this] { Work(); });
+    }
+    // Stops the workers, after the plays they are in.
+    ~Lookahead()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& worker : m_workers)
+            worker.join();
+        for (size_t i = 0; i < m_jobs.size(); ++i)
+            if (m_state[i] == State::DONE && m_plays[i].ran)
+                ++m_player.discarded;
+    }
+    Lookahead(const Lookahead&) = delete;
+    Lookahead& operator=(const Lookahead&) = delete;
+
+    size_t size() const { return m_jobs.size(); }
+    const Job& job(size_t i) const { return m_jobs[i]; }
+
+    // The play of job `i`, waiting for it when a worker is still on it; `i` grows from one call
+    // to the next. Rethrows what the play threw.
+    Play Take(size_t i)
+    {
+        Play play;
+        if (m_workers.empty())
+            play = m_player.Run(m_jobs[i]);
+        else
+        {
+            std::unique_lock lock(m_mutex);
+            m_reading = i;
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return m_state[i] == State::DONE; });
+            m_state[i] = State::TAKEN;
+            if (m_errors[i])
+                std::rethrow_exception(m_errors[i]);
+            play = std::move(m_plays[i]);
+        }
+        if (play.ran)
+            ++m_player.simulations;
+        return play;
+    }
+
+private:
+    enum class State
+    {
+        WAITING,  // not started
+        RUNNING,  // a worker is on it
+        DONE,     // played, not taken
+        TAKEN
+    };
+
+    void Work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;)
+        {
+            m_changed.wait(
+                lock, [&] { return m_stop || m_next >= m_jobs.size() || m_next < m_reading + m_window; });
+            if (m_stop || m_next >= m_jobs.size())
+                return;
+            const size_t i = m_next++;
+            m_state[i] = State::RUNNING;
+            lock.unlock();
+            Play play;
+            std::exception_ptr error;
+            try
+            {
+                play = m_player.Run(m_jobs[i]);
+            }
+            catch (...)
+            {
+                error = std::current_exception();
+            }
+            lock.lock();
+            m_plays[i] = std::move(play);
+            m_errors[i] = error;
+            m_state[i] = State::DONE;
+            m_changed.notify_all();
+        }
+    }
+
+    Player& m_player;
+    const std::vector<Job> m_jobs;
+    // Guarded by m_mutex while there are workers.
+    std::vector<Play> m_plays;
+    std::vector<std::exception_ptr> m_errors;
+    std::vector<State> m_state;
+    size_t m_next = 0;     // the first job no worker has started
+    size_t m_reading = 0;  // the job the reader takes next
+    bool m_stop = false;
+    size_t m_window = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::thread> m_workers;  // last: they start once the rest is set up
+};
+
+std::vector<Play> Player::RunAll(std::vector<Job> jobs)
+{
+    Lookahead lookahead(*this, std::move(jobs));
+    std::vector<Play> plays;
+    for (size_t i = 0; i < lookahead.size(); ++i)
+        plays.push_back(lookahead.Take(i));
+    return plays;
+}
+
+bool Player::Robust(const RoutePlan& plan)
+{
+    std::vector<Job> jobs;
+    for (int shift : m_options.shifts)
+        jobs.push_back({plan, false, shift, 0});
+    if (m_options.retry)
+        jobs.push_back({plan, false, 0, 1});
+    Lookahead lookahead(*this, std::move(jobs));
+    for (size_t i = 0; i < lookahead.size(); ++i)
+        if (lookahead.Take(i).outcome != RoundOutcome::WON)
+            return false;
+    return true;
+}
 
 RoutePlan PlanOf(const std::vector<const Candidate*>& chosen)
 {
@@ -441,6 +612,9 @@ namespace
 void Sample(SolveReport& report, const std::vector<std::vector<Candidate>>& candidates, Player& player,
             SolverRandom& random, int samples)
 {
+    // Every route set is drawn first, in order on this thread: the one played as the i-th
+    // sample depends on the seed and i only, not on which thread plays it or when.
+    std::vector<Job> jobs;
     for (int s = 0; s < samples; ++s)
     {
         RoutePlan plan;
@@ -449,8 +623,12 @@ void Sample(SolveReport& report, const std::vector<std::vector<Candidate>>& cand
                 plan.push_back(own[static_cast<size_t>(random.Below(static_cast<int>(own.size())))].route);
         if (plan.empty())
             break;
+        jobs.push_back({std::move(plan)});
+    }
+    for (const Play& play : player.RunAll(std::move(jobs)))
+    {
         ++report.samples;
-        if (player.Run(plan).outcome == RoundOutcome::WON)
+        if (play.outcome == RoundOutcome::WON)
             ++report.sampleWins;
     }
     report.difficulty =
@@ -532,9 +710,10 @@ SolveReport SolveLevel(const std::string& scene, const SolverOptions& options)
     SolverRandom random(options.seed * 0x9E3779B97F4A7C15ull + 1);
     SolverRandom sampling(options.seed);
 
-    report.nothingLoses = player.Run(NothingPlan(facts)).outcome != RoundOutcome::WON;
     const RoutePlan naive = NaivePlan(facts);
-    const Play naivePlay = player.Run(naive);
+    const std::vector<Play> baselines = player.RunAll({{NothingPlan(facts)}, {naive}});
+    report.nothingLoses = baselines[0].outcome != RoundOutcome::WON;
+    const Play& naivePlay = baselines[1];
     report.naiveWins = naivePlay.outcome == RoundOutcome::WON;
 
     // Candidates, and what each does alone.
@@ -569,10 +748,15 @@ SolveReport SolveLevel(const std::string& scene, const SolverOptions& options)
     {
         std::map<uint32_t, size_t> bestByMask;
         auto latest = [](const Play& p) { return *std::max_element(p.removed.begin(), p.removed.end()); };
+        std::vector<Job> probes;
         for (const Candidate& c : candidates[g])
+            probes.push_back({RoutePlan{c.route}, true});
+        Lookahead probed(player, std::move(probes));
+        for (size_t i = 0; i < probed.size(); ++i)
         {
-            const RoutePlan alone{c.route};
-            const Play play = player.Run(alone, true);
+            const Candidate& c = candidates[g][i];
+            const RoutePlan& alone = probed.job(i).plan;
+            const Play play = probed.Take(i);
             tried.emplace_back(alone, play);
             if (solvedBy(alone, play))
                 break;
@@ -651,18 +835,26 @@ SolveReport SolveLevel(const std::string& scene, const SolverOptions& options)
                              return a.routes < b.routes;
                          });
         int budget = options.searchBudget;
-        for (const Cover& cover : covers)
         {
-            if (budget-- <= 0 || report.solved)
-                break;
-            std::vector<const Candidate*> chosen;
-            for (size_t g = 0; g < guards; ++g)
-                chosen.push_back(cover.pick[g] < 0 ? nullptr
-                                                   : kept[g][static_cast<size_t>(cover.pick[g])].candidate);
-            const RoutePlan plan = PlanOf(chosen);
-            const Play play = player.Run(plan);
-            tried.emplace_back(plan, play);
-            solvedBy(plan, play);
+            // The covers the budget allows, read in order until one wins.
+            std::vector<Job> jobs;
+            for (size_t i = 0; i < covers.size() && static_cast<int>(i) < budget; ++i)
+            {
+                std::vector<const Candidate*> chosen;
+                for (size_t g = 0; g < guards; ++g)
+                    chosen.push_back(covers[i].pick[g] < 0
+                                         ? nullptr
+                                         : kept[g][static_cast<size_t>(covers[i].pick[g])].candidate);
+                jobs.push_back({PlanOf(chosen)});
+            }
+            budget -= static_cast<int>(jobs.size());
+            Lookahead combined(player, std::move(jobs));
+            for (size_t i = 0; i < combined.size() && !report.solved; ++i)
+            {
+                const Play play = combined.Take(i);
+                tried.emplace_back(combined.job(i).plan, play);
+                solvedBy(combined.job(i).plan, play);
+            }
         }
         // A local search over every candidate from the best play so far, with what is left of
         // the budget: one bodyguard's route changed at a time, kept when the play is better.
@@ -690,7 +882,9 @@ SolveReport SolveLevel(const std::string& scene, const SolverOptions& options)
                 {
                     const size_t g =
                         (step + static_cast<size_t>(random.Below(static_cast<int>(guards)))) % guards;
-                    for (size_t k = 0; k <= candidates[g].size() && budget > 0 && !report.solved; ++k)
+                    // The plan with guard g's route replaced by his k-th candidate (no route
+                    // past the last), the others' as in `current`.
+                    auto variant = [&](size_t k)
                     {
                         RoutePlan plan;
                         for (size_t other = 0; other < guards; ++other)
@@ -703,17 +897,39 @@ SolveReport SolveLevel(const std::string& scene, const SolverOptions& options)
                             else if (const Route* r = routeOf(current, other))
                                 plan.push_back(*r);
                         }
-                        if (plan.empty())
-                            continue;
-                        --budget;
-                        const Play play = player.Run(plan);
-                        if (solvedBy(plan, play))
-                            break;
-                        if (play.BetterThan(currentPlay))
+                        return plan;
+                    };
+                    // The variants from k on, as many as the budget allows, built on `current`:
+                    // a better play changes `current`, so the rest are built again from there.
+                    size_t k = 0;
+                    while (k <= candidates[g].size() && budget > 0 && !report.solved)
+                    {
+                        std::vector<Job> jobs;
+                        std::vector<size_t> ks;
+                        for (size_t j = k;
+                             j <= candidates[g].size() && static_cast<int>(jobs.size()) < budget; ++j)
+                            if (RoutePlan plan = variant(j); !plan.empty())
+                            {
+                                jobs.push_back({std::move(plan)});
+                                ks.push_back(j);
+                            }
+                        k = candidates[g].size() + 1;
+                        Lookahead variants(player, std::move(jobs));
+                        for (size_t i = 0; i < variants.size(); ++i)
                         {
-                            current = plan;
-                            currentPlay = play;
-                            improved = true;
+                            --budget;
+                            const Play play = variants.Take(i);
+                            const RoutePlan& plan = variants.job(i).plan;
+                            if (solvedBy(plan, play))
+                                break;
+                            if (play.BetterThan(currentPlay))
+                            {
+                                current = plan;
+                                currentPlay = play;
+                                improved = true;
+                                k = ks[i] + 1;
+                                break;
+                            }
                         }
                     }
                 }
@@ -723,6 +939,7 @@ SolveReport SolveLevel(const std::string& scene, const SolverOptions& options)
 
     Sample(report, candidates, player, sampling, options.samples);
     report.simulations = player.simulations;
+    report.discarded = player.discarded;
     report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     return report;
 }
@@ -738,8 +955,9 @@ SolveReport MeasureLevel(const std::string& scene, const SolverOptions& options)
     const LevelFacts& facts = report.facts;
     Player player(options, scene, facts.attackers.size() + (facts.sniper ? 1 : 0));
     SolverRandom sampling(options.seed);
-    report.nothingLoses = player.Run(NothingPlan(facts)).outcome != RoundOutcome::WON;
-    report.naiveWins = player.Run(NaivePlan(facts)).outcome == RoundOutcome::WON;
+    const std::vector<Play> baselines = player.RunAll({{NothingPlan(facts)}, {NaivePlan(facts)}});
+    report.nothingLoses = baselines[0].outcome != RoundOutcome::WON;
+    report.naiveWins = baselines[1].outcome == RoundOutcome::WON;
     std::vector<std::vector<Candidate>> candidates(facts.guards.size());
     for (size_t g = 0; g < facts.guards.size(); ++g)
     {
@@ -748,6 +966,7 @@ SolveReport MeasureLevel(const std::string& scene, const SolverOptions& options)
     }
     Sample(report, candidates, player, sampling, options.samples);
     report.simulations = player.simulations;
+    report.discarded = player.discarded;
     report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     return report;
 }

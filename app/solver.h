@@ -17,8 +17,12 @@
 //      random, that fail. Doing nothing (one bodyguard tapped where he stands, then run) and the
 //      naive plan (every bodyguard straight to the attacker nearest to him) are played as well.
 //
-// Deterministic: the same scene, options and seed give the same report. Runs on the calling
-// thread, one simulation at a time (see Simulation for the threading rule); the cost is the
+// Deterministic: the same scene, options and seed give the same report, on any number of
+// threads. With SolverOptions::threads at 1 every simulation runs on the calling thread, one at a
+// time; with more, the plays the solver would make one after another (sampled route sets,
+// candidates probed, covers, shifts of a solution) are played side by side on worker threads,
+// each in a world of its own, and read back in their order, so that every decision is the one
+// a single thread makes. Types must be registered (RegisterAllTypes) before. The cost is the
 // simulations, about 15 to 25 ms each.
 #pragma once
 
@@ -83,6 +87,9 @@ struct SolverOptions
     // world meets the same rules, but contacts on the edge of an area may fall a physics step
     // apart, which a solution must not hang on.
     bool retry = true;
+    // Simulations played side by side, each on a worker thread with a world of its own; 0 takes
+    // the machine's cores. Only the wall time and `SolveReport::discarded` depend on it.
+    int threads = 1;
     // Set from another thread to stop: no simulation is started once it reads true, and the
     // report comes back unsolved (a proof nobody waits for any more).
     const std::atomic<bool>* cancel = nullptr;
@@ -104,8 +111,11 @@ struct SolveReport
     double difficulty = 0;
     int candidates = 0;   // routes generated, all bodyguards
     int kept = 0;         // after pruning
-    int simulations = 0;  // played in all
-    double seconds = 0;   // wall time
+    int simulations = 0;  // played and read by the solve (the same for any number of threads)
+    // Played ahead on worker threads and not needed, the solve having decided before it came
+    // to them (0 on one thread; depends on the threads' timing, so not in the JSON).
+    int discarded = 0;
+    double seconds = 0;  // wall time
 };
 
 // Reads the facts of `scene` (one short simulation); empty guards with `outError` set when the

@@ -53,12 +53,15 @@ TEST(CommandLineTest, AcceptsTheDocumentedOptions)
 
     // The level tools: one scene as every level, the solver and the generator with their options.
     EXPECT_EQ(ParseCommandLine({"--headless", "--level-scene", "G20"}).options->levelScene, "G20");
-    auto solve = ParseCommandLine(
-        {"--solve", "QX01", "--solve-seed", "3", "--samples", "16", "--solution-out", "/tmp/s.json"});
+    auto solve = ParseCommandLine({"--solve", "QX01", "--solve-seed", "3", "--samples", "16", "--threads",
+                                   "4", "--solution-out", "/tmp/s.json"});
     ASSERT_TRUE(solve.options) << solve.error;
     EXPECT_EQ(solve.options->solveScene, "QX01");
     EXPECT_EQ(solve.options->solveSeed, 3u);
     EXPECT_EQ(solve.options->samples, 16);
+    EXPECT_EQ(solve.options->threads, 4);
+    EXPECT_EQ(ParseCommandLine({"--solve", "QX01", "--threads", "0"}).options->threads, 0);
+    EXPECT_FALSE(ParseCommandLine({"--solve", "QX01"}).options->threads);
     EXPECT_EQ(solve.options->solutionOut, "/tmp/s.json");
     auto generate =
         ParseCommandLine({"--generate-level", "12", "--recipe", R"({"gunmen": 2})", "--level-scene", "G"});
@@ -93,6 +96,10 @@ TEST(CommandLineTest, RejectsBadArguments)
         {"--solve"},
         {"--samples", "8"},
         {"--solve", "B03", "--samples", "-1"},
+        {"--solve", "B03", "--threads", "-1"},
+        {"--solve", "B03", "--threads", "257"},
+        {"--solve", "B03", "--threads", "two"},
+        {"--threads", "2", "--headless"},
         {"--solve", "B03", "--autoplay"},
         {"--solve", "B03", "--level-scene", "B04"},
         {"--generate-level", "7"},
