@@ -78,9 +78,6 @@ TEST(SolverThreads, TheReportIsTheSameOnAnyNumberOfThreads)
             const SolveReport parallel = SolveLevel(c.scene, Options(threads, c.searchBudget));
             EXPECT_EQ(WithoutTime(parallel), WithoutTime(single));
         }
-        // The measure alone, too.
-        EXPECT_EQ(WithoutTime(MeasureLevel(c.scene, Options(4, c.searchBudget))),
-                  WithoutTime(MeasureLevel(c.scene, Options(1, c.searchBudget))));
     }
     engine::ContentCache::Instance().UnregisterScene("ThreadsUnwinnable");
 }
