@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "engine/physics/collider.h"
@@ -445,7 +446,10 @@ private:
 // calling thread. On more, as many worker threads run the jobs ahead of the reader, each play in
 // a world of its own, at most twice their number past the one being read; the plays that are
 // never taken are thrown away when the lookahead goes. Either way the reader sees the same plays
-// in the same order, so whatever it decides from them does not depend on the threads.
+// in the same order, so whatever it decides from them does not depend on the threads. A reader
+// may open another lookahead while one is open (a probe's win checked at every shift): the
+// outer one's workers go on within their window beside the inner one's, so for a moment up to
+// twice the threads play at once.
 class Lookahead
 {
 public:
@@ -743,20 +747,28 @@ SolveReport SolveLevel(const std::string& scene, const SolverOptions& options)
         report.candidates += static_cast<int>(candidates[g].size());
     }
     // What each candidate does alone; per distinct set of threats it removes, the candidate
-    // that removes them soonest is kept.
+    // that removes them soonest is kept. Every bodyguard's candidates in one list, so that the
+    // workers go on from one bodyguard's to the next.
+    std::vector<Job> probes;
+    std::vector<size_t> firstProbe(guards);  // index of each bodyguard's first candidate in it
+    for (size_t g = 0; g < guards; ++g)
+    {
+        firstProbe[g] = probes.size();
+        for (const Candidate& c : candidates[g])
+            probes.push_back({RoutePlan{c.route}, true});
+    }
+    std::optional<Lookahead> probed;
+    if (!report.solved)
+        probed.emplace(player, std::move(probes));
     for (size_t g = 0; g < guards && !report.solved; ++g)
     {
         std::map<uint32_t, size_t> bestByMask;
         auto latest = [](const Play& p) { return *std::max_element(p.removed.begin(), p.removed.end()); };
-        std::vector<Job> probes;
-        for (const Candidate& c : candidates[g])
-            probes.push_back({RoutePlan{c.route}, true});
-        Lookahead probed(player, std::move(probes));
-        for (size_t i = 0; i < probed.size(); ++i)
+        for (size_t i = 0; i < candidates[g].size(); ++i)
         {
             const Candidate& c = candidates[g][i];
-            const RoutePlan& alone = probed.job(i).plan;
-            const Play play = probed.Take(i);
+            const RoutePlan& alone = probed->job(firstProbe[g] + i).plan;
+            const Play play = probed->Take(firstProbe[g] + i);
             tried.emplace_back(alone, play);
             if (solvedBy(alone, play))
                 break;
@@ -774,6 +786,7 @@ SolveReport SolveLevel(const std::string& scene, const SolverOptions& options)
         }
         report.kept += static_cast<int>(kept[g].size());
     }
+    probed.reset();
 
     // Sets of kept candidates (or no route) that remove every threat, soonest first.
     if (!report.solved)

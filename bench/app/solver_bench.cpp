@@ -1,6 +1,8 @@
 // The route solver on shipped levels (app/solver.h): one full solve per iteration (baselines,
 // candidates probed alone, covers, robustness, 48 sampled route sets), as the level generator
-// runs it on every proposal. Counters: simulations per solve and simulations per second.
+// runs it on every proposal, with its plays on 1, 2, 4 and 8 threads (wall time: the plays run on
+// worker threads). Counters: simulations per solve (the same on any number of threads), those
+// played ahead and thrown away, and simulations per second of wall time.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -15,27 +17,46 @@ void BM_SolveLevel(benchmark::State& state, const std::string& scene)
     guardline::RegisterAllTypes();
     guardline::SolverOptions options;
     options.assetsPath = GUARDLINE_ASSETS_DIR;
+    options.threads = static_cast<int>(state.range(0));
     int simulations = 0;
+    int discarded = 0;
     bool solved = true;
     for (auto _ : state)
     {
         const guardline::SolveReport report = guardline::SolveLevel(scene, options);
         simulations = report.simulations;
+        discarded = report.discarded;
         solved = solved && report.solved;
     }
     if (!solved)
         state.SkipWithError("the solver found no solution");
     state.counters["simulations"] = simulations;
+    state.counters["discarded"] = discarded;
     state.counters["simulations_per_s"] =
         benchmark::Counter(simulations, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK_CAPTURE(BM_SolveLevel, level1_B03, std::string("B03"))
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK_CAPTURE(BM_SolveLevel, level12_QX01, std::string("QX01"))
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK_CAPTURE(BM_SolveLevel, level50_G50, std::string("G50"))
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 }  // namespace
