@@ -74,7 +74,7 @@ std::string ScriptText(const InputScript& script)
     auto number = [](float value)
     {
         char buffer[32];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        const auto result = engine::compat::to_chars(buffer, buffer + sizeof buffer, value);
         std::string text(buffer, result.ptr);
         if (text.find_first_of(".e") == std::string::npos)
             text += ".0";

@@ -16,14 +16,11 @@
 #include "engine/math/vector3.h"
 #include "engine/physics/bounds.h"
 #include "engine/physics/collider_id.h"
+#include "engine/physics/fwd.h"
 #include "engine/scene/component.h"
 
 namespace engine
 {
-class Rigidbody;
-class PhysicsWorld;
-struct RaycastHit;
-
 namespace detail
 {
 struct WorldShape;

@@ -10,6 +10,7 @@
 
 #include "engine/content/type_registry.h"
 #include "engine/math/vector3.h"
+#include "engine/physics/fwd.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 
@@ -19,8 +20,6 @@ class btTypedConstraint;
 
 namespace engine
 {
-class Rigidbody;
-class PhysicsWorld;
 namespace detail
 {
 class BulletBodies;

@@ -9,13 +9,11 @@
 #include "engine/math/mathf.h"
 #include "engine/math/ray.h"
 #include "engine/math/vector3.h"
+#include "engine/physics/fwd.h"
+#include "engine/scene/fwd.h"
 
 namespace engine
 {
-class Collider;
-class Rigidbody;
-class Transform;
-
 // Whether a query hits trigger colliders.
 enum class QueryTriggerInteraction
 {

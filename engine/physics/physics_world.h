@@ -36,6 +36,7 @@
 #include "engine/physics/detail/query_tree.h"
 #include "engine/physics/detail/transform_sync.h"
 #include "engine/physics/detail/trigger_contacts.h"
+#include "engine/physics/fwd.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/world_system.h"
 
@@ -43,10 +44,6 @@ class btDiscreteDynamicsWorld;
 
 namespace engine
 {
-class Collider;
-class Rigidbody;
-class Joint;
-
 namespace detail
 {
 class BulletBodies;

@@ -14,6 +14,7 @@
 #include "engine/content/type_registry.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
+#include "engine/physics/fwd.h"
 #include "engine/scene/component.h"
 
 class btRigidBody;
@@ -21,9 +22,6 @@ class btCompoundShape;
 
 namespace engine
 {
-class Collider;
-class Joint;
-class PhysicsWorld;
 namespace detail
 {
 class BulletBodies;

@@ -1,11 +1,11 @@
 // Systems that plug into a world's frame loop (physics, animation, UI events, audio, HTTP).
 #pragma once
 
+#include "engine/runtime/fwd.h"
+#include "engine/scene/fwd.h"
+
 namespace engine
 {
-class World;
-class GameObject;
-
 // A per-world service with hooks in the frame phases. Created on first use by
 // World::GetSystem<T>() (T must be constructible from World&) and destroyed with the world,
 // in reverse order of creation, after every object is gone.

@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "engine/routines/routine.h"
+#include "engine/scene/fwd.h"
 #include "engine/scene/object.h"
 
 namespace engine
 {
-class GameObject;
-class Transform;
+// The physics layer's collider, named here only for the trigger and collision hooks (the
+// physics library sits above this one, so its fwd.h is not included).
 class Collider;
 
 namespace detail

@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "engine/scene/component.h"
+#include "engine/scene/fwd.h"
 #include "engine/scene/object.h"
 
 namespace engine
 {
-class Component;
-class Transform;
-
 // Identity of a loaded scene inside a world (0 is "no scene").
 using SceneHandle = int;
 

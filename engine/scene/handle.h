@@ -11,12 +11,11 @@
 #include <type_traits>
 
 #include "engine/debug/assert.h"
+#include "engine/runtime/fwd.h"
+#include "engine/scene/fwd.h"
 
 namespace engine
 {
-class Object;
-class World;
-
 namespace detail
 {
 // Resolves an (world, index, generation) triple to a live object, or nullptr.

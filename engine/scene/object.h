@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/runtime/fwd.h"
 #include "engine/scene/handle.h"
 
 namespace engine
 {
-class World;
-
 // An engine object with a name, an identity and a destroyed flag. Owned by its world (scene
 // objects) or by its scene object (components); never copied.
 class Object

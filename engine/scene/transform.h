@@ -16,12 +16,11 @@
 #include "engine/math/matrix4x4.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
+#include "engine/runtime/fwd.h"
 #include "engine/scene/component.h"
 
 namespace engine
 {
-class World;
-
 // The change numbering of one world's transforms: a counter that gives every change a number
 // above all earlier ones, the epochs of parent links and of the hierarchy, and the table of each
 // transform's own change number by slot. Owned by its world (World::transformChanges()); a

@@ -4,10 +4,7 @@
 
 #include <vector>
 
-namespace engine
-{
-class GameObject;
-}
+#include "engine/scene/fwd.h"
 
 class CollisionHelper
 {
