@@ -9,9 +9,11 @@
 // `guardline --headless --level-scene SCENE --script FILE` prints; with LEVEL_START its frames
 // count like a solution's under --autoplay (frame 0 is the frame after the level appeared).
 //
-// A simulation makes its world current while it runs and leaves none current afterwards. It uses
-// the game's class-wide notifications, so it must not run while another game world is running
-// on the same thread, nor on a second thread. Not copyable.
+// A simulation makes its world current on its thread while it runs and leaves none current
+// afterwards. Worlds keep their own notifications, numbering and random generator, so
+// simulations may run side by side on separate threads (the route solver's workers, the proof
+// of a level made at run time), one at a time per thread: it must not run while another game
+// world is running on the same thread. Not copyable.
 #pragma once
 
 #include <cstdint>
