@@ -35,27 +35,25 @@ void BM_SolveLevel(benchmark::State& state, const std::string& scene)
     state.counters["simulations_per_s"] =
         benchmark::Counter(simulations, benchmark::Counter::kIsIterationInvariantRate);
 }
+// The solver's worker threads of each run.
+void ThreadCounts(benchmark::internal::Benchmark* b)
+{
+    for (int threads : {1, 2, 4, 8})
+        b->Arg(threads);
+}
+
 BENCHMARK_CAPTURE(BM_SolveLevel, level1_B03, std::string("B03"))
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
+    ->Apply(ThreadCounts)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK_CAPTURE(BM_SolveLevel, level12_QX01, std::string("QX01"))
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
+    ->Apply(ThreadCounts)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK_CAPTURE(BM_SolveLevel, level50_G50, std::string("G50"))
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
+    ->Apply(ThreadCounts)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);

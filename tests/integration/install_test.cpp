@@ -13,17 +13,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
+using testing_support::Quoted;
 using testing_support::RunResult;
-
-RunResult RunShell(const std::string& command)
-{
-    return testing_support::RunCaptured(command + " 2>&1");
-}
-
-std::string Quoted(const std::string& text)
-{
-    return "'" + text + "'";
-}
+using testing_support::RunShell;
 
 class InstallTest : public ::testing::Test
 {

@@ -14,17 +14,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
+using testing_support::Quoted;
 using testing_support::RunResult;
-
-RunResult RunShell(const std::string& command)
-{
-    return testing_support::RunCaptured(command + " 2>&1");
-}
-
-std::string Quoted(const std::string& text)
-{
-    return "'" + text + "'";
-}
+using testing_support::RunShell;
 
 // One package for every test here: making it strips and packs the whole game (seconds).
 class PackageTest : public ::testing::Test

@@ -27,4 +27,16 @@ inline RunResult RunCaptured(const std::string& command)
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
+
+// RunCaptured with standard error folded into what is captured.
+inline RunResult RunShell(const std::string& command)
+{
+    return RunCaptured(command + " 2>&1");
+}
+
+// `text` in single quotes for the shell (the tests' paths hold no single quote).
+inline std::string Quoted(const std::string& text)
+{
+    return "'" + text + "'";
+}
 }  // namespace testing_support
