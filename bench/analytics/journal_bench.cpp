@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "analytics/level_record.h"
 #include "analytics/providers/analytic_provider_local_storage.h"
 #include "analytics/providers/record_journal.h"
 #include "core/utils/json_serializer.h"
@@ -25,23 +26,6 @@ using VXCore::Utils::JsonSerializer;
 using VXCore::Utils::Value;
 
 constexpr int BATCH = 20;
-
-// A record like the game's level records (about 420 bytes of JSON with its id).
-Value Record(int i)
-{
-    Value record = Value::MakeMap();
-    record["event_info_created"] = static_cast<int64_t>(1766620800000 + i);
-    record["event_info_timezone_offset"] = 0;
-    record["app_session_id"] = static_cast<int64_t>(4242424242);
-    record["game_info_id"] = "Vorlix.Guardline";
-    record["game_vendor_id"] = "3F2A9C1E77B44F0E9D1A2B8C6E5F4A31";
-    record["game_level_value"] = i % 97;
-    record["game_stage_value"] = 0;
-    record["game_stage_context"] = "complete";
-    record["event_info_type"] = "game_level_progress";
-    record["event_info_submitted"] = static_cast<int64_t>(1766620800500 + i);
-    return record;
-}
 
 // A folder of its own under the system's temporary folder, removed at the end.
 class Folder
@@ -75,7 +59,7 @@ Batch MakeBatch(int first)
     Batch batch;
     for (int i = 0; i < BATCH; ++i)
     {
-        Value record = Record(first + i);
+        Value record = bench_analytics::LevelRecord(first + i);
         batch.ids.push_back(AnalyticProviderLocalStorage::EnsureRecordId(record));
         batch.records.push_back(std::move(record));
     }
@@ -121,16 +105,19 @@ void JournalBatch(RecordJournal& journal, const Batch& batch, std::string& text)
     journal.Settle(batch.ids);
 }
 
-void BM_JournalAnsweredBatches(benchmark::State& state)
+// Opens the journal in `folder`; false (the benchmark skipped) when it cannot be opened.
+bool OpenJournal(benchmark::State& state, const Folder& folder, RecordJournal& journal)
 {
-    Folder folder;
-    RecordJournal journal;
     journal.Open(folder.File(RecordJournal::FILE_NAME));
-    if (!journal.IsOpen())
-    {
-        state.SkipWithError("the journal could not be opened");
-        return;
-    }
+    if (journal.IsOpen())
+        return true;
+    state.SkipWithError("the journal could not be opened");
+    return false;
+}
+
+// The timed loop: a fresh batch (made untimed) journaled and settled per iteration.
+void JournalBatches(benchmark::State& state, RecordJournal& journal)
+{
     int n = 0;
     std::string text;
     for (auto _ : state)
@@ -141,6 +128,15 @@ void BM_JournalAnsweredBatches(benchmark::State& state)
         JournalBatch(journal, batch, text);
     }
     PerRecord(state);
+}
+
+void BM_JournalAnsweredBatches(benchmark::State& state)
+{
+    Folder folder;
+    RecordJournal journal;
+    if (!OpenJournal(state, folder, journal))
+        return;
+    JournalBatches(state, journal);
     state.counters["truncations"] = static_cast<double>(journal.GetStats().truncations);
 }
 BENCHMARK(BM_JournalAnsweredBatches)->UseRealTime();
@@ -149,25 +145,12 @@ void BM_JournalStalledStream(benchmark::State& state)
 {
     Folder folder;
     RecordJournal journal;
-    journal.Open(folder.File(RecordJournal::FILE_NAME));
-    if (!journal.IsOpen())
-    {
-        state.SkipWithError("the journal could not be opened");
+    if (!OpenJournal(state, folder, journal))
         return;
-    }
-    std::string text;
     const Batch stuck = MakeBatch(-BATCH);
     for (std::size_t i = 0; i < stuck.records.size(); ++i)
         journal.Add(stuck.ids[i], JsonSerializer::JsonEncode(stuck.records[i]).value_or("{}"));
-    int n = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        const Batch batch = MakeBatch(n += BATCH);
-        state.ResumeTiming();
-        JournalBatch(journal, batch, text);
-    }
-    PerRecord(state);
+    JournalBatches(state, journal);
     state.counters["compactions"] = static_cast<double>(journal.GetStats().compactions);
 }
 BENCHMARK(BM_JournalStalledStream)->UseRealTime();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analytics/level_record.h"
 #include "analytics/providers/analytic_provider_local_storage.h"
 #include "core/save_data/save_data_manager.h"
 #include "core/services/nexum.h"
@@ -20,19 +21,10 @@ namespace
 using VXAnalytics::Analytics::AnalyticProviderLocalStorage;
 using VXCore::Utils::Value;
 
+// A level record with the id the store gives it.
 Value Record(int i)
 {
-    Value record = Value::MakeMap();
-    record["event_info_created"] = static_cast<int64_t>(1766620800000 + i);
-    record["event_info_timezone_offset"] = 0;
-    record["app_session_id"] = static_cast<int64_t>(4242424242);
-    record["game_info_id"] = "Vorlix.Guardline";
-    record["game_vendor_id"] = "3F2A9C1E77B44F0E9D1A2B8C6E5F4A31";
-    record["game_level_value"] = i % 97;
-    record["game_stage_value"] = 0;
-    record["game_stage_context"] = "complete";
-    record["event_info_type"] = "game_level_progress";
-    record["event_info_submitted"] = static_cast<int64_t>(1766620800500 + i);
+    Value record = bench_analytics::LevelRecord(i);
     AnalyticProviderLocalStorage::EnsureRecordId(record);
     return record;
 }
