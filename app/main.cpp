@@ -181,17 +181,22 @@ int main(int argc, char** argv)
         return EXIT_BAD_ARGUMENTS;
     }
 
+    // The assets folder, or nothing once its error is printed.
+    auto findAssets = [&]
+    {
+        std::string error;
+        auto found = guardline::FindAssetsFolder(guardline::ExecutablePath(argv[0]), cl.assetsDir, error);
+        if (!found)
+            std::fprintf(stderr, "guardline: %s\n", error.c_str());
+        return found;
+    };
+
     // The solver and the generator touch no data folder: they play levels in worlds of their own.
     if (!cl.solveScene.empty() || cl.generateSeed)
     {
-        std::string assetsError;
-        const auto assets =
-            guardline::FindAssetsFolder(guardline::ExecutablePath(argv[0]), cl.assetsDir, assetsError);
+        const auto assets = findAssets();
         if (!assets)
-        {
-            std::fprintf(stderr, "guardline: %s\n", assetsError.c_str());
             return EXIT_BAD_ARGUMENTS;
-        }
         return cl.generateSeed ? GenerateCommand(cl, assets->string()) : SolveCommand(cl, assets->string());
     }
 
@@ -204,14 +209,9 @@ int main(int argc, char** argv)
         return EXIT_BAD_ARGUMENTS;
     }
 
-    std::string assetsError;
-    const auto assets =
-        guardline::FindAssetsFolder(guardline::ExecutablePath(argv[0]), cl.assetsDir, assetsError);
+    const auto assets = findAssets();
     if (!assets)
-    {
-        std::fprintf(stderr, "guardline: %s\n", assetsError.c_str());
         return EXIT_BAD_ARGUMENTS;
-    }
 
     std::optional<guardline::InputScript> script;
     if (!cl.scriptPath.empty())
