@@ -199,10 +199,18 @@ public:
         std::string error;
         std::optional<guardline::InputScript> script = guardline::LoadInputScript(
             std::string(GUARDLINE_ASSETS_DIR) + "/solutions/" + scene + ".json", error);
-        Result r;
         if (!script)
-            return r;
-        guardline::ScriptPlayer player(*script, guardline::MainCameraProjector());
+            return {};
+        return PlayScript(*script, shift, maxFrames);
+    }
+
+    // Replays `script` from the level's start (its frame 0 is the frame after the one the level
+    // appeared in), moved by `shift` frames, until the attempt is won or lost or `maxFrames`
+    // passed.
+    Result PlayScript(const guardline::InputScript& script, int shift = 0, int maxFrames = 60 * 40)
+    {
+        guardline::ScriptPlayer player(script, guardline::MainCameraProjector());
+        Result r;
         int token = 0;
         auto onWin = engine::Delegate<void()>::FromCallable(&token, [&r] { r.won = true; });
         auto onLoss = engine::Delegate<void()>::FromCallable(&token + 1, [&r] { r.lost = true; });
@@ -210,9 +218,7 @@ public:
         GameplayEvents::GameOver.Subscribe(onLoss);
         for (int i = 0; i < maxFrames && !r.won && !r.lost; ++i)
         {
-            // Frame 0 of a solution is the frame after the one the level appeared in.
-            const int index = world->clock().frameCount + 1 - appearFrame - 1;
-            player.Feed(index - shift, world->input());
+            player.Feed(world->clock().frameCount - appearFrame - shift, world->input());
             world->RunFrame(1.0 / 60.0);
         }
         GameplayEvents::LevelComplete.Unsubscribe(onWin);

@@ -89,22 +89,7 @@ protected:
     // Replays `script` from the level's start until the attempt is lost, won or 40 s passed.
     GameDriver::Result Play(const guardline::InputScript& script, int maxFrames = 60 * 40)
     {
-        guardline::ScriptPlayer player(script, guardline::MainCameraProjector());
-        GameDriver::Result r;
-        int token = 0;
-        auto onWin = engine::Delegate<void()>::FromCallable(&token, [&r] { r.won = true; });
-        auto onLoss = engine::Delegate<void()>::FromCallable(&token + 1, [&r] { r.lost = true; });
-        GameplayEvents::LevelComplete.Subscribe(onWin);
-        GameplayEvents::GameOver.Subscribe(onLoss);
-        for (int i = 0; i < maxFrames && !r.won && !r.lost; ++i)
-        {
-            player.Feed(game.world->clock().frameCount - game.appearFrame, game.world->input());
-            game.Step();
-        }
-        GameplayEvents::LevelComplete.Unsubscribe(onWin);
-        GameplayEvents::GameOver.Unsubscribe(onLoss);
-        r.frames = game.world->clock().frameCount - game.appearFrame;
-        return r;
+        return game.PlayScript(script, 0, maxFrames);
     }
 
     const LossCause& Cause() { return GameManager::Instance()->LossCauseOfAttempt(); }
