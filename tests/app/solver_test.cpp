@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 #include "app/game_setup.h"
 #include "app/route_plan.h"
 #include "app/simulation.h"
+#include "app/unwinnable_level.h"
 #include "engine/content/content_cache.h"
 
 namespace
@@ -107,15 +107,7 @@ TEST(Solver, SolvesAShippedLevelTheSameWayEveryTime)
 // can reach him: nothing wins, and the solver says so.
 TEST(Solver, NeverClaimsALevelNobodyCanWin)
 {
-    std::ifstream in(ASSETS + "/scenes/B03.json");
-    nlohmann::json level = nlohmann::json::parse(in);
-    for (auto& object : level["objects"])
-        if (object.value("id", "") == "gunman")
-        {
-            object["overrides"][0]["fields"]["m_radius"] = 14.0;
-            object["position"] = {1.0, 0, 3.0};
-        }
-    ASSERT_TRUE(engine::ContentCache::Instance().RegisterScene("SolverUnwinnable", std::move(level)));
+    ASSERT_TRUE(testing_support::RegisterUnwinnableLevel("SolverUnwinnable"));
     SolverOptions options = Options();
     options.searchBudget = 20;
     const SolveReport report = SolveLevel("SolverUnwinnable", options);

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "app/game_setup.h"
 #include "app/solver.h"
+#include "app/unwinnable_level.h"
 #include "engine/content/content_cache.h"
 
 namespace
@@ -39,19 +39,11 @@ std::string WithoutTime(const SolveReport& report)
     return j.dump();
 }
 
-// Level 1's gunman, given an area that takes in the President where he stands.
+// Level 1 made unwinnable, registered under `name`.
 void RegisterUnwinnable(const std::string& name)
 {
     RegisterAllTypes();
-    std::ifstream in(ASSETS + "/scenes/B03.json");
-    nlohmann::json level = nlohmann::json::parse(in);
-    for (auto& object : level["objects"])
-        if (object.value("id", "") == "gunman")
-        {
-            object["overrides"][0]["fields"]["m_radius"] = 14.0;
-            object["position"] = {1.0, 0, 3.0};
-        }
-    ASSERT_TRUE(engine::ContentCache::Instance().RegisterScene(name, std::move(level)));
+    ASSERT_TRUE(testing_support::RegisterUnwinnableLevel(name));
 }
 
 TEST(SolverThreads, TheReportIsTheSameOnAnyNumberOfThreads)
