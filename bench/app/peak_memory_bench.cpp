@@ -92,14 +92,22 @@ void BM_PeakMemoryHeadlessAutoplay(benchmark::State& state)
     Report(state, r);
 }
 
-void BM_PeakMemoryBareWindow(benchmark::State& state)
+// Sets the window runs' environment; false (the benchmark skipped) without a display.
+bool WindowReady(benchmark::State& state)
 {
     if (!HaveDisplay())
     {
         state.SkipWithError("no display: run under Xvfb, as make bench does");
-        return;
+        return false;
     }
     SetWindowEnvironment();
+    return true;
+}
+
+void BM_PeakMemoryBareWindow(benchmark::State& state)
+{
+    if (!WindowReady(state))
+        return;
     RunResult r;
     for (auto _ : state)
         r = Run({GUARDLINE_BARE_GL_WINDOW, "--frames", "600", "--samples", "4"});
@@ -109,12 +117,8 @@ void BM_PeakMemoryBareWindow(benchmark::State& state)
 
 void BM_PeakMemoryWindow(benchmark::State& state)
 {
-    if (!HaveDisplay())
-    {
-        state.SkipWithError("no display: run under Xvfb, as make bench does");
+    if (!WindowReady(state))
         return;
-    }
-    SetWindowEnvironment();
     RunResult r;
     for (auto _ : state)
         r = Run({GUARDLINE_EXE, "--frames", "600", "--fixed-frames", "--seed", "7", "--data-dir",
