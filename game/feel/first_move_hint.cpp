@@ -137,17 +137,18 @@ void FirstMoveHint::ChooseSolutionRoute(const std::vector<Bodyguard*>& bodyguard
         p.y = PATH_HEIGHT;
 }
 
-bool FirstMoveHint::Wanted() const
+FirstMoveHint::Wanted FirstMoveHint::WhatThisLevelWants() const
 {
     const GameManager* round = GameManager::PeekInstance();
     const int level =
         round ? round->CurrentScenarioGenerated() : VXGameplay::GameProgressManager::CurrentLevel();
-    if (round && round->LossesOnLevel(level) >= GameManager::HINT_AFTER_LOSSES)
-        return true;
-    return !m_done && level == 0;
+    Wanted wanted;
+    wanted.solutionRoute = round && round->LossesOnLevel(level) >= GameManager::HINT_AFTER_LOSSES;
+    wanted.firstMove = !m_done && level == 0;
+    return wanted;
 }
 
-void FirstMoveHint::ChoosePath(const std::vector<Bodyguard*>& bodyguards)
+void FirstMoveHint::ChoosePath(const std::vector<Bodyguard*>& bodyguards, Wanted wanted)
 {
     m_path.clear();
     m_helping = false;
@@ -157,10 +158,7 @@ void FirstMoveHint::ChoosePath(const std::vector<Bodyguard*>& bodyguards)
             planning.push_back(b);
     if (planning.empty())
         return;
-    const GameManager* round = GameManager::PeekInstance();
-    const int level =
-        round ? round->CurrentScenarioGenerated() : VXGameplay::GameProgressManager::CurrentLevel();
-    if (round && round->LossesOnLevel(level) >= GameManager::HINT_AFTER_LOSSES)
+    if (wanted.solutionRoute)
     {
         ChooseSolutionRoute(planning);
         if (!m_helpRoute.empty())
@@ -170,7 +168,7 @@ void FirstMoveHint::ChoosePath(const std::vector<Bodyguard*>& bodyguards)
             return;
         }
     }
-    if (m_done || level != 0)
+    if (!wanted.firstMove)
         return;
     // The bodyguard nearest to an attacker, and that attacker.
     float best = Mathf::Infinity;
@@ -254,7 +252,8 @@ void FirstMoveHint::LateUpdate()
 {
     if (!m_done && Done())
         m_done = true;
-    if (!Wanted())
+    const Wanted wanted = WhatThisLevelWants();
+    if (!wanted.solutionRoute && !wanted.firstMove)
     {
         // Nothing to show on this level: skip the search for bodyguards (a scan of every
         // component of the world, each frame of every level).
@@ -267,7 +266,7 @@ void FirstMoveHint::LateUpdate()
     bool drawing = false;
     for (const Bodyguard* b : bodyguards)
         drawing |= b->IsDrawing();
-    ChoosePath(bodyguards);
+    ChoosePath(bodyguards, wanted);
     if (!Feel::WindowShown())
         return;
     std::vector<Vector2> canvasPath;

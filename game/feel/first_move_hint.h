@@ -51,10 +51,16 @@ public:
     static void Reflect(engine::TypeBuilder<FirstMoveHint>& b);
 
 private:
-    // Whether this level may show a hint at all: the first level before the first route, or a
-    // level lost HINT_AFTER_LOSSES times. ChoosePath finds no path otherwise.
-    bool Wanted() const;
-    void ChoosePath(const std::vector<Bodyguard*>& bodyguards);
+    // What this level may show: a stored solution's route once it was lost HINT_AFTER_LOSSES
+    // times, the first-move drag on the first level before the first route. With neither, no
+    // path is looked for.
+    struct Wanted
+    {
+        bool solutionRoute = false;
+        bool firstMove = false;
+    };
+    Wanted WhatThisLevelWants() const;
+    void ChoosePath(const std::vector<Bodyguard*>& bodyguards, Wanted wanted);
     void ChooseSolutionRoute(const std::vector<Bodyguard*>& bodyguards);
     void Build();
     void SetShown(bool shown);
